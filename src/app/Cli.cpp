@@ -1,0 +1,219 @@
+#include "app/Cli.h"
+
+#include "exchange/ExportNames.h"
+#include "exchange/SetExport.h"
+#include "game/SampleGame.h"
+#include "pix/BmpWriter.h"
+#include "pix/FileIo.h"
+#include "pix/Palette.h"
+#include "pix/PixLayout.h"
+#include "pix/Version.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace quill {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: quillmark-cli COMMAND ...\n"
+    "\n"
+    "  list FILE                         one line per frame: index, name, size\n"
+    "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file or a folder\n"
+    "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
+    "  make-sample DIR                   write the sample game into DIR\n"
+    "\n"
+    "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
+    "Options: --game DIR   colour by this game's palettes (else grey)\n"
+    "         --menu       use the menu palette instead of the default one\n"
+    "         --gamma N    brighten by N (0 to 50, default 0)\n"
+    "         --help, --version\n";
+
+struct UsageError {
+    QString message;
+};
+
+// What a command was given, once its options are taken out.
+struct Invocation {
+    QStringList operands;
+    QString gameDir;
+    bool menu = false;
+    int gamma = 0;
+};
+
+class Console {
+public:
+    Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
+
+    void print(const QByteArray& text) const { std::fwrite(text.constData(), 1, size_t(text.size()), m_out); }
+    int fail(const QString& message) const
+    {
+        std::fprintf(m_err, "quillmark-cli: %s\n", message.toLocal8Bit().constData());
+        return kExitFailure;
+    }
+    int usage(const QString& message) const
+    {
+        std::fprintf(m_err, "quillmark-cli: %s\nTry 'quillmark-cli --help'.\n", message.toLocal8Bit().constData());
+        return kExitUsage;
+    }
+
+private:
+    std::FILE* m_out;
+    std::FILE* m_err;
+};
+
+std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (arg == QLatin1String("--menu")) {
+            call.menu = true;
+        } else if (arg == QLatin1String("--game")) {
+            const auto dir = value();
+            if (!dir)
+                return UsageError{QStringLiteral("--game needs a directory")};
+            call.gameDir = *dir;
+        } else if (arg == QLatin1String("--gamma")) {
+            const auto text = value();
+            bool isNumber = false;
+            call.gamma = text ? text->toInt(&isNumber) : 0;
+            if (!isNumber || call.gamma < 0 || call.gamma > kMaxGamma)
+                return UsageError{QStringLiteral("--gamma takes a whole number from 0 to %1").arg(kMaxGamma)};
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return UsageError{QStringLiteral("unknown option %1").arg(arg)};
+        } else {
+            call.operands.append(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray colourTableFor(const Invocation& call)
+{
+    const ColourTables tables = loadPalettes(call.gameDir, call.gamma);
+    return tables[call.menu ? PaletteKind::Menu : PaletteKind::Default];
+}
+
+// "#N" picks by number; anything else is the first frame of that name.
+Result<int> findFrame(const FrameIndex& index, const QString& wanted)
+{
+    if (wanted.startsWith(QLatin1Char('#'))) {
+        bool isNumber = false;
+        const int number = wanted.mid(1).toInt(&isNumber);
+        if (isNumber && number >= 0 && number < index.frames.size())
+            return number;
+        return Error{QStringLiteral("no frame numbered %1 (the file has %2)").arg(wanted.mid(1)).arg(index.frames.size())};
+    }
+    const QByteArray name = wanted.toLatin1();
+    for (int k = 0; k < index.frames.size(); ++k) {
+        if (index.frames[k].name == name)
+            return k;
+    }
+    if (!index.ok())
+        return Error{QStringLiteral("no frame named %1 before the file's damage: %2").arg(wanted, index.error)};
+    return Error{QStringLiteral("no frame named %1").arg(wanted)};
+}
+
+int listFrames(const Console& console, const QByteArray& bytes)
+{
+    const FrameIndex index = indexFrames(bytes);
+    QByteArray text;
+    for (int k = 0; k < index.frames.size(); ++k) {
+        const FrameLocation& frame = index.frames[k];
+        text += QByteArray::number(k) + '\t' + frame.name + '\t' + QByteArray::number(frame.rowLength) + 'x' +
+                QByteArray::number(frame.height) + '\n';
+    }
+    console.print(text);
+    return index.ok() ? kExitOk : console.fail(index.error);
+}
+
+int exportFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
+{
+    const FrameIndex index = indexFrames(bytes);
+    const Result<int> number = findFrame(index, call.operands[2]);
+    if (!number)
+        return console.fail(number.error());
+    const FrameLocation& frame = index.frames[number.value()];
+    QString target = call.operands[3];
+    if (QFileInfo(target).isDir())
+        target = QDir(target).filePath(defaultExportName(frame.name));
+    const QByteArray bmp = encodeBmp(readFramePixels(bytes, frame), colourTableFor(call));
+    if (Status written = writeFileAtomically(target, bmp, Durability::Unsynced); !written)
+        return console.fail(written.error());
+    return kExitOk;
+}
+
+int exportSet(const Console& console, const QByteArray& bytes, const Invocation& call)
+{
+    const QString folder = call.operands[2];
+    if (!QFileInfo(folder).isDir())
+        return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
+    const Result<SetExportReport> report = exportAllFrames(bytes, colourTableFor(call), folder);
+    return report ? kExitOk : console.fail(report.error());
+}
+
+int makeSample(const Console& console, const Invocation& call)
+{
+    const Status written = writeSampleGame(call.operands[1]);
+    return written ? kExitOk : console.fail(written.error());
+}
+
+struct Command {
+    const char* name;
+    int operands;
+    bool readsPix;
+    int (*run)(const Console&, const QByteArray&, const Invocation&);
+};
+
+const Command kCommands[] = {
+    {"list", 2, true, [](const Console& c, const QByteArray& b, const Invocation&) { return listFrames(c, b); }},
+    {"export", 4, true, exportFrame},
+    {"export-set", 3, true, exportSet},
+    {"make-sample", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
+};
+
+} // namespace
+
+int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
+{
+    const Console console(out, err);
+    if (args.contains(QLatin1String("--help"))) {
+        console.print(kUsage);
+        return kExitOk;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        console.print(QByteArray("quillmark-cli ") + kVersionText + '\n');
+        return kExitOk;
+    }
+    Invocation call;
+    if (const auto problem = parseOptions(args, call))
+        return console.usage(problem->message);
+    if (call.operands.isEmpty())
+        return console.usage(QStringLiteral("no command given"));
+
+    for (const Command& command : kCommands) {
+        if (call.operands[0] != QLatin1String(command.name))
+            continue;
+        if (call.operands.size() != command.operands)
+            return console.usage(QStringLiteral("%1 takes %2 operands").arg(call.operands[0]).arg(command.operands - 1));
+        QByteArray bytes;
+        if (command.readsPix) {
+            Result<QByteArray> read = readWholeFile(call.operands[1]);
+            if (!read)
+                return console.fail(read.error());
+            bytes = std::move(read).value();
+        }
+        return command.run(console, bytes, call);
+    }
+    return console.usage(QStringLiteral("unknown command %1").arg(call.operands[0]));
+}
+
+} // namespace quill

@@ -1,0 +1,11 @@
+#include "app/Cli.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return quill::runCli(args, stdout, stderr);
+}

@@ -1,0 +1,41 @@
+#include "exchange/SetExport.h"
+
+#include "exchange/ExportNames.h"
+#include "pix/BmpWriter.h"
+#include "pix/FileIo.h"
+#include "pix/IndexedImage.h"
+#include "pix/PixLayout.h"
+
+#include <QDir>
+
+namespace quill {
+
+Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
+                                        const ExportProgress& progress)
+{
+    const FrameIndex index = indexFrames(pixBytes);
+    if (index.frames.isEmpty())
+        return Error{index.error};
+
+    const QDir dir(folder);
+    SetExportNamer namer;
+    SetExportReport report;
+    const int total = int(index.frames.size());
+    for (int k = 0; k < total; ++k) {
+        const FrameLocation& frame = index.frames[k];
+        const QString name = namer.nameFor(frame.name, k);
+        const QByteArray bmp = encodeBmp(readFramePixels(pixBytes, frame), colourTable);
+        if (Status written = writeFileAtomically(dir.filePath(name), bmp, Durability::Unsynced); !written)
+            return Error{written.error()};
+        report.written.append(name);
+        if (progress && !progress(k + 1, total)) {
+            report.cancelled = k + 1 < total;
+            return report;
+        }
+    }
+    if (!index.ok())
+        return Error{QStringLiteral("%1 frames exported, then: %2").arg(total).arg(index.error)};
+    return report;
+}
+
+} // namespace quill

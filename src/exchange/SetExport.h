@@ -1,0 +1,27 @@
+#pragma once
+
+#include "pix/Result.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quill {
+
+struct SetExportReport {
+    QStringList written; // file names inside the folder, in frame order
+    bool cancelled = false;
+};
+
+// Told after each frame; returning false stops the export. What was written stays.
+using ExportProgress = std::function<bool(int done, int total)>;
+
+// Writes every frame of a PIX file into `folder` as an 8-bit BMP coloured by
+// `colourTable`. Frames are found by the frame index, so a damaged file
+// exports the frames before the damage and then reports it.
+Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
+                                        const ExportProgress& progress = {});
+
+} // namespace quill

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pix/IndexedImage.h"
+#include "pix/PixWriter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace quill::test {
+
+// A picture whose every pixel differs from its neighbours, so a shifted or
+// skewed row shows up in a comparison.
+IndexedImage patternImage(int width, int height, int seed = 0);
+
+PixFrame patternFrame(const QByteArray& name, int width, int height, int seed = 0);
+
+void writeFileOrFail(const QString& path, const QByteArray& bytes);
+QByteArray readFileOrFail(const QString& path);
+
+} // namespace quill::test

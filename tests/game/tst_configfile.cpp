@@ -13,10 +13,7 @@ Q_DECLARE_METATYPE(quill::Settings)
 
 namespace {
 
-QByteArray hex(const char* digits)
-{
-    return QByteArray::fromHex(digits);
-}
+QByteArray hex(const char* digits) { return QByteArray::fromHex(digits); }
 
 // A value at the start of a record, zero bytes to the record's end.
 QByteArray record(const QByteArray& value, char fill = '\0')
@@ -24,15 +21,8 @@ QByteArray record(const QByteArray& value, char fill = '\0')
     return value + QByteArray(kConfigRecordSize - value.size(), fill);
 }
 
-QByteArray taggedText(const char* text)
-{
-    return encodeTaggedText(QByteArray(text));
-}
-
-QByteArray plainText(const char* text)
-{
-    return encodePlainText(QByteArray(text));
-}
+QByteArray taggedText(const char* text) { return encodeTaggedText(QByteArray(text)); }
+QByteArray plainText(const char* text) { return encodePlainText(QByteArray(text)); }
 
 // All five records in use, their spare bytes filled with junk a writer must
 // keep, and a sixth record no writer owns.
@@ -45,13 +35,7 @@ QByteArray fullFile()
 
 Settings makeSettings(const QString& dir, qint16 svga, qint16 dos, const QString& param, qint16 about)
 {
-    Settings s;
-    s.carmaDir = dir;
-    s.launchSvga = svga;
-    s.useDosExe = dos;
-    s.param = param;
-    s.showAbout = about;
-    return s;
+    return Settings{dir, svga, dos, param, about};
 }
 
 QStringList describe(const Settings& s)
@@ -61,11 +45,10 @@ QStringList describe(const Settings& s)
             QStringLiteral("about=%1").arg(s.showAbout)};
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray readFile(const QString& path)
@@ -157,7 +140,7 @@ private slots:
         QFETCH(QString, dir);
         QFETCH(QByteArray, expected);
         if (exists)
-            writeFile(cfgPath(), before);
+            QVERIFY(writeFile(cfgPath(), before));
 
         const Status status = writeConfigDefaults(cfgPath(), dir);
         QVERIFY2(status.ok(), qPrintable(status.error()));
@@ -168,65 +151,53 @@ private slots:
         QCOMPARE(describe(read.value()), describe(makeSettings(dir, 0, 0, {}, 1)));
     }
 
-    void writeDirKeepsOtherRecords_data()
+    // Each writer owns its records only; everything else stays byte for byte.
+    void writersKeepOtherRecords_data()
     {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QString>("dir");
-        QTest::addColumn<QByteArray>("expected");
-        const QByteArray full = fullFile();
-        QTest::newRow("longer directory") << full << "/home/player/games/carmageddon/"
-                                          << record(taggedText("/home/player/games/carmageddon/")) + full.mid(128);
-        QTest::newRow("shorter directory") << full << "C:\\" << record(taggedText("C:\\")) + full.mid(128);
-        QTest::newRow("file ending inside record 1")
-            << taggedText("C:\\GAMES\\CARMA\\") << "D:\\" << taggedText("D:\\");
-        QTest::newRow("empty file") << QByteArray() << "D:\\" << taggedText("D:\\");
-    }
-    void writeDirKeepsOtherRecords()
-    {
-        QFETCH(QByteArray, before);
-        QFETCH(QString, dir);
-        QFETCH(QByteArray, expected);
-        writeFile(cfgPath(), before);
-
-        const Status status = writeConfigDir(cfgPath(), dir);
-        QVERIFY2(status.ok(), qPrintable(status.error()));
-        QCOMPARE(readFile(cfgPath()).toHex(' '), expected.toHex(' '));
-    }
-
-    void writeSettingsKeepsRecord1_data()
-    {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<Settings>("given"); // WriteDir takes its carmaDir
         QTest::addColumn<QByteArray>("expected");
         const QByteArray full = fullFile();
         const QByteArray rec1 = taggedText("D:\\CARMA\\");
+        const QString longDir = QStringLiteral("/home/player/games/carmageddon/");
+        auto dir = [](const QString& d) { return makeSettings(d, 0, 0, {}, 0); };
 
-        QTest::newRow("full file: record 1 and record 6 untouched")
-            << full << makeSettings({}, 0, 1, QStringLiteral("-x -y"), 1)
+        QTest::newRow("dir: longer directory")
+            << full << Op::WriteDir << dir(longDir) << record(encodeTaggedText(longDir.toLocal8Bit())) + full.mid(128);
+        QTest::newRow("dir: shorter directory")
+            << full << Op::WriteDir << dir("C:\\") << record(taggedText("C:\\")) + full.mid(128);
+        QTest::newRow("dir: file ending inside record 1")
+            << taggedText("C:\\GAMES\\CARMA\\") << Op::WriteDir << dir("D:\\") << taggedText("D:\\");
+        QTest::newRow("dir: empty file") << QByteArray() << Op::WriteDir << dir("D:\\") << taggedText("D:\\");
+        QTest::newRow("settings: full file, records 1 and 6 untouched")
+            << full << Op::WriteSettings << makeSettings({}, 0, 1, QStringLiteral("-x -y"), 1)
             << full.left(128) + record(encodeTaggedInt(0)) + record(encodeTaggedInt(1)) + record(plainText("-x -y"))
                    + record(encodeTaggedInt(1)) + full.mid(640);
-        QTest::newRow("only record 1 present, empty param is 00 00 at 384")
-            << rec1 << makeSettings({}, 1, 0, {}, 0)
+        QTest::newRow("settings: only record 1 present, empty param is 00 00 at 384")
+            << rec1 << Op::WriteSettings << makeSettings({}, 1, 0, {}, 0)
             << rec1 + QByteArray(128 - rec1.size(), '\0') + hex("02000100") + QByteArray(124, '\0')
                    + hex("02000000") + QByteArray(124, '\0') + hex("0000") + QByteArray(126, '\0')
                    + hex("02000000");
-        QTest::newRow("file ending inside record 3")
-            << full.left(300) << makeSettings({}, 1, 1, QStringLiteral("-hires"), 1)
+        QTest::newRow("settings: file ending inside record 3")
+            << full.left(300) << Op::WriteSettings << makeSettings({}, 1, 1, QStringLiteral("-hires"), 1)
             << full.left(128) + record(encodeTaggedInt(1)) + record(encodeTaggedInt(1)) + record(plainText("-hires"))
                    + encodeTaggedInt(1);
-        QTest::newRow("values other than 0 and 1 written as given")
-            << full << makeSettings({}, 7, -1, {}, 32767)
+        QTest::newRow("settings: values other than 0 and 1 written as given")
+            << full << Op::WriteSettings << makeSettings({}, 7, -1, {}, 32767)
             << full.left(128) + record(hex("02000700")) + record(hex("0200FFFF")) + record(hex("0000"))
                    + record(hex("0200FF7F")) + full.mid(640);
     }
-    void writeSettingsKeepsRecord1()
+    void writersKeepOtherRecords()
     {
         QFETCH(QByteArray, before);
-        QFETCH(Settings, settings);
+        QFETCH(Op, op);
+        QFETCH(Settings, given);
         QFETCH(QByteArray, expected);
-        writeFile(cfgPath(), before);
+        QVERIFY(writeFile(cfgPath(), before));
 
-        const Status status = writeConfigSettings(cfgPath(), settings);
+        const Status status = op == Op::WriteDir ? writeConfigDir(cfgPath(), given.carmaDir)
+                                                 : writeConfigSettings(cfgPath(), given);
         QVERIFY2(status.ok(), qPrintable(status.error()));
         QCOMPARE(readFile(cfgPath()).toHex(' '), expected.toHex(' '));
     }
@@ -270,7 +241,7 @@ private slots:
         }
     }
 
-    void textBound_data()
+    void damagedRecords_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<Settings>("expected");
@@ -292,18 +263,7 @@ private slots:
         QTest::newRow("plain length 127 runs into record 5")
             << head + record(hex("7F00") + QByteArray(126, 'p')) + encodeTaggedInt(1)
             << makeSettings(QStringLiteral("D:\\"), 0, 1, {}, 1);
-    }
-    void textBound()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(Settings, expected);
-        QCOMPARE(describe(parseConfig(bytes)), describe(expected));
-    }
 
-    void unknownTags_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<Settings>("expected");
         const QByteArray dir = record(taggedText("D:\\"));
         const QByteArray on = record(encodeTaggedInt(1));
         const QByteArray param = record(plainText("-p"));
@@ -325,7 +285,7 @@ private slots:
         QTest::newRow("record 5 holding -1") << dir + on + on + param + hex("0200FFFF")
                                              << without([](Settings& s) { s.showAbout = -1; });
     }
-    void unknownTags()
+    void damagedRecords()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(Settings, expected);
@@ -394,7 +354,7 @@ private slots:
         QFETCH(bool, exists);
         const QByteArray before = fullFile();
         if (exists)
-            writeFile(cfgPath(), before);
+            QVERIFY(writeFile(cfgPath(), before));
 
         const Status status = run(op, cfgPath(), text);
         QVERIFY(!status.ok());
@@ -425,7 +385,7 @@ private slots:
             path = m_dir.filePath(QStringLiteral("cfgdir"));
             QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
         } else {
-            writeFile(m_dir.filePath(QStringLiteral("plain")), "x");
+            QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain")), "x"));
             path = m_dir.filePath(QStringLiteral("plain/") + QString::fromLatin1(kConfigFileName));
         }
 
@@ -440,7 +400,7 @@ private slots:
 
     void deleteRemovesFile()
     {
-        writeFile(cfgPath(), fullFile());
+        QVERIFY(writeFile(cfgPath(), fullFile()));
         Status status = deleteConfig(cfgPath());
         QVERIFY2(status.ok(), qPrintable(status.error()));
         QVERIFY(!QFile::exists(cfgPath()));

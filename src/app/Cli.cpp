@@ -2,13 +2,17 @@
 
 #include "exchange/ExportNames.h"
 #include "exchange/SetExport.h"
+#include "game/ConfigFile.h"
+#include "game/GameDir.h"
 #include "game/SampleGame.h"
+#include "pix/GamePaths.h"
 #include "pix/BmpWriter.h"
 #include "pix/FileIo.h"
 #include "pix/Palette.h"
 #include "pix/PixLayout.h"
 #include "pix/Version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -25,6 +29,7 @@ const char* const kUsage =
     "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file or a folder\n"
     "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
     "  make-sample DIR                   write the sample game into DIR\n"
+    "  set-game DIR                      store DIR as the game directory of quillmark\n"
     "\n"
     "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
     "Options: --game DIR   colour by this game's palettes (else grey)\n"
@@ -166,6 +171,16 @@ int makeSample(const Console& console, const Invocation& call)
     return written ? kExitOk : console.fail(written.error());
 }
 
+// The windowed program keeps its configuration beside itself, as this one does.
+int setGame(const Console& console, const Invocation& call)
+{
+    const QString config = appDirFor(QCoreApplication::applicationDirPath()) + QString::fromLatin1(kConfigFileName);
+    const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
+    const bool stored = QFileInfo(config).size() > 0;
+    const Status written = stored ? writeConfigDir(config, dir) : writeConfigDefaults(config, dir);
+    return written ? kExitOk : console.fail(written.error());
+}
+
 struct Command {
     const char* name;
     int operands;
@@ -178,6 +193,7 @@ const Command kCommands[] = {
     {"export", 4, true, exportFrame},
     {"export-set", 3, true, exportSet},
     {"make-sample", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
+    {"set-game", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
 };
 
 } // namespace

@@ -1,4 +1,7 @@
 set(QUILLMARK_EXCHANGE_CORE_SOURCES
   exchange/ExportNames.cpp exchange/ExportNames.h
   exchange/SetExport.cpp exchange/SetExport.h
+  exchange/BmpImport.cpp exchange/BmpImport.h
+  exchange/FileOps.cpp exchange/FileOps.h
+  exchange/PixRewrite.cpp exchange/PixRewrite.h
 )

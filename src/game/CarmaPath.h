@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+namespace quill {
+
+struct AppState;
+
+// What the window leaves in CarmaDir when the user backs out. A directory
+// typed as this very text cannot be told apart from cancelling.
+inline constexpr const char* kCarmaPathCancelled = "Cancel";
+
+// The game-location window "Where is Carmageddon!?". Its result goes to
+// state.carmaDir(), which the caller empties before opening it: the entry
+// box's text exactly as typed on Ok (or Enter), "Cancel" on Cancel (or
+// Escape, or closing the window). Nothing is tested here; the caller tests.
+class CarmaPath : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CarmaPath(AppState& state, QWidget* parent = nullptr);
+
+    void reject() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectControls();
+    void showProposedDir();
+    void confirm();
+    void browse();
+    void useCd();
+    void search();
+
+    AppState& m_state;
+    // Set before this window opens another window of ours, so that coming
+    // back to it shows ProposedDir again, as a fresh activation does. Coming
+    // back from another program leaves the typed text alone.
+    bool m_refreshOnActivate = false;
+
+    QLabel* m_label4 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QPushButton* m_command5 = nullptr;
+    QFrame* m_line1 = nullptr;
+    QFrame* m_line2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QPushButton* m_command4 = nullptr;
+    QLabel* m_label2 = nullptr;
+};
+
+} // namespace quill

@@ -1,0 +1,127 @@
+// Rendering a frame and listing the frames of the current file.
+#include "main/Form1.h"
+
+#include "main/BusyCursor.h"
+#include "main/FileLists.h"
+#include "main/FrameCombo.h"
+#include "main/ImageConvert.h"
+#include "main/MessageBoxes.h"
+#include "main/PictureBox.h"
+#include "main/StatusStrip.h"
+#include "pix/BmpWriter.h"
+#include "pix/FileIo.h"
+#include "pix/IndexedImage.h"
+
+namespace quill {
+
+QString Form1::currentPixPath() const
+{
+    return m_file->filePath();
+}
+
+void Form1::selectFile()
+{
+    enableFileControls();
+    clearMessage();
+    // A failed rendering has printed its reason; claiming the frame loaded
+    // under it would contradict it.
+    if (renderNewFile())
+        m_message->print(m_combo->currentText() + QStringLiteral(" Loaded."));
+}
+
+bool Form1::renderNewFile()
+{
+    return showFrame(0, true);
+}
+
+bool Form1::renderEntry(int k)
+{
+    if (k < 0 || k >= m_combo->count())
+        return false;
+    return showFrame(k, false);
+}
+
+bool Form1::renderFrameNamed(const QString& name)
+{
+    const int k = m_combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (k < 0) {
+        reportRenderFailure(QStringLiteral("No frame named %1 in this file.").arg(name));
+        return false;
+    }
+    m_combo->setCurrentIndex(k);
+    return showFrame(k, false);
+}
+
+// Frame k is located afresh in the bytes read now, at the place the index
+// found it; frame 0 is always at the start.
+bool Form1::showFrame(int k, bool resetList)
+{
+    BusyCursor busy;
+    const Result<QByteArray> bytes = readWholeFile(currentPixPath());
+    if (!bytes) {
+        reportRenderFailure(bytes.error());
+        return false;
+    }
+    Result<FrameLocation> frame = Error{};
+    if (k == 0) {
+        frame = firstFrame(bytes.value());
+    } else if (k < m_index.frames.size()) {
+        const LocateOutcome found = locateFrame(bytes.value(), m_index.frames[k].offset);
+        frame = found.kind == LocateKind::Frame ? Result<FrameLocation>(found.frame)
+                                                : Error{found.error.isEmpty() ? QStringLiteral("The frame is no longer in the file.") : found.error};
+    }
+    if (!frame) {
+        reportRenderFailure(frame.error().isEmpty() ? QStringLiteral("The frame is not in the file.") : frame.error());
+        return false;
+    }
+
+    m_currentFrame = k;
+    const QString name = QString::fromLatin1(frame->name);
+    if (resetList) {
+        m_combo->clear();
+        m_combo->addItem(name);
+        m_combo->setCurrentIndex(0);
+        m_index = FrameIndex{};
+    } else if (m_combo->currentIndex() != k) {
+        m_combo->setCurrentIndex(k);
+    }
+
+    const IndexedImage image = readFramePixels(bytes.value(), frame.value());
+    const QByteArray bmp = encodeBmp(image, m_state.colourTable());
+    if (Status written = writeFileAtomically(m_state.tmpBmpPath(), bmp, Durability::Unsynced); !written) {
+        reportRenderFailure(written.error());
+        return false;
+    }
+    m_pixImage->setPicture(toQImage(image, m_state.colourTable()));
+    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height));
+    m_dim->adjustSize();
+    if (k > 0) {
+        clearMessage();
+        m_message->print(name + QStringLiteral(" Loaded."));
+    }
+    layoutView();
+    return true;
+}
+
+void Form1::reportRenderFailure(const QString& message)
+{
+    clearMessage();
+    m_message->print(message);
+}
+
+void Form1::indexFrames()
+{
+    BusyCursor busy;
+    const Result<QByteArray> bytes = readWholeFile(currentPixPath());
+    if (!bytes) {
+        showStop(this, bytes.error());
+        return;
+    }
+    m_index = quill::indexFrames(bytes.value());
+    for (qsizetype k = 1; k < m_index.frames.size(); ++k)
+        m_combo->addItem(QString::fromLatin1(m_index.frames[k].name));
+    if (!m_index.ok())
+        showStop(this, m_index.error);
+}
+
+} // namespace quill

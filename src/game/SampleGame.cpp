@@ -96,7 +96,7 @@ IndexedImage showcaseImage()
     return paintImage(320, 200, [](int x, int y) {
         if (y >= 184)
             return shadeOf(1 + x / 22 % 15, (y - 184));
-        if (x % 20 == 0 || y % 11 == 0)
+        if (x % 20 == 0 || y % 11 == 0 || y >= 176)
             return 0;
         return (y / 11) * 16 + x / 20;
     });

@@ -50,6 +50,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     auto* result = named(new QPushButton(text, parent), name);
     result->setFont(regularFont());
     placeTwips(result, left, top, width, height);
+    narrowToFit(result, text, result->width() - 8);
     return result;
 }
 
@@ -90,10 +91,10 @@ void Form1::buildTopControls()
 {
     m_border = named(new QWidget(this), "Border1");
     m_dim = label(m_border, "IDim", QStringLiteral("Dimensions: 0x0"), 120, 60);
-    label(m_border, "Label1", QStringLiteral("Zoom:"), 1800, 60);
+    narrowToFit(label(m_border, "Label1", QStringLiteral("Zoom:"), 1800, 60), QStringLiteral("Zoom:"), px(2280 - 1800) - 2);
     m_zoom = bar(m_border, "Zoom", 1, 5, 1, 1, 2280);
     m_zoomAmount = label(m_border, "ZoomAmount", QStringLiteral("(1x)"), 3255, 60);
-    label(m_border, "Label4", QStringLiteral("Gamma:"), 3720, 60);
+    narrowToFit(label(m_border, "Label4", QStringLiteral("Gamma:"), 3720, 60), QStringLiteral("Gamma:"), px(4320 - 3720) - 2);
     m_gamma = bar(m_border, "GammaLevel", 1, 50, 5, 10, 4320);
     m_view = new ImageView(m_border);
     m_view->move(px(120), px(360));

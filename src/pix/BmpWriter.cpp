@@ -32,7 +32,8 @@ QByteArray encodeBmp(const IndexedImage& image, QByteArrayView colourTable)
     putLittleEndian(out + 22, quint32(image.height), 4);
     putLittleEndian(out + 26, 1, 2);
     putLittleEndian(out + 28, 8, 2);
-    std::memcpy(out + 54, colourTable.data(), size_t(std::min<qsizetype>(colourTable.size(), kColourTableSize)));
+    if (!colourTable.isEmpty())
+        std::memcpy(out + 54, colourTable.data(), size_t(std::min<qsizetype>(colourTable.size(), kColourTableSize)));
 
     char* row = out + kBmpPixelDataOffset;
     for (int y = image.height - 1; y >= 0; --y, row += stride)

@@ -259,7 +259,7 @@ void TestBmpImport::refusesDamagedFiles()
 void TestBmpImport::checksTheFrameSize()
 {
     const IndexedImage image = patternImage(32, 16);
-    const QByteArray bmp = encodeBmp(image, {});
+    const QByteArray bmp = encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default));
 
     const Result<IndexedImage> wrong = decodeBmpForFrame(bmp, 64, 32);
     QVERIFY(!wrong.ok());

@@ -9,6 +9,7 @@
 #include "pix/Palette.h"
 #include "support/Fixtures.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +52,8 @@ private slots:
     void commandLineFile();
     void unreadableDriveIsReported();
     void controlsStartDisabled();
+    void resizeRules_data();
+    void resizeRules();
 };
 
 void TestForm1::selectingAFileShowsItsFirstFrame()
@@ -233,6 +236,33 @@ void TestForm1::controlsStartDisabled()
     QVERIFY(f.child<QPushButton>("LaunchButton")->isEnabled());
     QVERIFY(f.child<QRadioButton>("Option1")->isChecked());
     QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(f.pixelmap()));
+}
+
+void TestForm1::resizeRules_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("large") << QSize(1200, 800);
+    QTest::newRow("design size") << QSize(632, 407);
+    QTest::newRow("very small") << QSize(60, 40);
+}
+
+void TestForm1::resizeRules()
+{
+    QFETCH(QSize, size);
+    MainWindowFixture f;
+    f.addPix(QStringLiteral("ONE.PIX"), {patternFrame("ONE.PIX", 300, 300)});
+    Form1& form = f.open();
+    f.clickFile(QStringLiteral("ONE.PIX"));
+    form.resize(size);
+    QCOMPARE(f.child<QWidget>("Border1")->size(), size);
+    auto* container = f.child<QGroupBox>("Container");
+    QCOMPARE(container->x(), size.width() - 280);
+    QCOMPARE(container->height(), std::max(0, size.height() - 13));
+    auto* message = f.child<StatusStrip>("Message");
+    QCOMPARE(message->y(), container->height() - 17 - 4);
+    auto* launch = f.child<QPushButton>("LaunchButton");
+    QCOMPARE(launch->y(), message->y() - launch->height() - 2);
+    QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ONE.PIX Loaded."});
 }
 
 QTEST_MAIN(TestForm1)

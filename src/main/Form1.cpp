@@ -10,6 +10,7 @@
 #include "game/GameLocator.h"
 #include "pix/Version.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -200,6 +201,11 @@ void Form1::connectControls()
     connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
     connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
+    connect(m_exportButton, &QPushButton::clicked, this, &Form1::exportFrame);
+    connect(m_exportSetButton, &QPushButton::clicked, this, &Form1::exportSet);
+    connect(m_importButton, &QPushButton::clicked, this, &Form1::importFrames);
+    connect(m_restoreButton, &QPushButton::clicked, this, &Form1::restoreBackup);
+    connect(m_previewButton, &QPushButton::clicked, this, &Form1::previewFrames);
 }
 
 StartupOutcome Form1::load(const QString& executableDir, const QString& commandLine)
@@ -207,6 +213,9 @@ StartupOutcome Form1::load(const QString& executableDir, const QString& commandL
     setWindowTitle(QStringLiteral("Quillmark - ") + QLatin1String(kVersionText));
     centreOnScreen(this);
     const StartupOutcome outcome = locateGameAtStartup(m_state, executableDir, this);
+    // The program's folder is the current one, where the file choosers start.
+    if (!m_state.appDir.isEmpty())
+        QDir::setCurrent(m_state.appDir);
     if (outcome != StartupOutcome::Located)
         return outcome;
     pointAtGame();

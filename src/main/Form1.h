@@ -23,6 +23,7 @@ class FileList;
 class FrameCombo;
 class ImageView;
 class PictureBox;
+class Preview;
 class StatusStrip;
 
 enum class StartupOutcome;
@@ -75,9 +76,20 @@ private:
     bool showFrame(int k, bool resetList);
     void reportRenderFailure(const QString& message);
 
+    // The exchange windows (Form1Actions.cpp).
+    void exportFrame();
+    Status copyTmpBmp(const QString& target);
+    void exportSet();
+    void importFrames();
+    void restoreBackup();
+    void previewFrames();
+    void takeFrameIndex(const FrameIndex& index);
+
     AppState& m_state;
     FrameIndex m_index;
     int m_currentFrame = 0;
+    QString m_lastRenderError;
+    Preview* m_preview = nullptr;
 
     QWidget* m_border = nullptr;
     QLabel* m_dim = nullptr;

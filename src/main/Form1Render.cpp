@@ -105,6 +105,7 @@ bool Form1::showFrame(int k, bool resetList)
 
 void Form1::reportRenderFailure(const QString& message)
 {
+    m_lastRenderError = message;
     clearMessage();
     m_message->print(message);
 }

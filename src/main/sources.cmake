@@ -2,7 +2,8 @@ set(QUILLMARK_MAIN_SOURCES
   main/AppState.h
   main/BusyCursor.h
   main/FileLists.cpp main/FileLists.h
-  main/Form1.cpp main/Form1.h main/Form1Render.cpp
+  main/DialogParts.h
+  main/Form1.cpp main/Form1.h main/Form1Actions.cpp main/Form1Render.cpp
   main/FrameCombo.cpp main/FrameCombo.h
   main/FullScreen.cpp main/FullScreen.h
   main/ImageConvert.cpp main/ImageConvert.h

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace quill {
+
+struct AppState;
+class DirList;
+class DriveList;
+
+enum class ExportSetMode {
+    Export,       // writes every frame of the PIX file into the chosen folder
+    GameLocation, // picks the game's folder for the game-location window
+};
+
+// "Export Frame Set", which is also the folder chooser of the game-location
+// window ("Select Your Carmageddon Directory").
+class ExportSet : public QDialog {
+    Q_OBJECT
+public:
+    // In export mode `source` is the PIX file; in game-location mode it is the
+    // path typed so far, where the folder list starts when it exists.
+    ExportSet(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent = nullptr);
+
+private:
+    void buildControls();
+    void applyMode();
+    void confirm();
+    void exportFrames();
+
+    AppState& m_state;
+    ExportSetMode m_mode;
+    QString m_source;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_note = nullptr;
+    DriveList* m_drive1 = nullptr;
+    DirList* m_dir1 = nullptr;
+    QPushButton* m_button = nullptr;
+};
+
+} // namespace quill

@@ -1,0 +1,154 @@
+#include "exchange/ImportWindow.h"
+
+#include "exchange/BmpImport.h"
+#include "exchange/PixRewrite.h"
+#include "main/BusyCursor.h"
+#include "main/DialogParts.h"
+#include "main/FileLists.h"
+#include "main/MessageBoxes.h"
+#include "main/PictureBox.h"
+#include "pix/FileIo.h"
+#include "pix/PixLayout.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+
+namespace quill {
+
+namespace {
+
+const char* const kImported = "Frame successfully imported.\r\rWarning:\rIf your BMP differed in size from the original PIX file,\r"
+                              "then it will NOT work in the game!";
+
+StretchImage* borderedImage(QWidget* parent, const char* name, int left, int top)
+{
+    auto* frame = new QFrame(parent);
+    placeTwips(frame, left, top, 2175, 1815);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* image = named(new StretchImage(frame), name);
+    image->setGeometry(frame->contentsRect());
+    return image;
+}
+
+} // namespace
+
+Import::Import(ImportSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source))
+{
+    setObjectName(QStringLiteral("Import"));
+    setWindowTitle(QStringLiteral("Import from BMP"));
+    makeFixedDialog(this, 7455, 4245);
+    setWindowFlag(Qt::WindowCloseButtonHint, true);
+    buildPictures();
+    buildSourceGroup();
+    centreOnScreen(this);
+}
+
+void Import::buildPictures()
+{
+    dialogLabel(this, "Label2", QStringLiteral("Replace:"), 120, 60, 2175);
+    m_originalImage = borderedImage(this, "OriginalImage", 120, 300);
+    m_originalImage->setPicture(m_source.picture);
+    dialogLabel(this, "Label1", QStringLiteral("With:"), 120, 2130, 2175);
+    m_importImage = borderedImage(this, "ImportImage", 120, 2370);
+
+    auto* frame2 = placed(new QGroupBox(QStringLiteral("Destination Frame:"), this), "Frame2", 2400, 60, 2175, 735);
+    m_combo1 = named(new QComboBox(frame2), "Combo1");
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setGeometry(px(120), px(300), px(1935), px(315));
+    m_combo1->addItems(m_source.frameNames);
+    m_combo1->setCurrentIndex(m_source.currentFrame);
+    auto* note = dialogLabel(this, "Label3", QStringLiteral("(Images will NOT appear stretched in the game)"), 2400, 960, 2175, 735);
+    note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    note->setWordWrap(true);
+    connect(m_combo1, &QComboBox::activated, this, &Import::chooseFrame);
+}
+
+void Import::buildSourceGroup()
+{
+    auto* frame1 = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
+    m_drive1 = placed(new DriveList(frame1), "Drive1", 120, 300, 2415, 315);
+    m_dir1 = placed(new DirList(frame1), "Dir1", 120, 660, 2415, 1335);
+    m_file1 = placed(new FileList(QStringLiteral("*.bmp"), frame1), "File1", 120, 2040, 2415, 1035);
+    m_importButton = dialogButton(frame1, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
+    auto* importSet = dialogButton(frame1, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
+    auto* close = dialogButton(frame1, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
+    m_importButton->setEnabled(false);
+    importSet->setEnabled(false);
+
+    connect(m_drive1, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_dir1->setPath(root))
+            showMessage(this, QStringLiteral("Error reading Drive"));
+    });
+    connect(m_dir1, &DirList::pathChanged, m_file1, &FileList::setPath);
+    connect(m_file1, &FileList::fileClicked, this, [this] {
+        m_importButton->setEnabled(true);
+        showSourceImage(m_file1->filePath());
+    });
+    connect(m_importButton, &QPushButton::clicked, this, &Import::importFrame);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_dir1->setPath(QDir::currentPath());
+    m_drive1->showDriveOf(QDir::currentPath());
+}
+
+void Import::chooseFrame(int k)
+{
+    if (m_source.showFrame)
+        m_originalImage->setPicture(m_source.showFrame(k));
+}
+
+// A file the picture loader cannot read leaves both pictures as they were;
+// the import itself judges the file on its own.
+void Import::showSourceImage(const QString& bmpPath)
+{
+    QImage loaded;
+    if (!loaded.load(bmpPath))
+        return;
+    m_swapImage = loaded;
+    m_importImage->setPicture(m_swapImage);
+}
+
+// The chosen entry, so the second of two frames named alike can be replaced;
+// a typed name takes the first frame of that name.
+int Import::destinationFrame() const
+{
+    const int chosen = m_combo1->currentIndex();
+    if (chosen >= 0 && m_combo1->itemText(chosen) == m_combo1->currentText())
+        return chosen;
+    return m_combo1->findText(m_combo1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+// The first frame's row length and height, as the file holds them.
+void Import::showFirstFrameSize()
+{
+    const Result<QByteArray> bytes = readWholeFile(m_source.pixPath);
+    const Result<FrameLocation> first = bytes ? firstFrame(bytes.value()) : Result<FrameLocation>(Error{bytes.error()});
+    if (first)
+        showMessage(this, QStringLiteral(" %1 %2").arg(first->rowLength).arg(first->height));
+}
+
+void Import::importFrame()
+{
+    const int frame = destinationFrame();
+    const QString bmp = m_file1->fileName().isEmpty() ? QString() : m_file1->filePath();
+    if (frame < 0 || bmp.isEmpty()) {
+        showStop(this, frame < 0 ? QStringLiteral("There is no frame named %1 in this file.").arg(m_combo1->currentText())
+                                 : QStringLiteral("Choose the BMP file to import first."));
+        return;
+    }
+    if (frame == 0)
+        showFirstFrameSize();
+    Status imported;
+    {
+        BusyCursor busy;
+        imported = importBmpIntoFrame(m_source.pixPath, frame, bmp);
+    }
+    if (!imported) {
+        showStop(this, imported.error());
+        return;
+    }
+    showMessage(this, QString::fromLatin1(kImported));
+}
+
+} // namespace quill

@@ -1,0 +1,143 @@
+// The buttons of the "PIX File" panel that open the exchange windows.
+#include "main/Form1.h"
+
+#include "exchange/ExportForm.h"
+#include "exchange/ExportNames.h"
+#include "exchange/ExportSet.h"
+#include "exchange/ImportWindow.h"
+#include "exchange/PixRewrite.h"
+#include "exchange/Preview.h"
+#include "main/BusyCursor.h"
+#include "main/FrameCombo.h"
+#include "main/MessageBoxes.h"
+#include "main/PictureBox.h"
+#include "main/StatusStrip.h"
+#include "pix/FileIo.h"
+
+namespace quill {
+
+namespace {
+
+// Exports carry the palette at gamma 0 whatever the slider shows; the gamma in
+// use comes back when the scope ends.
+class GammaZero {
+public:
+    explicit GammaZero(AppState& state) : m_state(state), m_saved(state.gammaValue)
+    {
+        m_state.gammaValue = 0;
+        m_state.loadPalettes();
+    }
+    ~GammaZero()
+    {
+        m_state.gammaValue = m_saved;
+        m_state.loadPalettes();
+    }
+    GammaZero(const GammaZero&) = delete;
+    GammaZero& operator=(const GammaZero&) = delete;
+
+private:
+    AppState& m_state;
+    int m_saved;
+};
+
+} // namespace
+
+void Form1::exportFrame()
+{
+    ExportForm form(defaultExportName(m_combo->currentText().toLatin1()), this);
+    if (form.exec() != QDialog::Accepted || !form.confirmed())
+        return;
+    // The frame named in the frame list, rendered again: the preview sheet may
+    // have left another frame in tmp.bmp.
+    const int frame = std::max(0, m_combo->currentIndex());
+    Status copied;
+    {
+        GammaZero plain(m_state);
+        copied = renderEntry(frame) ? copyTmpBmp(form.target()) : Status(Error{m_lastRenderError});
+    }
+    if (m_state.gammaValue != 0)
+        renderEntry(frame);
+    if (!copied) {
+        showStop(this, copied.error());
+        return;
+    }
+    clearMessage();
+    m_message->print(QStringLiteral("Exported to ") + form.target());
+}
+
+Status Form1::copyTmpBmp(const QString& target)
+{
+    const Result<QByteArray> bytes = readWholeFile(m_state.tmpBmpPath());
+    if (!bytes)
+        return Error{bytes.error()};
+    return writeFileAtomically(target, bytes.value(), Durability::Unsynced);
+}
+
+void Form1::exportSet()
+{
+    GammaZero plain(m_state);
+    ExportSet window(m_state, ExportSetMode::Export, currentPixPath(), this);
+    window.exec();
+}
+
+void Form1::importFrames()
+{
+    if (m_combo->count() == 1)
+        indexFrames();
+    ImportSource source;
+    source.pixPath = currentPixPath();
+    for (int k = 0; k < m_combo->count(); ++k)
+        source.frameNames.append(m_combo->itemText(k));
+    source.currentFrame = m_currentFrame;
+    source.picture = m_pixImage->picture();
+    source.showFrame = [this](int k) {
+        renderEntry(k);
+        return m_pixImage->picture();
+    };
+    Import window(std::move(source), this);
+    window.exec();
+    renderNewFile();
+}
+
+void Form1::restoreBackup()
+{
+    if (askYesNo(this, QStringLiteral("This will restore the image to it's original form.\r\rAre you sure?")) != Answer::Yes)
+        return;
+    Status restored;
+    {
+        BusyCursor busy;
+        restored = restoreFromBackup(currentPixPath());
+    }
+    if (!restored) {
+        showStop(this, QStringLiteral("Backup file not found.\r\rFile not restored."));
+        return;
+    }
+    selectFile();
+}
+
+void Form1::previewFrames()
+{
+    if (!m_preview) {
+        m_preview = new Preview(m_state, this);
+        connect(m_preview, &Preview::framesIndexed, this, &Form1::takeFrameIndex);
+    }
+    m_preview->setSource(currentPixPath());
+    setCursor(Qt::WaitCursor);
+    m_preview->exec();
+    unsetCursor();
+    if (const std::optional<int> choice = m_preview->choice())
+        renderEntry(*choice);
+}
+
+// The preview lists every frame as it builds its sheet; the list then names
+// the first frame, as after a new file selection.
+void Form1::takeFrameIndex(const FrameIndex& index)
+{
+    m_index = index;
+    m_combo->clear();
+    for (const FrameLocation& frame : index.frames)
+        m_combo->addItem(QString::fromLatin1(frame.name));
+    m_combo->setCurrentIndex(0);
+}
+
+} // namespace quill

@@ -149,13 +149,20 @@ void FileList::setPath(const QString& path)
     refresh();
 }
 
+// The selected file stays selected when it is still there.
 void FileList::refresh()
 {
+    const QString selected = fileName();
     clear();
     if (m_path.isEmpty())
         return;
     // QDir matches name filters without regard to case unless told otherwise.
     addItems(QDir(m_path).entryList({m_pattern}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
+    const QList<QListWidgetItem*> found = findItems(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!selected.isEmpty() && !found.isEmpty()) {
+        setCurrentItem(found.first());
+        found.first()->setSelected(true);
+    }
 }
 
 QString FileList::fileName() const

@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include "exchange/ExportNames.h"
+#include "exchange/PixRewrite.h"
 #include "exchange/SetExport.h"
 #include "game/ConfigFile.h"
 #include "game/GameDir.h"
@@ -28,6 +29,9 @@ const char* const kUsage =
     "  list FILE                         one line per frame: index, name, size\n"
     "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file or a folder\n"
     "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
+    "  import FILE FRAME BMP             replace the frame's pixels with an 8-bit BMP's\n"
+    "                                    (the first change keeps FILE's backup as .BAK)\n"
+    "  restore FILE                      put the .BAK backup back and delete it\n"
     "  make-sample DIR                   write the sample game into DIR\n"
     "  set-game DIR                      store DIR as the game directory of quillmark\n"
     "\n"
@@ -165,6 +169,21 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     return report ? kExitOk : console.fail(report.error());
 }
 
+int importFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
+{
+    const Result<int> number = findFrame(indexFrames(bytes), call.operands[2]);
+    if (!number)
+        return console.fail(number.error());
+    const Status imported = importBmpIntoFrame(call.operands[1], number.value(), call.operands[3]);
+    return imported ? kExitOk : console.fail(imported.error());
+}
+
+int restore(const Console& console, const Invocation& call)
+{
+    const Status restored = restoreFromBackup(call.operands[1]);
+    return restored ? kExitOk : console.fail(restored.error());
+}
+
 int makeSample(const Console& console, const Invocation& call)
 {
     const Status written = writeSampleGame(call.operands[1]);
@@ -192,6 +211,8 @@ const Command kCommands[] = {
     {"list", 2, true, [](const Console& c, const QByteArray& b, const Invocation&) { return listFrames(c, b); }},
     {"export", 4, true, exportFrame},
     {"export-set", 3, true, exportSet},
+    {"import", 4, true, importFrame},
+    {"restore", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return restore(c, i); }},
     {"make-sample", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
     {"set-game", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
 };

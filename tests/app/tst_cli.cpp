@@ -47,6 +47,9 @@ private slots:
     void exportSetWritesEveryFrame();
     void failuresAndUsage_data();
     void failuresAndUsage();
+    void importAndRestore();
+    void importRefusals_data();
+    void importRefusals();
     void versionAndHelp();
     void sampleGameHasWhatUsersNeed();
 
@@ -166,6 +169,54 @@ void TestCli::failuresAndUsage()
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
 }
 
+void TestCli::importAndRestore()
+{
+    QTemporaryDir work;
+    const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
+    const QByteArray original = encodePix(m_frames);
+    test::writeFileOrFail(pix, original);
+    const QString bmp = work.filePath(QStringLiteral("new.bmp"));
+    test::writeFileOrFail(bmp, encodeBmp(test::patternImage(2, 2, 7), buildColourTable({}, 0, PaletteKind::Default)));
+
+    QCOMPARE(runCli({QStringLiteral("import"), pix, QStringLiteral("#2"), bmp}).exitCode, 0);
+    QList<PixFrame> expected = m_frames;
+    expected[2].image = test::patternImage(2, 2, 7);
+    QCOMPARE(test::readFileOrFail(pix), encodePix(expected));
+    QCOMPARE(test::readFileOrFail(work.filePath(QStringLiteral("ROADS.BAK"))), original);
+
+    QCOMPARE(runCli({QStringLiteral("restore"), pix}).exitCode, 0);
+    QCOMPARE(test::readFileOrFail(pix), original);
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("ROADS.BAK"))));
+    const Run again = runCli({QStringLiteral("restore"), pix});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(again.err.count('\n'), 1);
+}
+
+void TestCli::importRefusals_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QByteArray>("bmp");
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    QTest::newRow("size differs from the frame") << "#1" << encodeBmp(test::patternImage(12, 7), table);
+    QTest::newRow("not a BMP") << "#1" << QByteArray("not a picture at all");
+    QTest::newRow("no such frame") << "NOPE.PIX" << encodeBmp(test::patternImage(13, 7), table);
+}
+
+void TestCli::importRefusals()
+{
+    QFETCH(QString, frame);
+    QFETCH(QByteArray, bmp);
+    QTemporaryDir work;
+    const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
+    test::writeFileOrFail(pix, encodePix(m_frames));
+    test::writeFileOrFail(work.filePath(QStringLiteral("in.bmp")), bmp);
+    const Run run = runCli({QStringLiteral("import"), pix, frame, work.filePath(QStringLiteral("in.bmp"))});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(test::readFileOrFail(pix), encodePix(m_frames));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), (QStringList{"in.bmp", "ROADS.PIX"}));
+}
+
 void TestCli::versionAndHelp()
 {
     const Run version = runCli({QStringLiteral("--version")});
@@ -173,7 +224,7 @@ void TestCli::versionAndHelp()
     QCOMPARE(version.out, QByteArray("quillmark-cli Public Beta #3\n"));
     const Run help = runCli({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    for (const char* command : {"list", "export", "export-set", "make-sample", "--game", "--menu", "--gamma"})
+    for (const char* command : {"list", "export", "export-set", "import", "restore", "make-sample", "set-game", "--game", "--menu", "--gamma"})
         QVERIFY2(help.out.contains(command), command);
 }
 

@@ -75,7 +75,7 @@ void Preview::buildControls()
     m_vscroll->setEnabled(false);
     connect(m_vscroll, &QScrollBar::valueChanged, this, [this](int value) { m_scroller->move(0, -value); });
 
-    m_frameCount = dialogLabel(this, "FrameCount", QStringLiteral("# Frames: "), 3120, 3930, 1695);
+    m_frameCount = dialogLabel(this, "FrameCount", QStringLiteral("# Frames: "), 4200, 3930, 1575);
     dialogLabel(this, "Label1", QStringLiteral("(To view the full image, simply click on it!)"), 120, 3930, 2955);
     QPushButton* close = dialogButton(this, "Command1", QStringLiteral("Close"), 5880, 3870, 975);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -104,14 +104,12 @@ Result<QString> pixelmapDirFor(const QString& carmaDir)
     const QString data = resolveGamePath(carmaDir, QStringLiteral("DATA"));
     if (!QFileInfo(data).isDir())
         return Error{QStringLiteral("%1: the game's DATA folder does not exist.").arg(QDir::toNativeSeparators(data))};
-    // A file of that name, in whatever case, blocks the folder.
-    if (QFileInfo::exists(listed))
-        return Error{QStringLiteral("%1: not a folder.").arg(QDir::toNativeSeparators(listed))};
-
+    // Resolved like the listing, so a file named pixelmap in any case makes
+    // the creation fail rather than sit beside a new folder.
     const QString created = resolveGamePath(carmaDir, QStringLiteral("DATA/PIXELMAP"));
     if (const Status made = makeDirectory(created); !made)
         return Error{made.error()};
-    return resolveGamePath(carmaDir, QStringLiteral("data/pixelmap"));
+    return created;
 }
 
 } // namespace quill

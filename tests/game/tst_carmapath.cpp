@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -280,7 +279,7 @@ private slots:
         window.close();
     }
 
-    void window()
+    void fixedCentredModalWindow()
     {
         AppState state;
         CarmaPath window(state);

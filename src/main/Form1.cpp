@@ -1,5 +1,6 @@
 #include "main/Form1.h"
 
+#include "main/DialogParts.h"
 #include "main/FileLists.h"
 #include "main/FrameCombo.h"
 #include "main/FullScreen.h"
@@ -28,13 +29,6 @@ constexpr int kButtonWidth = 975;
 constexpr int kButtonHeight = 375;
 constexpr int kMessageHeight = 255;
 constexpr int kLaunchHeight = 615;
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
 {

@@ -1,0 +1,54 @@
+// Writes small valid inputs for each fuzz target, so the fuzzers start from
+// files shaped like the real ones: make_seeds DIR
+#include "game/ConfigFile.h"
+#include "game/SampleGame.h"
+#include "pix/BmpWriter.h"
+#include "pix/Palette.h"
+#include "pix/PixWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using namespace quill;
+
+IndexedImage ramp(int width, int height)
+{
+    IndexedImage image{width, height, QByteArray(qsizetype(width) * height, '\0')};
+    for (qsizetype i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = static_cast<char>(i * 7);
+    return image;
+}
+
+bool put(const QDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    for (const char* sub : {"pix", "palette", "bmp", "config"})
+        root.mkpath(QString::fromLatin1(sub));
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    bool ok = true;
+    ok &= put(root, "pix/one.pix", encodePix({{"ROAD.PIX", ramp(4, 3)}}));
+    ok &= put(root, "pix/three.pix", encodePix({{"A.PIX", ramp(5, 2)}, {"LONGER_NAME!.PIX", ramp(3, 3)}, {"C.PIX", ramp(1, 1)}}));
+    ok &= put(root, "palette/default.pal", samplePaletteFile(false));
+    ok &= put(root, "palette/short.pal", samplePaletteFile(true).left(100));
+    ok &= put(root, "bmp/odd.bmp", encodeBmp(ramp(13, 5), table));
+    ok &= put(root, "bmp/square.bmp", encodeBmp(ramp(8, 8), table));
+    ok &= put(root, "config/full.cfg", encodeTaggedText("D:\\CARMA\\").leftJustified(128, '\0') +
+                                           encodeTaggedInt(1).leftJustified(128, '\0') + encodeTaggedInt(0).leftJustified(128, '\0') +
+                                           encodePlainText("-nosound").leftJustified(128, '\0') + encodeTaggedInt(1));
+    ok &= put(root, "config/empty.cfg", {});
+    return ok ? 0 : 1;
+}

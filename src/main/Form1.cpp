@@ -195,11 +195,7 @@ void Form1::connectControls()
     connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
     connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
-    connect(m_exportButton, &QPushButton::clicked, this, &Form1::exportFrame);
-    connect(m_exportSetButton, &QPushButton::clicked, this, &Form1::exportSet);
-    connect(m_importButton, &QPushButton::clicked, this, &Form1::importFrames);
-    connect(m_restoreButton, &QPushButton::clicked, this, &Form1::restoreBackup);
-    connect(m_previewButton, &QPushButton::clicked, this, &Form1::previewFrames);
+    connectPanelButtons();
 }
 
 StartupOutcome Form1::load(const QString& executableDir, const QString& commandLine)

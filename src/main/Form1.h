@@ -76,7 +76,9 @@ private:
     bool showFrame(int k, bool resetList);
     void reportRenderFailure(const QString& message);
 
-    // The exchange windows (Form1Actions.cpp).
+    // The exchange windows and the editor (Form1Actions.cpp).
+    void connectPanelButtons();
+    void editFrame();
     void exportFrame();
     Status copyTmpBmp(const QString& target);
     void exportSet();

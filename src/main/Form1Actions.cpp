@@ -1,6 +1,7 @@
-// The buttons of the "PIX File" panel that open the exchange windows.
+// The buttons of the "PIX File" panel that open the exchange windows and the editor.
 #include "main/Form1.h"
 
+#include "editor/Editor.h"
 #include "exchange/ExportForm.h"
 #include "exchange/ExportNames.h"
 #include "exchange/ExportSet.h"
@@ -12,6 +13,8 @@
 #include "main/MessageBoxes.h"
 #include "main/PictureBox.h"
 #include "main/StatusStrip.h"
+
+#include <QPushButton>
 #include "pix/FileIo.h"
 
 namespace quill {
@@ -41,6 +44,27 @@ private:
 };
 
 } // namespace
+
+void Form1::connectPanelButtons()
+{
+    connect(m_exportButton, &QPushButton::clicked, this, &Form1::exportFrame);
+    connect(m_exportSetButton, &QPushButton::clicked, this, &Form1::exportSet);
+    connect(m_importButton, &QPushButton::clicked, this, &Form1::importFrames);
+    connect(m_restoreButton, &QPushButton::clicked, this, &Form1::restoreBackup);
+    connect(m_previewButton, &QPushButton::clicked, this, &Form1::previewFrames);
+    connect(m_editButton, &QPushButton::clicked, this, &Form1::editFrame);
+}
+
+// The editor saves into the frame on show by its number, so the list must be
+// complete first; a display of 256 colours or fewer is refused before that.
+void Form1::editFrame()
+{
+    if (screenColours(this) > 256 && m_combo->count() == 1)
+        indexFrames();
+    const EditorContext context{currentPixPath(), m_currentFrame, m_combo->currentText(), m_pixImage->picture(), m_state.colourTable()};
+    if (openEditor(this, context))
+        renderEntry(m_currentFrame);
+}
 
 void Form1::exportFrame()
 {

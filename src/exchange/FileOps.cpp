@@ -2,11 +2,14 @@
 
 #include "pix/FileIo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -37,10 +40,55 @@ QString systemError()
 
 } // namespace
 
+namespace {
+
+// Stops the program dead in the middle of its k-th file operation when
+// QUILLMARK_CRASH_AFTER=k is set, as a power cut would: the crash-safety
+// tests run the command line under it for every k. A write being cut leaves
+// half its bytes behind, unsynced.
+class CrashingFileOps : public FileOps {
+public:
+    explicit CrashingFileOps(int operations) : m_left(operations) {}
+
+    bool exists(const QString& path) const override { return step(), FileOps::exists(path); }
+    Result<QByteArray> readAll(const QString& path) override { return step(), FileOps::readAll(path); }
+    Result<QString> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
+    Status rename(const QString& from, const QString& to) override { return step(), FileOps::rename(from, to); }
+    Status remove(const QString& path) override { return step(), FileOps::remove(path); }
+    Status writeSynced(const QString& path, QByteArrayView bytes) override
+    {
+        if (m_left == 1) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(bytes.data(), bytes.size() / 2);
+            file.close();
+        }
+        step();
+        return FileOps::writeSynced(path, bytes);
+    }
+
+private:
+    void step() const
+    {
+        if (--m_left == 0)
+            std::_Exit(kCrashExitCode);
+    }
+
+    mutable int m_left;
+};
+
+} // namespace
+
 FileOps& FileOps::system()
 {
-    static FileOps ops;
-    return ops;
+    static FileOps* ops = [] () -> FileOps* {
+        bool isNumber = false;
+        const int crashAfter = qEnvironmentVariableIntValue("QUILLMARK_CRASH_AFTER", &isNumber);
+        if (isNumber && crashAfter > 0)
+            return new CrashingFileOps(crashAfter);
+        return new FileOps;
+    }();
+    return *ops;
 }
 
 bool FileOps::exists(const QString& path) const
@@ -132,6 +180,17 @@ Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
     if (!staged)
         return Error{staged.error()};
     return commitFile(ops, staged.value(), path);
+}
+
+void removeStaleTemps(FileOps& ops, const QString& target)
+{
+    const QFileInfo info(target);
+    const QRegularExpression ours(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.tmp$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (ours.match(name).hasMatch())
+            static_cast<void>(ops.remove(folder.filePath(name)));
+    }
 }
 
 Status copyFile(FileOps& ops, const QString& from, const QString& to)

@@ -13,8 +13,13 @@ namespace quill {
 // survives. `system()` does the real work.
 class FileOps {
 public:
+    // The exit status of a program stopped by QUILLMARK_CRASH_AFTER (see system()).
+    static constexpr int kCrashExitCode = 86;
+
     virtual ~FileOps() = default;
 
+    // The real operations; under QUILLMARK_CRASH_AFTER=k the program stops in
+    // the middle of its k-th operation, for the crash-safety tests.
     static FileOps& system();
 
     // A regular file of that name exists (a folder of that name does not count,
@@ -42,6 +47,11 @@ Status commitFile(FileOps& ops, const QString& staged, const QString& target);
 // Replaces `path` with `bytes` through a synced temporary file in the same
 // folder: the old content stays whole until the new content is on disk.
 Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes);
+
+// Deletes the temporary files that createTemp made beside `target` in an
+// earlier run that was cut short (a crash or a power cut between writing and
+// renaming them).
+void removeStaleTemps(FileOps& ops, const QString& target);
 
 // A copy made like replaceFile, so a failure never leaves half a copy under
 // the target's name (a half backup would pass for a whole one later).

@@ -64,6 +64,8 @@ private:
 
 Status Rewrite::makeCopies()
 {
+    for (const QString& target : {m_pix, m_names.working, m_names.backup})
+        removeStaleTemps(m_ops, target);
     // A working copy left by an interrupted rewrite is replaced.
     if (Status copied = copyFile(m_ops, m_pix, m_names.working); !copied)
         return fail(QStringLiteral("Cannot make the working copy %1. %2").arg(m_names.working, copied.error()));
@@ -137,6 +139,7 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
     Result<RewriteNames> names = rewriteNames(pixPath);
     if (!names)
         return Error{names.error()};
+    removeStaleTemps(ops, pixPath);
     if (!ops.exists(names->backup))
         return Error{QStringLiteral("Backup file not found: %1").arg(names->backup)};
     if (Status copied = copyFile(ops, names->backup, pixPath); !copied)

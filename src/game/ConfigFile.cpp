@@ -1,8 +1,9 @@
 #include "game/ConfigFile.h"
 
+#include "exchange/FileOps.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <initializer_list>
 #include <optional>
@@ -141,12 +142,7 @@ Status rewriteRecords(const QString& path, std::initializer_list<RecordValue> en
     for (const RecordValue& entry : entries)
         placeRecord(content.value(), entry);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file);
-    if (file.write(content.value()) != content->size() || !file.commit())
-        return fileError(path, file);
-    return {};
+    return replaceFile(FileOps::system(), path, content.value());
 }
 
 Result<QByteArray> encodeDir(const QString& carmaDir)

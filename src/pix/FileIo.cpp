@@ -56,11 +56,14 @@ Status writeUnsynced(const QString& path, QByteArrayView bytes)
 
 } // namespace
 
-Result<QByteArray> readWholeFile(const QString& path)
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())};
+    if (file.size() > maxBytes)
+        return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.")
+                         .arg(path).arg(file.size()).arg(maxBytes)};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error{QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};

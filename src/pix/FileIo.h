@@ -8,8 +8,12 @@
 
 namespace quill {
 
+// The largest file read whole: far above any PIX file of the game, it keeps a
+// wrong choice (a disc image, say) from exhausting memory.
+inline constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
+
 // Reads a whole file into memory in one call.
-Result<QByteArray> readWholeFile(const QString& path);
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
 
 enum class Durability {
     Synced,   // the user's only copy: flushed to disk before it replaces the old file

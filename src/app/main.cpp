@@ -3,6 +3,24 @@
 #include "main/Form1.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// For the benchmark's start-up measure: with QUILLMARK_QUIT_AFTER_FIRST_PAINT
+// set, the program ends as soon as the frame has been painted once.
+class QuitAfterFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -18,6 +36,11 @@ int main(int argc, char* argv[])
     quill::Form1 form(state);
     if (form.load(QApplication::applicationDirPath(), args.join(QLatin1Char(' '))) == quill::StartupOutcome::Quit)
         return 0;
+    QuitAfterFirstPaint quitter;
+    if (qEnvironmentVariableIsSet("QUILLMARK_QUIT_AFTER_FIRST_PAINT")) {
+        if (QWidget* picture = form.findChild<QWidget*>(QStringLiteral("StretchImage")))
+            picture->installEventFilter(&quitter);
+    }
     form.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,66 @@
+#include "Workload.h"
+
+#include "game/SampleGame.h"
+#include "pix/BmpWriter.h"
+#include "pix/FileIo.h"
+#include "pix/Palette.h"
+#include "pix/PixWriter.h"
+
+#include <QDir>
+
+namespace quill::bench {
+
+namespace {
+
+IndexedImage pattern(int width, int height, int seed)
+{
+    IndexedImage image{width, height, QByteArray(qsizetype(width) * height, '\0')};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels[qsizetype(y) * width + x] = static_cast<char>((x / 4 + y / 4 + seed) % 200 + 16);
+    return image;
+}
+
+QList<PixFrame> frames(int count, int width, int height, const char* prefix)
+{
+    QList<PixFrame> result;
+    for (int k = 0; k < count; ++k)
+        result.append({QByteArray(prefix) + QByteArray::number(k).rightJustified(4, '0') + ".PIX", pattern(width, height, k)});
+    return result;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    if (!writeFileAtomically(path, bytes, Durability::Unsynced))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+Workload makeWorkload(const QString& root)
+{
+    Workload w;
+    w.root = root;
+    w.game = QDir(root).filePath(QStringLiteral("game"));
+    if (!writeSampleGame(w.game))
+        qFatal("cannot write the workload's game");
+    const QString pixelmap = w.game + QStringLiteral("/data/pixelmap/");
+    w.manyFrames = pixelmap + QStringLiteral("MANY.PIX");
+    w.bigFrame = pixelmap + QStringLiteral("BIG.PIX");
+    w.previewFile = pixelmap + QStringLiteral("SHEET.PIX");
+    write(w.manyFrames, encodePix(frames(2000, 64, 64, "T")));
+    write(w.bigFrame, encodePix({{"BIG.PIX", pattern(1024, 1024, 3)}}));
+    write(w.previewFile, encodePix(frames(196, 64, 64, "S")));
+
+    w.folder = QDir(root).filePath(QStringLiteral("folder"));
+    QDir(w.folder).mkpath(QStringLiteral("sub"));
+    for (int f = 0; f < 200; ++f) {
+        const QString name = QStringLiteral("%1/F%2.PIX").arg(f % 2 ? w.folder + QStringLiteral("/sub") : w.folder).arg(f, 3, 10, QLatin1Char('0'));
+        write(name, encodePix(frames(20, 32 + f % 5 * 8, 32, "F")));
+    }
+    w.importBmp = QDir(root).filePath(QStringLiteral("frame.bmp"));
+    write(w.importBmp, encodeBmp(pattern(64, 64, 99), buildColourTable({}, 0, PaletteKind::Default)));
+    return w;
+}
+
+} // namespace quill::bench

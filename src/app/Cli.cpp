@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -36,7 +37,8 @@ const char* const kUsage =
     "  set-game DIR                      store DIR as the game directory of quillmark\n"
     "\n"
     "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
-    "Options: --game DIR   colour by this game's palettes (else grey)\n"
+    "Options: --game DIR   colour by this game's palettes (else by the game stored\n"
+    "                      for quillmark, else grey)\n"
     "         --menu       use the menu palette instead of the default one\n"
     "         --gamma N    brighten by N (0 to 50, default 0)\n"
     "         --help, --version\n";
@@ -105,9 +107,28 @@ std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call
     return std::nullopt;
 }
 
+// The windowed program keeps its configuration beside itself, as this one does.
+QString configPath()
+{
+    return appDirFor(QCoreApplication::applicationDirPath()) + QString::fromLatin1(kConfigFileName);
+}
+
+// The game directory stored for the windowed program; empty when there is
+// none. Only reads: a missing file stays missing.
+QString storedGameDir()
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qint64 kRecordsUsed = 5;
+    const QString dir = parseConfig(file.read(kRecordsUsed * kConfigRecordSize)).carmaDir;
+    return dir.isEmpty() ? QString() : withTrailingSeparator(dir);
+}
+
 QByteArray colourTableFor(const Invocation& call)
 {
-    const ColourTables tables = loadPalettes(call.gameDir, call.gamma);
+    const QString game = call.gameDir.isEmpty() ? storedGameDir() : call.gameDir;
+    const ColourTables tables = loadPalettes(game, call.gamma);
     return tables[call.menu ? PaletteKind::Menu : PaletteKind::Default];
 }
 
@@ -190,10 +211,9 @@ int makeSample(const Console& console, const Invocation& call)
     return written ? kExitOk : console.fail(written.error());
 }
 
-// The windowed program keeps its configuration beside itself, as this one does.
 int setGame(const Console& console, const Invocation& call)
 {
-    const QString config = appDirFor(QCoreApplication::applicationDirPath()) + QString::fromLatin1(kConfigFileName);
+    const QString config = configPath();
     const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
     const bool stored = QFileInfo(config).size() > 0;
     const Status written = stored ? writeConfigDir(config, dir) : writeConfigDefaults(config, dir);

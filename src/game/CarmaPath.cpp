@@ -1,11 +1,16 @@
 #include "game/CarmaPath.h"
 
+#include "exchange/ExportSet.h"
+#include "game/CdDrives.h"
 #include "main/AppState.h"
 #include "main/MessageBoxes.h"
 #include "main/Twips.h"
+#include "pix/GamePaths.h"
 
 #include <QColor>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -64,6 +69,14 @@ QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
     line->setPalette(palette);
     line->setAutoFillBackground(true);
     return line;
+}
+
+// The disc test of Use CD: the game's CARMA.EXE opens in the drive's root.
+bool holdsGameCd(const CdDrive& drive)
+{
+    const QString path = resolveGamePath(drive.root, QStringLiteral("CARMA.EXE"));
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly); // closed again at once
 }
 
 } // namespace
@@ -177,15 +190,47 @@ void CarmaPath::reject()
     QDialog::reject();
 }
 
+// Nothing here can fail in a way worth telling: the chooser starts in the
+// current directory when the typed path is not one, and backing out of it
+// changes nothing but the proposal.
 void CarmaPath::browse()
 {
-    // The folder chooser arrives with the exchange windows; set
-    // m_refreshOnActivate before opening it.
+    m_state.dirChosen = 0;
+    m_refreshOnActivate = true;
+    {
+        ExportSet chooser(m_state, ExportSetMode::GameLocation, m_text1->text(), this);
+        chooser.exec();
+    }
+    m_state.proposedDir = m_state.carmaDir();
+    if (m_state.dirChosen == 1)
+        m_text1->setText(m_state.carmaDir());
+    // Coming back from the chooser is an activation, whether or not the
+    // system has reported it yet.
+    m_refreshOnActivate = false;
+    showProposedDir();
 }
 
 void CarmaPath::useCd()
 {
-    // The CD scan arrives with the folder chooser and the exchange windows.
+    const QList<CdDrive> drives = cdDrives();
+    const CdDrive* chosen = nullptr;
+    for (const CdDrive& drive : drives) {
+        if (askYesNo(this, QStringLiteral("CD-ROM found at Drive %1, is this correct?").arg(drive.name)) == Answer::Yes) {
+            chosen = &drive;
+            break;
+        }
+    }
+    if (!chosen) {
+        showMessage(this, QStringLiteral("Error Finding CD-ROM drive!"));
+        return;
+    }
+    // Asked again until the disc is in; Cancel goes back to the window.
+    while (!holdsGameCd(*chosen)) {
+        if (!showMessageOrCancel(this, QStringLiteral("Please Insert the Carmageddon CD!")))
+            return;
+    }
+    m_state.carmaDir() = chosen->root;
+    accept();
 }
 
 void CarmaPath::search()

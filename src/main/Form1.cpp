@@ -8,9 +8,13 @@
 #include "main/StatusStrip.h"
 #include "main/Twips.h"
 #include "main/WindowFonts.h"
+#include "game/GameLaunch.h"
 #include "game/GameLocator.h"
+#include "game/Options.h"
+#include "help/AboutForm.h"
 #include "pix/Version.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -196,6 +200,25 @@ void Form1::connectControls()
     connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
     connectPanelButtons();
+    // The Options window is loaded once and only hidden afterwards.
+    connect(m_optionsButton, &QPushButton::clicked, this, [this] {
+        auto* options = findChild<Options*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!options) {
+            options = new Options(m_state, this);
+            connect(options, &Options::gameDirChanged, this, &Form1::pointAtGame);
+        }
+        options->exec();
+    });
+    connect(m_launchButton, &QPushButton::clicked, this, [this] { launchGame(m_state, this); });
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_state.settings.showAbout == 1) {
+        AboutForm about(this);
+        about.exec();
+    }
+    QWidget::closeEvent(event);
 }
 
 StartupOutcome Form1::load(const QString& executableDir, const QString& commandLine)

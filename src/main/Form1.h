@@ -58,6 +58,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The exit: the About window first when "Show About Screen on Exit" is set.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildTopControls();

@@ -49,6 +49,11 @@ void showStop(QWidget* parent, const QString& text)
     run(parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
+bool showMessageOrCancel(QWidget* parent, const QString& text)
+{
+    return run(parent, QMessageBox::NoIcon, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 Answer askYesNo(QWidget* parent, const QString& text)
 {
     return toAnswer(run(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No));

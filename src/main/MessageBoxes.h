@@ -17,6 +17,9 @@ inline constexpr const char* kMessageTitle = "Quillmark";
 
 void showMessage(QWidget* parent, const QString& text);
 void showStop(QWidget* parent, const QString& text);
+// A plain message that also lets the user give up: OK and Cancel, no icon.
+// True for OK; false for Cancel or a closed box.
+[[nodiscard]] bool showMessageOrCancel(QWidget* parent, const QString& text);
 Answer askYesNo(QWidget* parent, const QString& text);
 Answer askYesNoCancel(QWidget* parent, const QString& text);
 

@@ -19,10 +19,24 @@ struct Run {
     QByteArray err;
 };
 
+// A copy of the program in a folder of its own, so a configuration stored
+// beside the built program (naming a game whose palettes would colour the
+// exports) cannot change what the tests see.
+QString hermeticCli()
+{
+    static QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("quillmark-cli"));
+    if (!QFile::exists(copy)) {
+        QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), copy);
+        QFile::setPermissions(copy, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH)));
+    }
+    return copy;
+}
+
 Run runCli(const QStringList& args)
 {
     QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI_PATH), args);
+    process.start(hermeticCli(), args);
     Run run;
     if (!process.waitForFinished(60000))
         return run;

@@ -1,5 +1,10 @@
 #include "app/Cli.h"
 
+#include "app/CliBatch.h"
+#include "exchange/BatchExport.h"
+#include "exchange/PictureImport.h"
+#include "exchange/PngExchange.h"
+
 #include "exchange/ExportNames.h"
 #include "exchange/PixRewrite.h"
 #include "exchange/SetExport.h"
@@ -35,12 +40,19 @@ const char* const kUsage =
     "  restore FILE                      put the .BAK backup back and delete it\n"
     "  make-sample DIR                   write the sample game into DIR\n"
     "  set-game DIR                      store DIR as the game directory of quillmark\n"
+    "  export-all DIR OUTDIR [--png]     every PIX file under DIR (any depth) into\n"
+    "                                    OUTDIR/<folder>/<file name>/, with a manifest.json;\n"
+    "                                    colours from the game above DIR, else grey\n"
+    "  import-set FILE DIR [--dry-run]   every frame of FILE from DIR's pictures, by its\n"
+    "                                    manifest.json or the export names, in one rewrite;\n"
+    "                                    --dry-run shows what would change, writes nothing\n"
     "\n"
     "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
     "Options: --game DIR   colour by this game's palettes (else by the game stored\n"
     "                      for quillmark, else grey)\n"
     "         --menu       use the menu palette instead of the default one\n"
     "         --gamma N    brighten by N (0 to 50, default 0)\n"
+    "         --png        export indexed PNG instead of BMP (a file named .png is PNG anyway)\n"
     "         --help, --version\n";
 
 struct UsageError {
@@ -53,12 +65,16 @@ struct Invocation {
     QString gameDir;
     bool menu = false;
     int gamma = 0;
+    bool png = false;
+    bool dryRun = false;
 };
 
 class Console {
 public:
     Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
 
+    std::FILE* out() const { return m_out; }
+    std::FILE* err() const { return m_err; }
     void print(const QByteArray& text) const { std::fwrite(text.constData(), 1, size_t(text.size()), m_out); }
     int fail(const QString& message) const
     {
@@ -98,6 +114,10 @@ std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call
             call.gamma = text ? text->toInt(&isNumber) : 0;
             if (!isNumber || call.gamma < 0 || call.gamma > kMaxGamma)
                 return UsageError{QStringLiteral("--gamma takes a whole number from 0 to %1").arg(kMaxGamma)};
+        } else if (arg == QLatin1String("--png")) {
+            call.png = true;
+        } else if (arg == QLatin1String("--dry-run")) {
+            call.dryRun = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(arg)};
         } else {
@@ -174,9 +194,8 @@ int exportFrame(const Console& console, const QByteArray& bytes, const Invocatio
     const FrameLocation& frame = index.frames[number.value()];
     QString target = call.operands[3];
     if (QFileInfo(target).isDir())
-        target = QDir(target).filePath(defaultExportName(frame.name));
-    const QByteArray bmp = encodeBmp(readFramePixels(bytes, frame), colourTableFor(call));
-    if (Status written = writeFileAtomically(target, bmp, Durability::Unsynced); !written)
+        target = QDir(target).filePath(defaultExportName(frame.name, call.png ? QStringLiteral("png") : QStringLiteral("BMP")));
+    if (Status written = writeFrameImage(target, readFramePixels(bytes, frame), colourTableFor(call)); !written)
         return console.fail(written.error());
     return kExitOk;
 }
@@ -186,7 +205,8 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     const QString folder = call.operands[2];
     if (!QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
-    const Result<SetExportReport> report = exportAllFrames(bytes, colourTableFor(call), folder);
+    const Result<SetExportReport> report =
+        exportAllFramesAs(bytes, colourTableFor(call), folder, call.png ? PictureFormat::Png : PictureFormat::Bmp);
     return report ? kExitOk : console.fail(report.error());
 }
 
@@ -195,7 +215,7 @@ int importFrame(const Console& console, const QByteArray& bytes, const Invocatio
     const Result<int> number = findFrame(indexFrames(bytes), call.operands[2]);
     if (!number)
         return console.fail(number.error());
-    const Status imported = importBmpIntoFrame(call.operands[1], number.value(), call.operands[3]);
+    const Status imported = importPictureIntoFrame(call.operands[1], number.value(), call.operands[3]);
     return imported ? kExitOk : console.fail(imported.error());
 }
 
@@ -235,6 +255,10 @@ const Command kCommands[] = {
     {"restore", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return restore(c, i); }},
     {"make-sample", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
     {"set-game", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
+    {"export-all", 3, false,
+     [](const Console& c, const QByteArray&, const Invocation& i) { return runExportAll(i.operands.mid(1), i.png, c.out(), c.err()); }},
+    {"import-set", 3, false,
+     [](const Console& c, const QByteArray&, const Invocation& i) { return runImportSet(i.operands.mid(1), i.dryRun, c.out(), c.err()); }},
 };
 
 } // namespace

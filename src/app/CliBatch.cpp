@@ -1,0 +1,196 @@
+#include "app/CliBatch.h"
+
+#include "app/Cli.h"
+#include "exchange/BatchExport.h"
+#include "exchange/BatchImport.h"
+#include "exchange/FrameSetRewrite.h"
+#include "exchange/Manifest.h"
+#include "exchange/PixRewrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace quill {
+
+namespace {
+
+// One line, so a failure stays the single line scripts expect.
+QByteArray oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.trimmed().toLocal8Bit();
+}
+
+int fail(std::FILE* err, const QString& message)
+{
+    std::fprintf(err, "quillmark-cli: %s\n", oneLine(message).constData());
+    return kExitFailure;
+}
+
+int usage(std::FILE* err, const QString& message)
+{
+    std::fprintf(err, "quillmark-cli: %s\nTry 'quillmark-cli --help'.\n", oneLine(message).constData());
+    return kExitUsage;
+}
+
+void print(std::FILE* out, const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), out);
+}
+
+// Rewritten in place with '\r' on a terminal; nothing at all in a pipe or a
+// file, where the carriage returns would only be noise.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::FILE* err) : m_err(err), m_enabled(isatty(fileno(err)) != 0) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { clear(); }
+
+    void show(const QString& text)
+    {
+        if (!m_enabled)
+            return;
+        constexpr qsizetype kMaxWidth = 79; // one line of a standard terminal
+        QByteArray line = oneLine(text).left(kMaxWidth);
+        const qsizetype width = line.size();
+        if (width < m_width)
+            line += QByteArray(m_width - width, ' ');
+        std::fprintf(m_err, "\r%s", line.constData());
+        std::fflush(m_err);
+        m_width = width;
+    }
+
+    void clear()
+    {
+        if (!m_enabled || m_width == 0)
+            return;
+        std::fprintf(m_err, "\r%s\r", QByteArray(m_width, ' ').constData());
+        std::fflush(m_err);
+        m_width = 0;
+    }
+
+private:
+    std::FILE* m_err;
+    bool m_enabled;
+    qsizetype m_width = 0;
+};
+
+QByteArray size(int width, int height)
+{
+    return QByteArray::number(width) + 'x' + QByteArray::number(height);
+}
+
+QByteArray tableRow(const FramePlan& frame)
+{
+    QByteArray check;
+    QByteArray changed = "-";
+    switch (frame.check) {
+    case FrameCheck::Ok:
+        check = "ok " + size(frame.width, frame.height);
+        changed = QByteArray::number(frame.changedPixels);
+        break;
+    case FrameCheck::Missing:
+        check = "missing: left unchanged";
+        break;
+    case FrameCheck::SizeDiffers:
+        check = "size " + size(frame.pictureWidth, frame.pictureHeight) + ", frame is " + size(frame.width, frame.height);
+        break;
+    case FrameCheck::Unusable:
+        check = "unusable";
+        break;
+    }
+    const QByteArray picture = frame.picture.isEmpty() ? QByteArray("-") : frame.picture.toLocal8Bit();
+    return QByteArray::number(frame.index) + '\t' + frame.name + '\t' + picture + '\t' + check + '\t' + changed + '\n';
+}
+
+QByteArray planTable(const SetImportPlan& plan)
+{
+    QByteArray table = "frame\tname\tpicture\tcheck\tchanged\n";
+    for (const FramePlan& frame : plan.frames)
+        table += tableRow(frame);
+    return table;
+}
+
+QString importSummary(const SetImportPlan& plan, bool dryRun)
+{
+    qint64 changed = 0;
+    for (const FramePlan& frame : plan.frames)
+        changed += frame.changedPixels;
+    const qsizetype left = plan.frames.size() - plan.pictures.size();
+    const QString how = plan.byManifest ? QString::fromLatin1(kManifestFileName) : QStringLiteral("the default export names");
+    return QStringLiteral("%1 frames %2 (%3 pixels changed), %4 left unchanged; pictures found by %5")
+        .arg(plan.pictures.size())
+        .arg(dryRun ? QStringLiteral("would be imported") : QStringLiteral("imported"))
+        .arg(changed)
+        .arg(left)
+        .arg(how);
+}
+
+} // namespace
+
+int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FILE* err)
+{
+    if (operands.size() != 2)
+        return usage(err, QStringLiteral("export-all takes 2 operands: DIR OUTDIR"));
+    const QString dir = operands[0];
+    if (!QFileInfo(dir).isDir())
+        return fail(err, QStringLiteral("%1 is not a folder").arg(dir));
+
+    const BatchColours colours = batchColoursFor(dir);
+    ProgressLine progress(err);
+    const Result<TreeExport> report =
+        exportTree(dir, operands[1], colours, png ? PictureFormat::Png : PictureFormat::Bmp, [&](int done, int total, const QString& path) {
+            if (done < total)
+                progress.show(QStringLiteral("export-all: file %1 of %2: %3").arg(done + 1).arg(total).arg(path));
+        });
+    progress.clear();
+    if (!report)
+        return fail(err, report.error());
+    if (report->files == 0)
+        return fail(err, QStringLiteral("no PIX file under %1").arg(dir));
+    print(out, QStringLiteral("%1 frames of %2 PIX files exported into %3; colours: %4\n")
+                   .arg(report->frames).arg(report->files).arg(operands[1], colours.source).toLocal8Bit());
+    if (!report->failures.isEmpty())
+        return fail(err, QStringLiteral("%1 of %2 PIX files could not be exported whole, the first: %3")
+                             .arg(report->failures.size()).arg(report->files).arg(report->failures.first()));
+    return kExitOk;
+}
+
+int runImportSet(const QStringList& operands, bool dryRun, std::FILE* out, std::FILE* err)
+{
+    if (operands.size() != 2)
+        return usage(err, QStringLiteral("import-set takes 2 operands: FILE DIR"));
+    const QString pixPath = operands[0];
+    // Checked first, so a name that cannot be backed up is refused before any picture is read.
+    const Result<RewriteNames> names = rewriteNames(pixPath);
+    if (!names)
+        return fail(err, names.error());
+
+    ProgressLine progress(err);
+    const Result<SetImportPlan> plan = planSetImport(pixPath, operands[1], [&](int done, int total) {
+        if (done < total)
+            progress.show(QStringLiteral("import-set: picture %1 of %2").arg(done + 1).arg(total));
+    });
+    progress.clear();
+    if (!plan)
+        return fail(err, plan.error());
+    print(out, planTable(plan.value()));
+    if (!plan->refusal.isEmpty())
+        return fail(err, plan->refusal);
+    if (plan->pictures.isEmpty())
+        return fail(err, QStringLiteral("no picture for any frame of %1 in %2; nothing was imported").arg(pixPath, operands[1]));
+    if (dryRun) {
+        print(out, (importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
+        return kExitOk;
+    }
+    if (Status written = rewriteFrames(pixPath, plan->pictures); !written)
+        return fail(err, written.error());
+    print(out, (importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(names->backup)).toLocal8Bit());
+    return kExitOk;
+}
+
+} // namespace quill

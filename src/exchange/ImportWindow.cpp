@@ -1,15 +1,18 @@
 #include "exchange/ImportWindow.h"
 
 #include "exchange/BmpImport.h"
+#include "exchange/ColourMatch.h"
 #include "exchange/PixRewrite.h"
 #include "main/BusyCursor.h"
 #include "main/DialogParts.h"
 #include "main/FileLists.h"
 #include "main/MessageBoxes.h"
+#include "main/ImageConvert.h"
 #include "main/PictureBox.h"
 #include "pix/FileIo.h"
 #include "pix/PixLayout.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -62,6 +65,8 @@ void Import::buildPictures()
     auto* note = dialogLabel(this, "Label3", QStringLiteral("(Images will NOT appear stretched in the game)"), 2400, 960, 2175, 735);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     note->setWordWrap(true);
+    // For pictures whose colours must be matched to the game's palette.
+    m_dither = placed(new QCheckBox(QStringLiteral("&Dither matched colours"), this), "DitherCheck", 2400, 1800, 2175, 255);
     connect(m_combo1, &QComboBox::activated, this, &Import::chooseFrame);
 }
 
@@ -119,6 +124,53 @@ int Import::destinationFrame() const
     return m_combo1->findText(m_combo1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
+// The picture's indices, as they are when its colours are the game's, else
+// (with the user's consent) its colours matched to the game palette. An empty
+// error means the user declined.
+Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, int frame)
+{
+    const Result<QByteArray> file = readWholeFile(picturePath);
+    if (!file)
+        return Error{file.error()};
+    const Result<DecodedPicture> picture = decodePicture(file.value(), m_source.gameTable);
+    if (!picture)
+        return Error{picture.error()};
+    const Result<QByteArray> pix = readWholeFile(m_source.pixPath);
+    const FrameIndex index = pix ? indexFrames(pix.value()) : FrameIndex{};
+    if (frame >= index.frames.size())
+        return Error{pix ? QStringLiteral("The frame is no longer in the file.") : pix.error()};
+    const FrameLocation& target = index.frames[frame];
+    if (picture->width() != target.rowLength || picture->height() != target.height)
+        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                         .arg(picture->width()).arg(picture->height()).arg(target.rowLength).arg(target.height)};
+    if (picture->kind == PictureKind::GamePalette)
+        return picture->indices;
+    return matchedPixels(picture.value());
+}
+
+Result<IndexedImage> Import::matchedPixels(const DecodedPicture& picture)
+{
+    ColourMatch matched;
+    {
+        BusyCursor busy;
+        matched = matchColours(picture.look, m_source.gameTable, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None);
+    }
+    m_importImage->setPicture(toQImage(matched.image, m_source.gameTable));
+    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated.").arg(matched.exact).arg(matched.approximated);
+    if (picture.kind == PictureKind::TrueColour) {
+        if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
+                                          "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)
+            return Error{};
+        return matched.image;
+    }
+    const Answer answer = askYesNoCancel(this, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
+                                                              "Yes imports the matched picture shown under \"With:\"; "
+                                                              "No keeps the picture's own indices.").arg(counts));
+    if (answer == Answer::Cancel)
+        return Error{};
+    return answer == Answer::Yes ? matched.image : picture.indices;
+}
+
 // The first frame's row length and height, as the file holds them.
 void Import::showFirstFrameSize()
 {
@@ -139,10 +191,16 @@ void Import::importFrame()
     }
     if (frame == 0)
         showFirstFrameSize();
+    const Result<IndexedImage> pixels = pixelsToImport(bmp, frame);
+    if (!pixels) {
+        if (!pixels.error().isEmpty())
+            showStop(this, pixels.error());
+        return;
+    }
     Status imported;
     {
         BusyCursor busy;
-        imported = importBmpIntoFrame(m_source.pixPath, frame, bmp);
+        imported = rewriteFramePixels(m_source.pixPath, frame, pixels.value());
     }
     if (!imported) {
         showStop(this, imported.error());

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "exchange/PictureImport.h"
+#include "pix/IndexedImage.h"
+#include "pix/Result.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QStringList>
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -23,6 +28,7 @@ struct ImportSource {
     QStringList frameNames;
     int currentFrame = 0;
     QImage picture;
+    QByteArray gameTable;                       // the palette in use at gamma 0, what the frame's indices mean
     std::function<QImage(int frame)> showFrame; // renders frame k in the main window, returns its picture
 };
 
@@ -40,6 +46,8 @@ private:
     void showSourceImage(const QString& bmpPath);
     void importFrame();
     void showFirstFrameSize();
+    Result<IndexedImage> pixelsToImport(const QString& picturePath, int frame);
+    Result<IndexedImage> matchedPixels(const DecodedPicture& picture);
     int destinationFrame() const;
 
     ImportSource m_source;
@@ -51,6 +59,7 @@ private:
     DirList* m_dir1 = nullptr;
     FileList* m_file1 = nullptr;
     QPushButton* m_importButton = nullptr;
+    QCheckBox* m_dither = nullptr;
 };
 
 } // namespace quill

@@ -114,6 +114,7 @@ void Form1::importFrames()
         source.frameNames.append(m_combo->itemText(k));
     source.currentFrame = m_currentFrame;
     source.picture = m_pixImage->picture();
+    source.gameTable = loadPalettes(m_state.carmaDir(), 0)[m_state.paletteIndex];
     source.showFrame = [this](int k) {
         renderEntry(k);
         return m_pixImage->picture();

@@ -3,6 +3,7 @@
 
 #include "main/FileLists.h"
 #include "main/FrameCombo.h"
+#include "main/ImageConvert.h"
 #include "main/PictureBox.h"
 #include "main/StatusStrip.h"
 #include "pix/BmpWriter.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +55,8 @@ private slots:
     void importsIntoTheChosenFrame();
     void refusalLeavesTheFileAlone();
     void restoreGivesBackTheOriginal();
+    void foreignColoursAreMatchedOnRequest_data();
+    void foreignColoursAreMatchedOnRequest();
 
 private:
     // Opens the import window; `steps` run inside it before it is closed.
@@ -71,7 +75,8 @@ void TestImportWindow::init()
     m_f->addPix(QStringLiteral("ROADS.PIX"), frames());
     m_pix = m_f->pixelmap() + QStringLiteral("ROADS.PIX");
     m_original = readFileOrFail(m_pix);
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    // Pictures in the game's own colours: their indices are taken as they are.
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWODD.BMP")), encodeBmp(patternImage(13, 7, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWROAD.BMP")), encodeBmp(patternImage(64, 32, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("WRONG.BMP")), encodeBmp(patternImage(10, 10, 9), table));
@@ -179,6 +184,53 @@ void TestImportWindow::restoreGivesBackTheOriginal()
     QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
     QCOMPARE(failure.text, QStringLiteral("Backup file not found.\n\nFile not restored."));
     QCOMPARE(failure.icon, QMessageBox::Critical);
+}
+
+void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
+{
+    QTest::addColumn<bool>("trueColour");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("matched");
+    QTest::newRow("true colour, Yes imports the match") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("true colour, No writes nothing") << true << int(QMessageBox::No) << false;
+    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << false;
+}
+
+// A picture in the game's colours but stored without its palette (or with
+// another one) comes back as the same indices when matched.
+void TestImportWindow::foreignColoursAreMatchedOnRequest()
+{
+    QFETCH(bool, trueColour);
+    QFETCH(int, answer);
+    QFETCH(bool, matched);
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const IndexedImage wanted = patternImage(13, 7, 9);
+    QImage picture = toQImage(wanted, table);
+    if (trueColour) {
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+    } else {
+        QList<QRgb> shifted = picture.colorTable();
+        for (QRgb& colour : shifted)
+            colour = qRgb(255 - qRed(colour), qGreen(colour), qBlue(colour));
+        picture.setColorTable(shifted);
+    }
+    QVERIFY(picture.save(m_bmps->filePath(QStringLiteral("FOREIGN.BMP")), "BMP"));
+
+    SeenMessage question;
+    SeenMessage result;
+    runImport([&](QWidget* window) {
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QStringLiteral("FOREIGN.BMP"));
+        answerNextMessage(QMessageBox::StandardButton(answer), &question, [&] { answerNextMessage(QMessageBox::Ok, &result); });
+        clickButton(window, "ImportButton");
+    });
+    const char* expectedQuestion = trueColour ? "91 pixels matched exactly, 0 approximated." : "The picture's palette is not the game's.";
+    QVERIFY2(question.text.contains(QLatin1String(expectedQuestion)), qPrintable(question.text));
+    QList<PixFrame> expected = frames();
+    if (matched || !trueColour)
+        expected[1].image = wanted; // the own-palette file's indices are the wanted ones too
+    const bool written = matched || !trueColour;
+    QCOMPARE(readFileOrFail(m_pix), written ? encodePix(expected) : m_original);
 }
 
 QTEST_MAIN(TestImportWindow)

@@ -1,5 +1,6 @@
 #include "exchange/ExportSet.h"
 
+#include "exchange/BatchExport.h"
 #include "exchange/SetExport.h"
 #include "main/AppState.h"
 #include "main/BusyCursor.h"
@@ -8,6 +9,7 @@
 #include "main/MessageBoxes.h"
 #include "pix/FileIo.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -41,6 +43,8 @@ void ExportSet::buildControls()
     m_note = dialogLabel(this, "Note", QStringLiteral("(Exports every frame in the current PIX file)"), 2400, 120, 1455, 1215);
     m_note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_note->setWordWrap(true);
+    // Indexed PNG keeps the same indices and colours for editors that prefer it.
+    m_png = placed(new QCheckBox(QStringLiteral("As indexed &PNG"), this), "PngCheck", 2400, 1380, 1455, 255);
     m_button = dialogButton(this, "ExportSetButton", QStringLiteral("Export &Set"), 2400, 1800, 1455);
     QPushButton* cancel = dialogButton(this, "Command1", QStringLiteral("Cancel"), 2400, 2280, 1455);
     m_button->setDefault(true);
@@ -61,6 +65,7 @@ void ExportSet::applyMode()
     m_button->setText(exporting ? QStringLiteral("&Export Set") : QStringLiteral("Ok"));
     m_label1->setText(exporting ? QStringLiteral("Export Directory:") : QStringLiteral("Caramgeddon Directory:"));
     m_note->setText(exporting ? QStringLiteral("(Exports every frame in the current PIX file as a set of BMPs)") : QString());
+    m_png->setVisible(exporting);
     if (exporting || !m_dir1->setPath(m_source))
         m_dir1->setPath(QDir::currentPath());
 }
@@ -89,7 +94,8 @@ void ExportSet::exportFrames()
     progress.setWindowTitle(QString::fromLatin1(kMessageTitle));
     progress.setMinimumDuration(kProgressAfterMs);
     progress.setWindowModality(Qt::WindowModal);
-    const Result<SetExportReport> report = exportAllFrames(bytes.value(), m_state.colourTable(), m_dir1->path(), [&](int done, int total) {
+    const PictureFormat format = m_png->isChecked() ? PictureFormat::Png : PictureFormat::Bmp;
+    const Result<SetExportReport> report = exportAllFramesAs(bytes.value(), m_state.colourTable(), m_dir1->path(), format, [&](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -39,6 +40,7 @@ private:
     DriveList* m_drive1 = nullptr;
     DirList* m_dir1 = nullptr;
     QPushButton* m_button = nullptr;
+    QCheckBox* m_png = nullptr;
 };
 
 } // namespace quill

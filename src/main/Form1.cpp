@@ -16,6 +16,11 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -82,6 +87,7 @@ Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
     buildImageOps();
     connectControls();
     applyResizeRules();
+    setAcceptDrops(true);
 }
 
 Form1::~Form1() = default;
@@ -260,6 +266,47 @@ void Form1::openCommandLineFile(const QString& commandLine)
         return;
     }
     selectFile();
+}
+
+namespace {
+
+// The first local file of a drop whose name ends in ".pix" in any case.
+QString droppedPix(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QLatin1String(".pix"), Qt::CaseInsensitive) && QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedPix(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedPix(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openPixFile(path);
+}
+
+bool Form1::openPixFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !m_dir->setPath(info.absolutePath()) || !m_file->setFileName(info.fileName()))
+        return false;
+    selectFile();
+    return true;
 }
 
 void Form1::resizeEvent(QResizeEvent* event)

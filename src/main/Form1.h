@@ -56,8 +56,13 @@ public:
     void layoutView();
     void clearMessage();
 
+    // Opens a PIX file by its full path, as a drop or a file manager gives it.
+    bool openPixFile(const QString& path);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The exit: the About window first when "Show About Screen on Exit" is set.
     void closeEvent(QCloseEvent* event) override;
 
@@ -76,6 +81,7 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
+    Result<FrameLocation> locateEntry(QByteArrayView bytes, int k) const;
     void reportRenderFailure(const QString& message);
 
     // The exchange windows and the editor (Form1Actions.cpp).

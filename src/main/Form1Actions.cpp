@@ -7,6 +7,7 @@
 #include "exchange/ExportSet.h"
 #include "exchange/ImportWindow.h"
 #include "exchange/PixRewrite.h"
+#include "exchange/PngExchange.h"
 #include "exchange/Preview.h"
 #include "main/BusyCursor.h"
 #include "main/FrameCombo.h"
@@ -89,8 +90,19 @@ void Form1::exportFrame()
     m_message->print(QStringLiteral("Exported to ") + form.target());
 }
 
+// A BMP is tmp.bmp as rendered; a name ending in ".png" gets the same frame
+// and colours as an indexed PNG.
 Status Form1::copyTmpBmp(const QString& target)
 {
+    if (isPngName(target)) {
+        const Result<QByteArray> pix = readWholeFile(currentPixPath());
+        if (!pix)
+            return Error{pix.error()};
+        const Result<FrameLocation> frame = locateEntry(pix.value(), std::max(0, m_combo->currentIndex()));
+        if (!frame)
+            return Error{frame.error()};
+        return writeFrameImage(target, readFramePixels(pix.value(), frame.value()), m_state.colourTable());
+    }
     const Result<QByteArray> bytes = readWholeFile(m_state.tmpBmpPath());
     if (!bytes)
         return Error{bytes.error()};

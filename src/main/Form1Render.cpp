@@ -52,8 +52,6 @@ bool Form1::renderFrameNamed(const QString& name)
     return showFrame(k, false);
 }
 
-// Frame k is located afresh in the bytes read now, at the place the index
-// found it; frame 0 is always at the start.
 bool Form1::showFrame(int k, bool resetList)
 {
     BusyCursor busy;
@@ -62,16 +60,9 @@ bool Form1::showFrame(int k, bool resetList)
         reportRenderFailure(bytes.error());
         return false;
     }
-    Result<FrameLocation> frame = Error{};
-    if (k == 0) {
-        frame = firstFrame(bytes.value());
-    } else if (k < m_index.frames.size()) {
-        const LocateOutcome found = locateFrame(bytes.value(), m_index.frames[k].offset);
-        frame = found.kind == LocateKind::Frame ? Result<FrameLocation>(found.frame)
-                                                : Error{found.error.isEmpty() ? QStringLiteral("The frame is no longer in the file.") : found.error};
-    }
+    const Result<FrameLocation> frame = locateEntry(bytes.value(), k);
     if (!frame) {
-        reportRenderFailure(frame.error().isEmpty() ? QStringLiteral("The frame is not in the file.") : frame.error());
+        reportRenderFailure(frame.error());
         return false;
     }
 
@@ -101,6 +92,20 @@ bool Form1::showFrame(int k, bool resetList)
     }
     layoutView();
     return true;
+}
+
+// Frame k is located afresh in the bytes read now, at the place the index
+// found it; frame 0 is always at the start.
+Result<FrameLocation> Form1::locateEntry(QByteArrayView bytes, int k) const
+{
+    if (k == 0)
+        return firstFrame(bytes);
+    if (k >= m_index.frames.size())
+        return Error{QStringLiteral("The frame is not in the file.")};
+    const LocateOutcome found = locateFrame(bytes, m_index.frames[k].offset);
+    if (found.kind != LocateKind::Frame)
+        return Error{found.error.isEmpty() ? QStringLiteral("The frame is no longer in the file.") : found.error};
+    return found.frame;
 }
 
 void Form1::reportRenderFailure(const QString& message)

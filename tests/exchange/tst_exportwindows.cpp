@@ -4,12 +4,15 @@
 #include "exchange/ExportSet.h"
 #include "main/FileLists.h"
 #include "main/FrameCombo.h"
+#include "main/ImageConvert.h"
 #include "main/StatusStrip.h"
 #include "pix/BmpWriter.h"
 #include "pix/Palette.h"
 #include "support/Fixtures.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -56,6 +59,8 @@ private slots:
     void init();
     void exportsTheFrameOnShow_data();
     void exportsTheFrameOnShow();
+    void pngNameWritesIndexedPng();
+    void exportSetAsPng();
     void cancelWritesNothing();
     void failedCopyIsReported();
     void exportSetWritesEveryFrameAtGammaZero();
@@ -109,6 +114,36 @@ void TestExportWindows::exportsTheFrameOnShow()
     QCOMPARE(f.form().currentFrame(), 1);
     QCOMPARE(f.state().gammaValue, gamma);
     QCOMPARE(readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), shownBefore);
+}
+
+void TestExportWindows::pngNameWritesIndexedPng()
+{
+    m_f->chooseEntry(1);
+    m_f->child<QScrollBar>("GammaLevel")->setValue(40);
+    exportTo(m_out->path(), QStringLiteral("odd.png"));
+    QTest::mouseClick(m_f->child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QImage png;
+    QVERIFY(png.load(m_out->filePath(QStringLiteral("odd.png")), "PNG"));
+    QCOMPARE(png.format(), QImage::Format_Indexed8);
+    QCOMPARE(png.colorCount(), 256);
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    QCOMPARE(png.colorTable(), toColourList(table)); // gamma 0, game order
+    const IndexedImage& frame = frames()[1].image;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            QCOMPARE(png.pixelIndex(x, y), int(frame.at(x, y)));
+}
+
+void TestExportWindows::exportSetAsPng()
+{
+    onNextModal([&](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_out->path());
+        QTest::mouseClick(window->findChild<QCheckBox*>(QStringLiteral("PngCheck")), Qt::LeftButton);
+        answerNextMessage(QMessageBox::Ok);
+        clickButton(window, "ExportSetButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportSetButton"), Qt::LeftButton);
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), (QStringList{"Odd.png", "ROAD (2).png", "ROAD.png"}));
 }
 
 void TestExportWindows::cancelWritesNothing()

@@ -9,7 +9,13 @@
 #include "pix/Palette.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
 #include <QGroupBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +58,7 @@ private slots:
     void commandLineFile();
     void unreadableDriveIsReported();
     void controlsStartDisabled();
+    void droppedFileOpens();
     void resizeRules_data();
     void resizeRules();
 };
@@ -236,6 +243,32 @@ void TestForm1::controlsStartDisabled()
     QVERIFY(f.child<QPushButton>("LaunchButton")->isEnabled());
     QVERIFY(f.child<QRadioButton>("Option1")->isChecked());
     QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(f.pixelmap()));
+}
+
+void TestForm1::droppedFileOpens()
+{
+    MainWindowFixture f;
+    Form1& form = f.open();
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("dropped.pix"));
+    test::writeFileOrFail(path, encodePix(roadFrames()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("other.txt")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(elsewhere.path()));
+    QCOMPARE(form.currentPixPath(), QDir::toNativeSeparators(path));
+    QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
+
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("other.txt")))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(&form, &refused);
+    QVERIFY(!refused.isAccepted());
 }
 
 void TestForm1::resizeRules_data()

@@ -244,20 +244,21 @@ struct Command {
     const char* name;
     int operands;
     bool readsPix;
+    bool mapsPix; // only for commands that never rewrite the file they read
     int (*run)(const Console&, const QByteArray&, const Invocation&);
 };
 
 const Command kCommands[] = {
-    {"list", 2, true, [](const Console& c, const QByteArray& b, const Invocation&) { return listFrames(c, b); }},
-    {"export", 4, true, exportFrame},
-    {"export-set", 3, true, exportSet},
-    {"import", 4, true, importFrame},
-    {"restore", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return restore(c, i); }},
-    {"make-sample", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
-    {"set-game", 2, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
-    {"export-all", 3, false,
+    {"list", 2, true, true, [](const Console& c, const QByteArray& b, const Invocation&) { return listFrames(c, b); }},
+    {"export", 4, true, true, exportFrame},
+    {"export-set", 3, true, true, exportSet},
+    {"import", 4, true, false, importFrame},
+    {"restore", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return restore(c, i); }},
+    {"make-sample", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
+    {"set-game", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
+    {"export-all", 3, false, false,
      [](const Console& c, const QByteArray&, const Invocation& i) { return runExportAll(i.operands.mid(1), i.png, c.out(), c.err()); }},
-    {"import-set", 3, false,
+    {"import-set", 3, false, false,
      [](const Console& c, const QByteArray&, const Invocation& i) { return runImportSet(i.operands.mid(1), i.dryRun, c.out(), c.err()); }},
 };
 
@@ -286,7 +287,14 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
         if (call.operands.size() != command.operands)
             return console.usage(QStringLiteral("%1 takes %2 operands").arg(call.operands[0]).arg(command.operands - 1));
         QByteArray bytes;
-        if (command.readsPix) {
+        QFile mapped(call.operands[1]);
+        if (command.readsPix && command.mapsPix && mapped.open(QIODevice::ReadOnly) && mapped.size() > 0) {
+            // Read-only commands look at the file in place: a large file's
+            // headers are all they need, so nothing is copied.
+            if (const uchar* data = mapped.map(0, mapped.size()))
+                bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(mapped.size()));
+        }
+        if (command.readsPix && bytes.isEmpty()) {
             Result<QByteArray> read = readWholeFile(call.operands[1]);
             if (!read)
                 return console.fail(read.error());

@@ -2,6 +2,7 @@
 
 #include "app/CliBatch.h"
 #include "exchange/BatchExport.h"
+#include "exchange/ColourMatch.h"
 #include "exchange/PictureImport.h"
 #include "exchange/PngExchange.h"
 
@@ -37,6 +38,8 @@ const char* const kUsage =
     "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
     "  import FILE FRAME BMP             replace the frame's pixels with an 8-bit BMP's\n"
     "                                    (the first change keeps FILE's backup as .BAK)\n"
+    "                                    --match: a picture in other colours is matched to\n"
+    "                                    the palette (nearest colour; --dither to dither)\n"
     "  restore FILE                      put the .BAK backup back and delete it\n"
     "  make-sample DIR                   write the sample game into DIR\n"
     "  set-game DIR                      store DIR as the game directory of quillmark\n"
@@ -67,6 +70,8 @@ struct Invocation {
     int gamma = 0;
     bool png = false;
     bool dryRun = false;
+    bool match = false;
+    bool dither = false;
 };
 
 class Console {
@@ -118,6 +123,11 @@ std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call
             call.png = true;
         } else if (arg == QLatin1String("--dry-run")) {
             call.dryRun = true;
+        } else if (arg == QLatin1String("--match")) {
+            call.match = true;
+        } else if (arg == QLatin1String("--dither")) {
+            call.match = true;
+            call.dither = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(arg)};
         } else {
@@ -210,12 +220,44 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     return report ? kExitOk : console.fail(report.error());
 }
 
+// With --match, a picture in other colours than the game's (true colour, or
+// an editor's own palette) is matched to the palette at gamma 0 and the counts
+// are printed; without it the picture's indices are taken as they are.
+Result<IndexedImage> matchedPicture(const Console& console, const FrameLocation& frame, const Invocation& call)
+{
+    const Result<QByteArray> file = readWholeFile(call.operands[3]);
+    if (!file)
+        return Error{file.error()};
+    Invocation plain = call;
+    plain.gamma = 0;
+    const QByteArray table = colourTableFor(plain);
+    const Result<DecodedPicture> picture = decodePicture(file.value(), table);
+    if (!picture)
+        return Error{picture.error()};
+    if (picture->width() != frame.rowLength || picture->height() != frame.height)
+        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                         .arg(picture->width()).arg(picture->height()).arg(frame.rowLength).arg(frame.height)};
+    if (picture->kind == PictureKind::GamePalette)
+        return picture->indices;
+    const ColourMatch matched = matchColours(picture->look, table, call.dither ? Dithering::FloydSteinberg : Dithering::None);
+    console.print(QStringLiteral("%1 pixels matched exactly, %2 approximated\n").arg(matched.exact).arg(matched.approximated).toUtf8());
+    return matched.image;
+}
+
 int importFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
 {
-    const Result<int> number = findFrame(indexFrames(bytes), call.operands[2]);
+    const FrameIndex index = indexFrames(bytes);
+    const Result<int> number = findFrame(index, call.operands[2]);
     if (!number)
         return console.fail(number.error());
-    const Status imported = importPictureIntoFrame(call.operands[1], number.value(), call.operands[3]);
+    if (!call.match) {
+        const Status imported = importPictureIntoFrame(call.operands[1], number.value(), call.operands[3]);
+        return imported ? kExitOk : console.fail(imported.error());
+    }
+    const Result<IndexedImage> pixels = matchedPicture(console, index.frames[number.value()], call);
+    if (!pixels)
+        return console.fail(pixels.error());
+    const Status imported = rewriteFramePixels(call.operands[1], number.value(), pixels.value());
     return imported ? kExitOk : console.fail(imported.error());
 }
 

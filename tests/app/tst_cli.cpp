@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,15 @@ using namespace quill;
 using quill::test::patternFrame;
 
 namespace {
+
+QList<QRgb> toColourListForTest(const QByteArray& table)
+{
+    QList<QRgb> colours;
+    for (int k = 0; k < 256; ++k)
+        colours.append(qRgb(static_cast<unsigned char>(table[4 * k + 2]), static_cast<unsigned char>(table[4 * k + 1]),
+                            static_cast<unsigned char>(table[4 * k])));
+    return colours;
+}
 
 struct Run {
     int exitCode = -1;
@@ -62,6 +72,7 @@ private slots:
     void failuresAndUsage_data();
     void failuresAndUsage();
     void importAndRestore();
+    void importMatchesForeignColours();
     void importRefusals_data();
     void importRefusals();
     void versionAndHelp();
@@ -206,6 +217,44 @@ void TestCli::importAndRestore()
     QCOMPARE(again.err.count('\n'), 1);
 }
 
+// A picture saved by another program in true colour: refused as it is, taken
+// back exactly with --match when its colours are all in the palette.
+void TestCli::importMatchesForeignColours()
+{
+    QTemporaryDir work;
+    QVERIFY(runCli({QStringLiteral("make-sample"), work.filePath(QStringLiteral("game"))}).exitCode == 0);
+    const QString game = work.filePath(QStringLiteral("game"));
+    const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
+    test::writeFileOrFail(pix, encodePix(m_frames));
+    const QByteArray table = buildColourTable(test::readFileOrFail(game + QStringLiteral("/data/reg/palettes/drrender.pal")), 0,
+                                              PaletteKind::Default);
+    QImage picture(13, 7, QImage::Format_RGB888);
+    const IndexedImage wanted = test::patternImage(13, 7, 4);
+    const QList<QRgb> colours = toColourListForTest(table);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            picture.setPixel(x, y, colours[wanted.at(x, y)]);
+    const QString bmp = work.filePath(QStringLiteral("true.bmp"));
+    QVERIFY(picture.save(bmp, "BMP"));
+
+    const QStringList import{QStringLiteral("import"), pix, QStringLiteral("#1"), bmp, QStringLiteral("--game"), game};
+    QCOMPARE(runCli(import).exitCode, 1);
+    QCOMPARE(test::readFileOrFail(pix), encodePix(m_frames));
+    const Run matched = runCli(import + QStringList{QStringLiteral("--match")});
+    QCOMPARE(matched.exitCode, 0);
+    QCOMPARE(matched.out, QByteArray("91 pixels matched exactly, 0 approximated\n"));
+    // Colours the palette holds twice come back as the lower index, which is
+    // what the frame shows anyway; compare through the palette.
+    const Run listed = runCli({QStringLiteral("export"), pix, QStringLiteral("#1"), work.filePath(QStringLiteral("back.bmp")),
+                               QStringLiteral("--game"), game});
+    QCOMPARE(listed.exitCode, 0);
+    QImage back;
+    QVERIFY(back.load(work.filePath(QStringLiteral("back.bmp"))));
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            QCOMPARE(back.pixel(x, y), colours[wanted.at(x, y)]);
+}
+
 void TestCli::importRefusals_data()
 {
     QTest::addColumn<QString>("frame");
@@ -273,5 +322,5 @@ void TestCli::sampleGameHasWhatUsersNeed()
     QCOMPARE(icons.out.count('\n'), 200);
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -49,27 +49,7 @@ Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayVie
 {
     if (format == PictureFormat::Bmp)
         return exportAllFrames(pixBytes, colourTable, folder, progress);
-    const FrameIndex index = indexFrames(pixBytes);
-    if (index.frames.isEmpty())
-        return Error{index.error};
-    const QDir dir(folder);
-    const QByteArray table = colourTable.toByteArray();
-    SetExportNamer namer(extensionFor(format));
-    SetExportReport report;
-    const int total = int(index.frames.size());
-    for (int k = 0; k < total; ++k) {
-        const QString name = namer.nameFor(index.frames[k].name, k);
-        if (Status written = writeFrameImage(dir.filePath(name), readFramePixels(pixBytes, index.frames[k]), table); !written)
-            return Error{written.error()};
-        report.written.append(name);
-        if (progress && !progress(k + 1, total)) {
-            report.cancelled = k + 1 < total;
-            return report;
-        }
-    }
-    if (!index.ok())
-        return Error{QStringLiteral("%1 frames exported, then: %2").arg(total).arg(index.error)};
-    return report;
+    return exportAllFrames(pixBytes, colourTable, folder, progress, {extensionFor(format), encodeIndexedPng});
 }
 
 QString gameDirAbove(const QString& dir)

@@ -188,22 +188,14 @@ Result<IndexedImage> decodeIndexedPicture(QByteArrayView file)
 
 Status importPictureIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, FileOps& ops)
 {
-    Result<QByteArray> pix = ops.readAll(pixPath);
-    if (!pix)
-        return Error{pix.error()};
-    Result<FrameLocation> frame = wholeFrame(pix.value(), frameNumber);
-    if (!frame)
-        return Error{frame.error()};
-    Result<QByteArray> file = ops.readAll(picturePath);
-    if (!file)
-        return Error{file.error()};
-    Result<IndexedImage> image = decodeIndexedPicture(file.value());
-    if (!image)
-        return Error{image.error()};
-    if (image->width != frame->rowLength || image->height != frame->height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(image->width).arg(image->height).arg(frame->rowLength).arg(frame->height)};
-    return rewriteFramePixels(pixPath, frameNumber, image.value(), ops);
+    const auto decode = [](QByteArrayView file, int width, int height) -> Result<IndexedImage> {
+        Result<IndexedImage> image = decodeIndexedPicture(file);
+        if (image && (image->width != width || image->height != height))
+            return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                             .arg(image->width).arg(image->height).arg(width).arg(height)};
+        return image;
+    };
+    return importIntoFrame(pixPath, frameNumber, picturePath, decode, ops);
 }
 
 } // namespace quill

@@ -59,7 +59,7 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
     return {};
 }
 
-Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath, FileOps& ops)
+Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)
 {
     Result<QByteArray> pix = ops.readAll(pixPath);
     if (!pix)
@@ -67,13 +67,18 @@ Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString
     Result<FrameLocation> frame = wholeFrame(pix.value(), frameNumber);
     if (!frame)
         return Error{frame.error()};
-    Result<QByteArray> bmp = ops.readAll(bmpPath);
-    if (!bmp)
-        return Error{bmp.error()};
-    Result<IndexedImage> image = decodeBmpForFrame(bmp.value(), frame->rowLength, frame->height);
+    Result<QByteArray> file = ops.readAll(picturePath);
+    if (!file)
+        return Error{file.error()};
+    Result<IndexedImage> image = decode(file.value(), frame->rowLength, frame->height);
     if (!image)
         return Error{image.error()};
     return rewriteFramePixels(pixPath, frameNumber, image.value(), ops);
+}
+
+Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath, FileOps& ops)
+{
+    return importIntoFrame(pixPath, frameNumber, bmpPath, decodeBmpForFrame, ops);
 }
 
 } // namespace quill

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quill {
 
 // The files kept beside a PIX file while it is rewritten: the PIX path less
@@ -29,6 +31,13 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
 
 // Puts the backup's bytes back in place of the PIX file, then deletes the backup.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
+
+// Reads a picture file, turns it into the frame's pixels with `decode` (given
+// the file's bytes and the frame's size; it refuses what it cannot take) and
+// rewrites the frame with them. A refusal leaves every file as it was.
+using FrameDecoder = std::function<Result<IndexedImage>(QByteArrayView file, int width, int height)>;
+Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode,
+                       FileOps& ops = FileOps::system());
 
 // Reads an 8-bit BMP of the frame's size and rewrites the frame with its
 // pixels. A picture that cannot be taken leaves every file as it was.

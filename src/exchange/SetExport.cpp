@@ -10,22 +10,29 @@
 
 namespace quill {
 
+FrameFileFormat bmpFileFormat()
+{
+    return {QStringLiteral("BMP"), [](const IndexedImage& image, QByteArrayView table) -> Result<QByteArray> { return encodeBmp(image, table); }};
+}
+
 Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                        const ExportProgress& progress)
+                                        const ExportProgress& progress, const FrameFileFormat& format)
 {
     const FrameIndex index = indexFrames(pixBytes);
     if (index.frames.isEmpty())
         return Error{index.error};
 
     const QDir dir(folder);
-    SetExportNamer namer;
+    SetExportNamer namer(format.extension);
     SetExportReport report;
     const int total = int(index.frames.size());
     for (int k = 0; k < total; ++k) {
         const FrameLocation& frame = index.frames[k];
         const QString name = namer.nameFor(frame.name, k);
-        const QByteArray bmp = encodeBmp(readFramePixels(pixBytes, frame), colourTable);
-        if (Status written = writeFileAtomically(dir.filePath(name), bmp, Durability::Unsynced); !written)
+        const Result<QByteArray> file = format.encode(readFramePixels(pixBytes, frame), colourTable);
+        if (!file)
+            return Error{file.error()};
+        if (Status written = writeFileAtomically(dir.filePath(name), file.value(), Durability::Unsynced); !written)
             return Error{written.error()};
         report.written.append(name);
         if (progress && !progress(k + 1, total)) {

@@ -238,4 +238,12 @@ void CarmaPath::search()
     showMessage(this, QStringLiteral("This option is currently not available."));
 }
 
+bool askForGameDir(AppState& state, QWidget* parent)
+{
+    state.carmaDir().clear();
+    CarmaPath window(state, parent);
+    window.exec();
+    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
+}
+
 } // namespace quill

@@ -15,6 +15,10 @@ struct AppState;
 // typed as this very text cannot be told apart from cancelling.
 inline constexpr const char* kCarmaPathCancelled = "Cancel";
 
+// Opens the game-location window for a fresh answer (CarmaDir emptied
+// first); false when the user cancelled.
+bool askForGameDir(AppState& state, QWidget* parent);
+
 // The game-location window "Where is Carmageddon!?". Its result goes to
 // state.carmaDir(), which the caller empties before opening it: the entry
 // box's text exactly as typed on Ok (or Enter), "Cancel" on Cancel (or

@@ -11,15 +11,6 @@ namespace quill {
 
 namespace {
 
-// False when the user cancelled.
-bool askForGameDir(AppState& state, QWidget* parent)
-{
-    state.carmaDir().clear();
-    CarmaPath window(state, parent);
-    window.exec();
-    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
-}
-
 QString unexpectedErrorText(const QString& description)
 {
     return QStringLiteral("An Error has been reported.\r"

@@ -18,16 +18,6 @@ namespace quill {
 
 namespace {
 
-// Opens the game-location window for a fresh answer; false when the user
-// cancelled.
-bool askForGameDir(AppState& state, QWidget* parent)
-{
-    state.carmaDir().clear();
-    CarmaPath window(state, parent);
-    window.exec();
-    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
-}
-
 Status storeWithDefaults(const AppState& state)
 {
     return writeConfigDefaults(state.configPath(), state.carmaDir());

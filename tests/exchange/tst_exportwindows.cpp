@@ -128,7 +128,7 @@ void TestExportWindows::pngNameWritesIndexedPng()
     QCOMPARE(png.colorCount(), 256);
     const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
     QCOMPARE(png.colorTable(), toColourList(table)); // gamma 0, game order
-    const IndexedImage& frame = frames()[1].image;
+    const IndexedImage frame = frames()[1].image;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
             QCOMPARE(png.pixelIndex(x, y), int(frame.at(x, y)));

@@ -256,6 +256,10 @@ void Form1::openCommandLineFile(const QString& commandLine)
     QString name = commandLine.trimmed();
     if (name.isEmpty())
         return;
+    // A file manager or the desktop entry passes a full path: that very file,
+    // whatever its case, on a file system that tells cases apart.
+    if (QFileInfo(name).isFile() && openPixFile(QFileInfo(name).absoluteFilePath()))
+        return;
     name = name.toUpper();
     if (!name.endsWith(QLatin1String(".PIX")))
         name += QLatin1String(".PIX");

@@ -202,6 +202,7 @@ void TestForm1::commandLineFile_data()
     QTest::newRow("lower-case extension is not doubled") << "roads.pix" << "ROAD.PIX Loaded.";
     QTest::newRow("upper-case extension kept") << "ROADS.PIX" << "ROAD.PIX Loaded.";
     QTest::newRow("spaces only is no file") << "   " << "";
+    QTest::newRow("a full path opens that file as named") << "@roads.pix" << "ROAD.PIX Loaded.";
 }
 
 void TestForm1::commandLineFile()
@@ -210,6 +211,8 @@ void TestForm1::commandLineFile()
     QFETCH(QString, loaded);
     MainWindowFixture f;
     f.addPix(QStringLiteral("roads.pix"), roadFrames()); // on disk in lower case
+    if (commandLine.startsWith(QLatin1Char('@')))
+        commandLine = f.pixelmap() + commandLine.mid(1);
     f.open(commandLine);
     const QStringList lines = f.child<StatusStrip>("Message")->lines();
     QCOMPARE(lines, loaded.isEmpty() ? QStringList() : QStringList{loaded});

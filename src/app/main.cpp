@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QTimer>
 
 namespace {
@@ -27,6 +28,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    // The installed icon, built in; the desktop entry's name lets a Wayland
+    // desktop, which ignores window icons, take the same icon from the entry.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillmark.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
 
     // Like the old program, everything after the program's name is one file name.
     QStringList args = QApplication::arguments();

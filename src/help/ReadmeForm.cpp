@@ -5,6 +5,9 @@
 #include "pix/FileIo.h"
 #include "pix/GamePaths.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace quill {
@@ -35,6 +38,20 @@ QFont docFont()
 QString missingText(const QString& why)
 {
     return QStringLiteral("The read-me could not be shown.") + kLineEnd + why + kLineEnd;
+}
+
+// The program's own folder first, as always. An installed program's folder
+// holds programs only (and its AppDir is the per-user one), so its read-me is
+// looked for where the install puts it, relative to the program wherever the
+// prefix is. When neither is there, the failure names the first place.
+QString readmePath(const QString& appDir)
+{
+    const QString beside = resolveGamePath(appDir, QStringLiteral("README.TXT"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                  .filePath(QStringLiteral(QUILLMARK_README_FROM_BIN "/README.TXT")));
+    return QFileInfo::exists(installed) ? installed : beside;
 }
 
 } // namespace
@@ -112,8 +129,7 @@ void ReadmeForm::load(const QString& appDir)
 {
     const BusyCursor busy;
     centreOnScreen(this);
-    const QString path = resolveGamePath(appDir, QStringLiteral("README.TXT"));
-    const Result<QByteArray> bytes = readWholeFile(path, kMaxReadmeBytes);
+    const Result<QByteArray> bytes = readWholeFile(readmePath(appDir), kMaxReadmeBytes);
     m_doc->setText(bytes ? readmeText(bytes.value()) : missingText(bytes.error()));
 }
 

@@ -1,5 +1,7 @@
 #include "game/CarmaPath.h"
 
+#include "main/DialogParts.h"
+
 #include "exchange/ExportSet.h"
 #include "game/CdDrives.h"
 #include "main/AppState.h"
@@ -26,22 +28,6 @@ namespace {
 
 constexpr int kWidthTwips = 6690;
 constexpr int kHeightTwips = 2910;
-
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    font.setPointSize(8);
-    return font;
-}
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, Qt::Alignment alignment)
 {
@@ -85,7 +71,7 @@ CarmaPath::CarmaPath(AppState& state, QWidget* parent) : QDialog(parent), m_stat
 {
     setObjectName(QStringLiteral("CarmaPath"));
     setWindowTitle(QStringLiteral("Where is Carmageddon!?"));
-    setFont(windowFont());
+    setFont(regularFont());
     makeFixedDialog(this, kWidthTwips, kHeightTwips);
     buildControls();
     connectControls();
@@ -96,7 +82,7 @@ void CarmaPath::buildControls()
 {
     m_label4 = makeLabel(this, "Label4", "Please enter the path where Carmageddon is stored on your computer:",
                          Qt::AlignLeft);
-    placeTwips(m_label4, 120, 90, 5070, 390); // two lines where the font runs wide
+    placeTwips(m_label4, 120, 15, 5070, 480); // two lines where the font runs wide
     m_text1 = named(new QLineEdit(this), "Text1");
     placeTwips(m_text1, 120, 495, 5070, 315);
     m_command1 = makeButton(this, "Command1", "Ok");

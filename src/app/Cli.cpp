@@ -328,15 +328,17 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
             continue;
         if (call.operands.size() != command.operands)
             return console.usage(QStringLiteral("%1 takes %2 operands").arg(call.operands[0]).arg(command.operands - 1));
+        // Read-only commands look at the file in place; the import reads it
+        // whole, as it then replaces the file.
+        std::optional<FileBytes> view;
         QByteArray bytes;
-        QFile mapped(call.operands[1]);
-        if (command.readsPix && command.mapsPix && mapped.open(QIODevice::ReadOnly) && mapped.size() > 0) {
-            // Read-only commands look at the file in place: a large file's
-            // headers are all they need, so nothing is copied.
-            if (const uchar* data = mapped.map(0, mapped.size()))
-                bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(mapped.size()));
-        }
-        if (command.readsPix && bytes.isEmpty()) {
+        if (command.readsPix && command.mapsPix) {
+            Result<FileBytes> file = FileBytes::open(call.operands[1]);
+            if (!file)
+                return console.fail(file.error());
+            view = std::move(file).value();
+            bytes = view->bytes();
+        } else if (command.readsPix) {
             Result<QByteArray> read = readWholeFile(call.operands[1]);
             if (!read)
                 return console.fail(read.error());

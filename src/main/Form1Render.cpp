@@ -55,12 +55,15 @@ bool Form1::renderFrameNamed(const QString& name)
 bool Form1::showFrame(int k, bool resetList)
 {
     BusyCursor busy;
-    const Result<QByteArray> bytes = readWholeFile(currentPixPath());
-    if (!bytes) {
-        reportRenderFailure(bytes.error());
+    // A gamma change renders again at every step of the bar, so the file is
+    // looked at in place rather than copied each time.
+    const Result<FileBytes> file = FileBytes::open(currentPixPath());
+    if (!file) {
+        reportRenderFailure(file.error());
         return false;
     }
-    const Result<FrameLocation> frame = locateEntry(bytes.value(), k);
+    const QByteArrayView bytes = file->view();
+    const Result<FrameLocation> frame = locateEntry(bytes, k);
     if (!frame) {
         reportRenderFailure(frame.error());
         return false;
@@ -77,7 +80,7 @@ bool Form1::showFrame(int k, bool resetList)
         m_combo->setCurrentIndex(k);
     }
 
-    const IndexedImage image = readFramePixels(bytes.value(), frame.value());
+    const IndexedImage image = readFramePixels(bytes, frame.value());
     const QByteArray bmp = encodeBmp(image, m_state.colourTable());
     if (Status written = writeFileAtomically(m_state.tmpBmpPath(), bmp, Durability::Unsynced); !written) {
         reportRenderFailure(written.error());
@@ -118,12 +121,12 @@ void Form1::reportRenderFailure(const QString& message)
 void Form1::indexFrames()
 {
     BusyCursor busy;
-    const Result<QByteArray> bytes = readWholeFile(currentPixPath());
-    if (!bytes) {
-        showStop(this, bytes.error());
+    const Result<FileBytes> file = FileBytes::open(currentPixPath());
+    if (!file) {
+        showStop(this, file.error());
         return;
     }
-    m_index = quill::indexFrames(bytes.value());
+    m_index = quill::indexFrames(file->view());
     for (qsizetype k = 1; k < m_index.frames.size(); ++k)
         m_combo->addItem(QString::fromLatin1(m_index.frames[k].name));
     if (!m_index.ok())

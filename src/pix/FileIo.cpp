@@ -70,6 +70,25 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
+Result<FileBytes> FileBytes::open(const QString& path)
+{
+    FileBytes result;
+    result.m_file = std::make_unique<QFile>(path);
+    if (result.m_file->open(QIODevice::ReadOnly) && result.m_file->size() > 0) {
+        if (const uchar* data = result.m_file->map(0, result.m_file->size())) {
+            result.m_mapped = reinterpret_cast<const char*>(data);
+            result.m_size = qsizetype(result.m_file->size());
+            return result;
+        }
+    }
+    result.m_file.reset();
+    Result<QByteArray> read = readWholeFile(path);
+    if (!read)
+        return Error{read.error()};
+    result.m_read = std::move(read).value();
+    return result;
+}
+
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {
     return durability == Durability::Synced ? writeSynced(path, bytes) : writeUnsynced(path, bytes);

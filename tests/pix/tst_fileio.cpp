@@ -15,6 +15,8 @@ private slots:
     void atomicWriteReplacesAndLeavesNothingBehind_data();
     void atomicWriteReplacesAndLeavesNothingBehind();
     void atomicWriteIntoAMissingFolderFails();
+    void fileBytesShowTheFile_data();
+    void fileBytesShowTheFile();
 };
 
 void TestFileIo::refusesFilesAboveTheLimit()
@@ -54,6 +56,26 @@ void TestFileIo::atomicWriteIntoAMissingFolderFails()
         QVERIFY(!written.ok());
         QVERIFY(!written.error().isEmpty());
     }
+}
+
+void TestFileIo::fileBytesShowTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a file") << QByteArray("PIX bytes\0with a zero", 22);
+    QTest::newRow("an empty file") << QByteArray();
+}
+
+void TestFileIo::fileBytesShowTheFile()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.pix"));
+    test::writeFileOrFail(path, content);
+    const Result<FileBytes> file = FileBytes::open(path);
+    QVERIFY(file.ok());
+    QCOMPARE(file->view().toByteArray(), content);
+    QCOMPARE(file->bytes(), content);
+    QVERIFY(!FileBytes::open(dir.filePath(QStringLiteral("missing.pix"))).ok());
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

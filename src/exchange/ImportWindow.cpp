@@ -127,7 +127,7 @@ int Import::destinationFrame() const
 // The picture's indices, as they are when its colours are the game's, else
 // (with the user's consent) its colours matched to the game palette. An empty
 // error means the user declined.
-Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, int frame)
+Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, const FrameLocation& target)
 {
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
@@ -135,11 +135,6 @@ Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, int fram
     const Result<DecodedPicture> picture = decodePicture(file.value(), m_source.gameTable);
     if (!picture)
         return Error{picture.error()};
-    const Result<QByteArray> pix = readWholeFile(m_source.pixPath);
-    const FrameIndex index = pix ? indexFrames(pix.value()) : FrameIndex{};
-    if (frame >= index.frames.size())
-        return Error{pix ? QStringLiteral("The frame is no longer in the file.") : pix.error()};
-    const FrameLocation& target = index.frames[frame];
     if (picture->width() != target.rowLength || picture->height() != target.height)
         return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
                          .arg(picture->width()).arg(picture->height()).arg(target.rowLength).arg(target.height)};
@@ -171,13 +166,16 @@ Result<IndexedImage> Import::matchedPixels(const DecodedPicture& picture)
     return answer == Answer::Yes ? matched.image : picture.indices;
 }
 
-// The first frame's row length and height, as the file holds them.
-void Import::showFirstFrameSize()
+// Where the destination frame lies now, as the file holds it.
+Result<FrameLocation> Import::destinationLocation(int frame) const
 {
-    const Result<QByteArray> bytes = readWholeFile(m_source.pixPath);
-    const Result<FrameLocation> first = bytes ? firstFrame(bytes.value()) : Result<FrameLocation>(Error{bytes.error()});
-    if (first)
-        showMessage(this, QStringLiteral(" %1 %2").arg(first->rowLength).arg(first->height));
+    const Result<FileBytes> pix = FileBytes::open(m_source.pixPath);
+    if (!pix)
+        return Error{pix.error()};
+    const FrameIndex index = indexFrames(pix->view());
+    if (frame >= index.frames.size())
+        return Error{QStringLiteral("The frame is no longer in the file.")};
+    return index.frames[frame];
 }
 
 void Import::importFrame()
@@ -189,9 +187,15 @@ void Import::importFrame()
                                  : QStringLiteral("Choose the BMP file to import first."));
         return;
     }
+    const Result<FrameLocation> target = destinationLocation(frame);
+    if (!target) {
+        showStop(this, target.error());
+        return;
+    }
+    // The first frame's row length and height, as the file holds them.
     if (frame == 0)
-        showFirstFrameSize();
-    const Result<IndexedImage> pixels = pixelsToImport(bmp, frame);
+        showMessage(this, QStringLiteral(" %1 %2").arg(target->rowLength).arg(target->height));
+    const Result<IndexedImage> pixels = pixelsToImport(bmp, target.value());
     if (!pixels) {
         if (!pixels.error().isEmpty())
             showStop(this, pixels.error());

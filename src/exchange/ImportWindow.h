@@ -2,6 +2,7 @@
 
 #include "exchange/PictureImport.h"
 #include "pix/IndexedImage.h"
+#include "pix/PixLayout.h"
 #include "pix/Result.h"
 
 #include <QDialog>
@@ -45,8 +46,8 @@ private:
     void chooseFrame(int k);
     void showSourceImage(const QString& bmpPath);
     void importFrame();
-    void showFirstFrameSize();
-    Result<IndexedImage> pixelsToImport(const QString& picturePath, int frame);
+    Result<FrameLocation> destinationLocation(int frame) const;
+    Result<IndexedImage> pixelsToImport(const QString& picturePath, const FrameLocation& target);
     Result<IndexedImage> matchedPixels(const DecodedPicture& picture);
     int destinationFrame() const;
 

@@ -88,7 +88,7 @@ private:
     void connectPanelButtons();
     void editFrame();
     void exportFrame();
-    Status copyTmpBmp(const QString& target);
+    Status writeExport(const QString& target);
     void exportSet();
     void importFrames();
     void restoreBackup();

@@ -78,7 +78,7 @@ void Form1::exportFrame()
     Status copied;
     {
         GammaZero plain(m_state);
-        copied = renderEntry(frame) ? copyTmpBmp(form.target()) : Status(Error{m_lastRenderError});
+        copied = renderEntry(frame) ? writeExport(form.target()) : Status(Error{m_lastRenderError});
     }
     if (m_state.gammaValue != 0)
         renderEntry(frame);
@@ -92,7 +92,7 @@ void Form1::exportFrame()
 
 // A BMP is tmp.bmp as rendered; a name ending in ".png" gets the same frame
 // and colours as an indexed PNG.
-Status Form1::copyTmpBmp(const QString& target)
+Status Form1::writeExport(const QString& target)
 {
     if (isPngName(target)) {
         const Result<QByteArray> pix = readWholeFile(currentPixPath());

@@ -1,3 +1,4 @@
+#include "main/ImageConvert.h"
 #include "pix/BmpWriter.h"
 #include "pix/Palette.h"
 #include "pix/PixWriter.h"
@@ -13,15 +14,6 @@ using namespace quill;
 using quill::test::patternFrame;
 
 namespace {
-
-QList<QRgb> toColourListForTest(const QByteArray& table)
-{
-    QList<QRgb> colours;
-    for (int k = 0; k < 256; ++k)
-        colours.append(qRgb(static_cast<unsigned char>(table[4 * k + 2]), static_cast<unsigned char>(table[4 * k + 1]),
-                            static_cast<unsigned char>(table[4 * k])));
-    return colours;
-}
 
 struct Run {
     int exitCode = -1;
@@ -230,7 +222,7 @@ void TestCli::importMatchesForeignColours()
                                               PaletteKind::Default);
     QImage picture(13, 7, QImage::Format_RGB888);
     const IndexedImage wanted = test::patternImage(13, 7, 4);
-    const QList<QRgb> colours = toColourListForTest(table);
+    const QList<QRgb> colours = toColourList(table);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 13; ++x)
             picture.setPixel(x, y, colours[wanted.at(x, y)]);

@@ -45,6 +45,7 @@ void ExportSet::buildControls()
     m_note->setWordWrap(true);
     // Indexed PNG keeps the same indices and colours for editors that prefer it.
     m_png = placed(new QCheckBox(QStringLiteral("As indexed &PNG"), this), "PngCheck", 2400, 1380, 1455, 255);
+    narrowToFit(m_png, m_png->text(), m_png->width() - 22); // room for the box itself
     m_button = dialogButton(this, "ExportSetButton", QStringLiteral("Export &Set"), 2400, 1800, 1455);
     QPushButton* cancel = dialogButton(this, "Command1", QStringLiteral("Cancel"), 2400, 2280, 1455);
     m_button->setDefault(true);

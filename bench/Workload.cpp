@@ -1,10 +1,10 @@
 #include "Workload.h"
 
-#include "game/SampleGame.h"
-#include "pix/BmpWriter.h"
-#include "pix/FileIo.h"
-#include "pix/Palette.h"
-#include "pix/PixWriter.h"
+#include "core/game/SampleGame.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
 
 #include <QDir>
 

@@ -5,14 +5,14 @@
 #include "Timing.h"
 #include "Workload.h"
 
-#include "editor/ImageOps.h"
-#include "game/ConfigFile.h"
-#include "exchange/Preview.h"
-#include "main/AppState.h"
-#include "main/ImageConvert.h"
-#include "pix/FileIo.h"
-#include "pix/Palette.h"
-#include "pix/PixLayout.h"
+#include "ui/editor/ImageOps.h"
+#include "core/game/ConfigFile.h"
+#include "ui/exchange/Preview.h"
+#include "core/game/AppState.h"
+#include "images/ImageConvert.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixLayout.h"
 
 #include <QApplication>
 #include <QDir>

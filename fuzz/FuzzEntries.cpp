@@ -1,11 +1,11 @@
 #include "FuzzEntries.h"
 
-#include "exchange/BmpImport.h"
-#include "game/ConfigFile.h"
-#include "pix/BmpWriter.h"
-#include "pix/IndexedImage.h"
-#include "pix/Palette.h"
-#include "pix/PixLayout.h"
+#include "core/exchange/BmpImport.h"
+#include "core/game/ConfigFile.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixLayout.h"
 
 #include <cstdio>
 #include <cstdlib>

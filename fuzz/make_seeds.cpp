@@ -1,10 +1,10 @@
 // Writes small valid inputs for each fuzz target, so the fuzzers start from
 // files shaped like the real ones: make_seeds DIR
-#include "game/ConfigFile.h"
-#include "game/SampleGame.h"
-#include "pix/BmpWriter.h"
-#include "pix/Palette.h"
-#include "pix/PixWriter.h"
+#include "core/game/ConfigFile.h"
+#include "core/game/SampleGame.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/CliBatch.h"
 
 #include "app/Cli.h"
-#include "exchange/BatchExport.h"
-#include "exchange/BatchImport.h"
-#include "exchange/FrameSetRewrite.h"
-#include "exchange/Manifest.h"
-#include "exchange/PixRewrite.h"
+#include "images/BatchExport.h"
+#include "images/BatchImport.h"
+#include "core/exchange/FrameSetRewrite.h"
+#include "core/exchange/Manifest.h"
+#include "core/exchange/PixRewrite.h"
 
 #include <QDir>
 #include <QFileInfo>

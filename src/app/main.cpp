@@ -1,6 +1,6 @@
-#include "game/GameLocator.h"
-#include "main/AppState.h"
-#include "main/Form1.h"
+#include "ui/game/GameLocator.h"
+#include "core/game/AppState.h"
+#include "ui/main/Form1.h"
 
 #include <QApplication>
 #include <QEvent>

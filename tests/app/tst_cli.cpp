@@ -1,7 +1,7 @@
-#include "main/ImageConvert.h"
-#include "pix/BmpWriter.h"
-#include "pix/Palette.h"
-#include "pix/PixWriter.h"
+#include "images/ImageConvert.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
 #include <QDir>

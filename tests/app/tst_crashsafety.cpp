@@ -1,7 +1,7 @@
-#include "exchange/FileOps.h"
-#include "pix/BmpWriter.h"
-#include "pix/Palette.h"
-#include "pix/PixWriter.h"
+#include "core/exchange/FileOps.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pix/IndexedImage.h"
-#include "pix/PixWriter.h"
+#include "core/pix/IndexedImage.h"
+#include "core/pix/PixWriter.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/exchange/FileOps.h"
+#include "core/pix/IndexedImage.h"
+#include "core/pix/Result.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace quill {
+
+// The files kept beside a PIX file while it is rewritten: the PIX path less
+// its last four characters, then ".BAK" or ".OLD", always upper case.
+struct RewriteNames {
+    QString backup;  // the file as it was before its first change; made once, removed by a restore
+    QString working; // the file as it was before this change; exists only during a rewrite
+};
+
+// Fails for a path too short to lose four characters, and for a PIX file whose
+// own name is one of the derived names (X.OLD, X.BAK): rewriting or restoring
+// it would delete the file itself.
+Result<RewriteNames> rewriteNames(const QString& pixPath);
+
+// Replaces the pixel bytes of frame `frameNumber` (0 = first) with `pixels`
+// (rows top first, exactly the frame's width and height) and nothing else.
+// Makes the backup when none exists. On any failure the PIX file is as it was
+// and an existing backup untouched.
+Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels,
+                          FileOps& ops = FileOps::system());
+
+// Puts the backup's bytes back in place of the PIX file, then deletes the backup.
+Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
+
+// Reads a picture file, turns it into the frame's pixels with `decode` (given
+// the file's bytes and the frame's size; it refuses what it cannot take) and
+// rewrites the frame with them. A refusal leaves every file as it was.
+using FrameDecoder = std::function<Result<IndexedImage>(QByteArrayView file, int width, int height)>;
+Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode,
+                       FileOps& ops = FileOps::system());
+
+// Reads an 8-bit BMP of the frame's size and rewrites the frame with its
+// pixels. A picture that cannot be taken leaves every file as it was.
+Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath,
+                          FileOps& ops = FileOps::system());
+
+} // namespace quill

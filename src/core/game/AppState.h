@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/game/ConfigFile.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixLayout.h"
+
+#include <QString>
+
+namespace quill {
+
+// Everything the windows share for the whole run. One instance, owned by the
+// program's main() (or by a test), handed to every window that needs it.
+struct AppState {
+    QString appDir;            // ends in a separator; holds QUILLMRK.CFG and tmp.bmp
+    Settings settings;         // settings.carmaDir is the game directory (CarmaDir)
+    QString proposedDir;       // what the game-location window proposes
+    int dirChosen = 0;         // set by the folder chooser in its game-location mode
+
+    ColourTables palettes;     // Palettes(0) and Palettes(1)
+    PaletteKind paletteIndex = PaletteKind::Default;
+    int gammaValue = 0;
+
+    QString& carmaDir() { return settings.carmaDir; }
+    const QString& carmaDir() const { return settings.carmaDir; }
+    QString configPath() const { return appDir + QString::fromLatin1(kConfigFileName); }
+    QString tmpBmpPath() const { return appDir + QStringLiteral("tmp.bmp"); }
+    const QByteArray& colourTable() const { return palettes[paletteIndex]; }
+    void loadPalettes() { palettes = quill::loadPalettes(settings.carmaDir, gammaValue); }
+};
+
+} // namespace quill

@@ -1,0 +1,61 @@
+#include "core/game/GameDir.h"
+
+#include "core/pix/GamePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace quill {
+
+const std::array<const char*, 7> kGameCandidates = {
+    "CARMA.EXE", "CARM95.EXE", "CARMAGEV.EXE", "CARMAGDN.EXE", "MAINPROG.EXE", "CARMA.BAT", "CARMDEMO.EXE",
+};
+
+namespace {
+
+bool opensForReading(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly); // closed again by the destructor
+}
+
+// Tries what the program will do there: create a file. Permission bits alone
+// say nothing about read-only media or a folder that is not there.
+bool canCreateFileIn(const QString& dir)
+{
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("quillmark-probe-XXXXXX")));
+    return probe.open(); // removed again by the destructor
+}
+
+} // namespace
+
+std::optional<int> checkGameDir(const QString& dir)
+{
+    // An empty text would test the current directory, which is not a choice
+    // the user made.
+    if (dir.isEmpty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < kGameCandidates.size(); ++i) {
+        const QString name = QString::fromLatin1(kGameCandidates[i]);
+        if (opensForReading(resolveGamePath(dir, name)))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+QString appDirFor(const QString& executableDir)
+{
+    QString dir = executableDir;
+    if (!canCreateFileIn(executableDir)) {
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!dataDir.isEmpty()) {
+            QDir().mkpath(dataDir);
+            dir = dataDir;
+        }
+    }
+    return withTrailingSeparator(QDir::toNativeSeparators(dir));
+}
+
+} // namespace quill

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/pix/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace quill {
+
+// The largest file read whole: far above any PIX file of the game, it keeps a
+// wrong choice (a disc image, say) from exhausting memory.
+inline constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
+
+// Reads a whole file into memory in one call.
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
+
+// The bytes of a file for reading only: mapped where the system allows, so a
+// large file is not copied, else read whole. Hold it no longer than needed:
+// on Windows a mapped file cannot be replaced.
+class FileBytes {
+public:
+    static Result<FileBytes> open(const QString& path);
+
+    QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
+    // A QByteArray over the same bytes, valid while this object lives.
+    QByteArray bytes() const { return m_mapped ? QByteArray::fromRawData(m_mapped, m_size) : m_read; }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    const char* m_mapped = nullptr;
+    qsizetype m_size = 0;
+    QByteArray m_read;
+};
+
+enum class Durability {
+    Synced,   // the user's only copy: flushed to disk before it replaces the old file
+    Unsynced, // output that can be made again (exports): no wait for the disk
+};
+
+// Writes `bytes` to `path` through a temporary file in the same folder that is
+// then renamed over the target, so a failure never leaves half a file under
+// the target's name and an existing file is replaced in one step.
+Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability = Durability::Synced);
+
+} // namespace quill

@@ -1,0 +1,21 @@
+#include "core/pix/IndexedImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quill {
+
+IndexedImage readFramePixels(QByteArrayView bytes, const FrameLocation& frame)
+{
+    IndexedImage image;
+    image.width = frame.rowLength;
+    image.height = frame.height;
+    const qint64 count = frame.pixelCount();
+    image.pixels = QByteArray(count, '\0');
+    const qint64 available = std::clamp<qint64>(bytes.size() - frame.pixelOffset, 0, count);
+    if (available > 0)
+        std::memcpy(image.pixels.data(), bytes.data() + frame.pixelOffset, size_t(available));
+    return image;
+}
+
+} // namespace quill

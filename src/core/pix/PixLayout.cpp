@@ -1,0 +1,98 @@
+#include "core/pix/PixLayout.h"
+
+
+namespace quill {
+
+namespace {
+
+std::optional<int> readBigEndian16(QByteArrayView bytes, qint64 at)
+{
+    if (at < 0 || at + 2 > bytes.size())
+        return std::nullopt;
+    const auto hi = static_cast<unsigned char>(bytes[at]);
+    const auto lo = static_cast<unsigned char>(bytes[at + 1]);
+    return hi * 256 + lo;
+}
+
+LocateOutcome endOfFile()
+{
+    return {LocateKind::EndOfFile, {}, {}};
+}
+
+LocateOutcome failure(QString message)
+{
+    return {LocateKind::Failure, {}, std::move(message)};
+}
+
+} // namespace
+
+LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset)
+{
+    const auto rowLength = readBigEndian16(bytes, offset);
+    const auto height = readBigEndian16(bytes, offset + 4);
+    if (!rowLength || !height)
+        return endOfFile();
+    if (*rowLength > kMaxDimension || *height > kMaxDimension)
+        return failure(QStringLiteral("Overflow: the frame at byte %1 claims %2 x %3 pixels (at most %4 each).")
+                           .arg(offset).arg(*rowLength).arg(*height).arg(kMaxDimension));
+
+    const qint64 nameStart = offset + 10;
+    if (nameStart >= bytes.size())
+        return endOfFile();
+    const qint64 scanEnd = std::min<qint64>(bytes.size(), nameStart + kMaxNameScan);
+    const qsizetype terminator = bytes.sliced(nameStart, scanEnd - nameStart).indexOf('\0');
+    if (terminator < 0)
+        return endOfFile();
+
+    FrameLocation frame;
+    frame.offset = offset;
+    frame.rowLength = *rowLength;
+    frame.height = *height;
+    frame.name = bytes.sliced(nameStart, terminator).toByteArray();
+    frame.pixelOffset = nameStart + terminator + 17;
+    if (frame.pixelCount() > kMaxFramePixels)
+        return failure(QStringLiteral("The frame at byte %1 is too large: %2 x %3 pixels is more than %4.")
+                           .arg(offset).arg(frame.rowLength).arg(frame.height).arg(kMaxFramePixels));
+    return {LocateKind::Frame, frame, {}};
+}
+
+Result<FrameLocation> firstFrame(QByteArrayView bytes)
+{
+    LocateOutcome first = locateFrame(bytes, kFirstFrameOffset);
+    if (first.kind == LocateKind::Failure)
+        return Error{first.error};
+    if (first.kind == LocateKind::EndOfFile)
+        return Error{QStringLiteral("Not a PIX file: the file ends before its first frame's name.")};
+    return first.frame;
+}
+
+FrameIndex indexFrames(QByteArrayView bytes)
+{
+    FrameIndex index;
+    Result<FrameLocation> first = firstFrame(bytes);
+    if (!first) {
+        index.error = first.error();
+        return index;
+    }
+    index.frames.append(first.value());
+
+    qint64 next = first->nextOffset();
+    for (;;) {
+        LocateOutcome outcome = locateFrame(bytes, next);
+        if (outcome.kind == LocateKind::Failure) {
+            index.error = outcome.error;
+            break;
+        }
+        if (outcome.kind == LocateKind::EndOfFile || outcome.frame.name.isEmpty())
+            break;
+        if (index.frames.size() >= kMaxFrames) {
+            index.error = QStringLiteral("The file holds more than %1 frames.").arg(kMaxFrames);
+            break;
+        }
+        index.frames.append(outcome.frame);
+        next = outcome.frame.nextOffset();
+    }
+    return index;
+}
+
+} // namespace quill

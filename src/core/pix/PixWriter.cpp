@@ -1,0 +1,60 @@
+#include "core/pix/PixWriter.h"
+
+namespace quill {
+
+namespace {
+
+constexpr char kPixelMapBlock = 3;
+constexpr char kPixelsBlock = 33;
+constexpr char kEightBitPixels = 3;
+
+void appendBigEndian(QByteArray& out, quint32 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void appendBlockHeader(QByteArray& out, char type, quint32 length)
+{
+    appendBigEndian(out, quint32(static_cast<unsigned char>(type)), 4);
+    appendBigEndian(out, length, 4);
+}
+
+void appendFrame(QByteArray& out, const PixFrame& frame)
+{
+    const auto width = quint32(frame.image.width);
+    const auto height = quint32(frame.image.height);
+    const auto count = quint32(frame.image.pixels.size());
+
+    appendBlockHeader(out, kPixelMapBlock, quint32(11 + frame.name.size() + 1));
+    out.append(kEightBitPixels);
+    appendBigEndian(out, width, 2);
+    appendBigEndian(out, width, 2);
+    appendBigEndian(out, height, 2);
+    appendBigEndian(out, width / 2, 2);
+    appendBigEndian(out, height / 2, 2);
+    out.append(frame.name);
+    out.append('\0');
+
+    appendBlockHeader(out, kPixelsBlock, count + 8);
+    appendBigEndian(out, count, 4);
+    appendBigEndian(out, 1, 4);
+    out.append(frame.image.pixels);
+    appendBlockHeader(out, 0, 0);
+}
+
+} // namespace
+
+QByteArray encodePix(const QList<PixFrame>& frames)
+{
+    QByteArray out;
+    appendBigEndian(out, 0x12, 4);
+    appendBigEndian(out, 8, 4);
+    appendBigEndian(out, 2, 4);
+    appendBigEndian(out, 2, 4);
+    for (const PixFrame& frame : frames)
+        appendFrame(out, frame);
+    return out;
+}
+
+} // namespace quill

@@ -1,0 +1,31 @@
+set(QUILLMARK_CORE_SOURCES
+  core/pix/BmpWriter.cpp core/pix/BmpWriter.h
+  core/pix/FileIo.cpp core/pix/FileIo.h
+  core/pix/GamePaths.cpp core/pix/GamePaths.h
+  core/pix/IndexedImage.cpp core/pix/IndexedImage.h
+  core/pix/Palette.cpp core/pix/Palette.h
+  core/pix/PixLayout.cpp core/pix/PixLayout.h
+  core/pix/PixWriter.cpp core/pix/PixWriter.h
+  core/pix/Result.h
+  core/pix/Version.h
+)
+set(QUILLMARK_CORE_EXCHANGE_SOURCES
+  core/exchange/BmpImport.cpp core/exchange/BmpImport.h
+  core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
+  core/exchange/ExportNames.cpp core/exchange/ExportNames.h
+  core/exchange/FileOps.cpp core/exchange/FileOps.h
+  core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
+  core/exchange/Manifest.cpp core/exchange/Manifest.h
+  core/exchange/PictureColours.cpp core/exchange/PictureColours.h
+  core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h
+  core/exchange/RewriteSteps.cpp core/exchange/RewriteSteps.h
+  core/exchange/SetExport.cpp core/exchange/SetExport.h
+)
+set(QUILLMARK_CORE_GAME_SOURCES
+  core/game/AppState.h
+  core/game/CdDrives.cpp core/game/CdDrives.h
+  core/game/ConfigFile.cpp core/game/ConfigFile.h
+  core/game/GameDir.cpp core/game/GameDir.h
+  core/game/Launcher.cpp core/game/Launcher.h
+  core/game/SampleGame.cpp core/game/SampleGame.h
+)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/pix/IndexedImage.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace quill {
+
+// The frame as an 8-bit picture coloured by a BMP colour table (blue, green,
+// red, 0 per entry).
+QImage toQImage(const IndexedImage& image, QByteArrayView colourTable);
+
+QList<QRgb> toColourList(QByteArrayView colourTable);
+
+} // namespace quill

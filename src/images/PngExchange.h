@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/pix/IndexedImage.h"
+#include "core/pix/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace quill {
+
+// Whether a target names a PNG file: it ends in ".png", in any case.
+bool isPngName(const QString& path);
+
+// An 8-bit indexed PNG: the pixels are the frame's indices and its PLTE holds
+// all 256 entries of `colourTable` (blue, green, red, 0) in the game's order,
+// none dropped or reordered, so the file's indices are the frame's.
+Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable);
+
+// Checks a PNG file's chunk structure before a decoder sees it: the signature,
+// IHDR first, every chunk whole with a matching CRC, IEND last. A cut or
+// damaged file is refused here with a message, instead of by the decoder
+// halfway through, which prints to the console on its own.
+Status checkPngChunks(QByteArrayView png);
+
+// Writes a frame as PNG when `target` ends in ".png" (any case), else as an
+// 8-bit BMP; an existing file is replaced whole.
+Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable);
+
+} // namespace quill

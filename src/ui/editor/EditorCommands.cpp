@@ -1,0 +1,57 @@
+#include "ui/editor/EditorWindow.h"
+
+#include "ui/editor/EditorWidgets.h"
+#include "ui/editor/ImageOps.h"
+#include "ui/common/BusyCursor.h"
+#include "ui/common/MessageBoxes.h"
+
+namespace quill {
+
+void EditorWindow::undo()
+{
+    // Before the first stroke there is no snapshot, and the picture stays.
+    if (!m_hasSnapshot)
+        return;
+    m_swap = m_undo.copy();
+    redrawCanvas();
+}
+
+void EditorWindow::invertColours()
+{
+    {
+        const BusyCursor busy;
+        quill::invertColours(m_swap);
+        redrawCanvas();
+    }
+    m_imageChanged = true;
+}
+
+void EditorWindow::clearImage()
+{
+    const QRgb colour = m_rightColour->colour();
+    m_swap.fill(colour);
+    m_canvas->picture().fill(colour);
+    m_canvas->update();
+    m_imageChanged = true;
+}
+
+void EditorWindow::restoreToOriginal()
+{
+    if (askYesNo(this, QStringLiteral("This will Undo all of your changes and restore the image to its original "
+                                      "state.\r\rAre you sure?")) != Answer::Yes)
+        return;
+    m_swap = m_original.copy();
+    redrawCanvas();
+    m_imageChanged = true;
+}
+
+void EditorWindow::flipRotate()
+{
+    if (m_swap.width() != m_swap.height())
+        showMessage(this, QStringLiteral("Image's Width & Height do not match!  This image cannot be rotated!\r"
+                                         "However, it can be flipped.  But this option is currently not available!"));
+    else
+        showMessage(this, QStringLiteral("This option is currently not available."));
+}
+
+} // namespace quill

@@ -1,0 +1,194 @@
+#include "ui/editor/EditorWindow.h"
+
+#include "ui/editor/EditorWidgets.h"
+#include "ui/editor/ImageOps.h"
+#include "ui/editor/ToolPictures.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollBar>
+
+namespace quill {
+
+namespace {
+
+constexpr int kStripPictureWidth = 320;
+
+// A step of the layout that would give a negative size is passed over, so a
+// very small window keeps the last size that fitted.
+void setWidth(QWidget* widget, int width)
+{
+    if (width >= 0)
+        widget->resize(width, widget->height());
+}
+
+void setHeight(QWidget* widget, int height)
+{
+    if (height >= 0)
+        widget->resize(widget->width(), height);
+}
+
+} // namespace
+
+void EditorWindow::layoutControls()
+{
+    const int width = m_client->width();
+    const int height = m_client->height();
+    const int toolBarInner = m_picture3->contentsRect().width();
+    const int stripInner = m_picture2->contentsRect().height();
+    // The strip keeps to the bottom edge across the whole width.
+    m_picture2->setGeometry(0, height - m_picture2->height(), width, m_picture2->height());
+
+    setWidth(m_picture1, width - toolBarInner - m_picture1->x() - 8 - m_vScroll->width());
+    setHeight(m_picture1, height - stripInner - m_picture1->y() - 8 - m_hScroll->height());
+    setHeight(m_picture3, m_picture1->height());
+    m_picture3->move(width - toolBarInner - 4, m_picture3->y());
+    m_rightColour->move(m_picture2->insideOrigin().x() + width - 64, m_rightColour->y());
+    m_vScroll->setGeometry(m_picture1->x() + m_picture1->width() + 1, m_vScroll->y(), m_vScroll->width(),
+                           m_picture1->height());
+    m_hScroll->setGeometry(m_hScroll->x(), m_picture1->y() + m_picture1->height() + 1, m_picture1->width(),
+                           m_hScroll->height());
+    updateScrollBars();
+}
+
+void EditorWindow::updateScrollBars()
+{
+    // A bar is needed when the canvas exceeds the viewport's outer size, and
+    // then scrolls as far as the inside shows the canvas's last pixel.
+    const QRect inside = m_picture1->contentsRect();
+    if (m_canvas->height() > m_picture1->height()) {
+        m_vScroll->setMaximum(m_canvas->height() - inside.height());
+        m_vScroll->setEnabled(true);
+    } else {
+        m_vScroll->setEnabled(false);
+    }
+    if (m_canvas->width() > m_picture1->width()) {
+        m_hScroll->setMaximum(m_canvas->width() - inside.width());
+        m_hScroll->setEnabled(true);
+    } else {
+        m_hScroll->setEnabled(false);
+    }
+}
+
+void EditorWindow::multiply(int factor)
+{
+    m_canvas->setPicture(blankPicture(factor * m_swap.width(), factor * m_swap.height(), qRgb(255, 255, 255)));
+    stretchCopy(m_swap, m_canvas->picture(), factor);
+    m_canvas->update();
+    for (int i = 1; i <= kMaxZoom; ++i)
+        m_multiply[size_t(i)]->setChecked(i == factor);
+    m_zoom = factor;
+}
+
+void EditorWindow::resetToolButtons()
+{
+    for (int i = 0; i < kToolCount; ++i)
+        m_buttons[size_t(i)]->setPicture(toolPicture(ToolKind(i), false));
+}
+
+void EditorWindow::toolButtonClicked(int index)
+{
+    const ToolKind previous = m_currentTool;
+    m_currentTool = ToolKind(index - 16);
+    if (m_currentTool == ToolKind::Zoom) {
+        popUpZoomMenu();
+        m_currentTool = previous;
+        return;
+    }
+    resetToolButtons();
+    m_buttons[size_t(m_currentTool)]->setPicture(toolPicture(m_currentTool, true));
+    if (const std::optional<EditorCursor> cursor = cursorForTool(m_currentTool))
+        m_canvas->setCursor(editorCursor(*cursor));
+}
+
+void EditorWindow::popUpZoomMenu()
+{
+    ToolButton* button = m_buttons[size_t(ToolKind::Zoom)];
+    button->setPicture(toolPicture(ToolKind::Zoom, true));
+    // Below the zoom button as the tool bar places it, measured from the
+    // window's top rather than the tool bar's.
+    m_zoomMenu->exec(m_client->mapToGlobal(QPoint(m_picture3->x(), button->y() + button->height())));
+    button->setPicture(toolPicture(ToolKind::Zoom, false));
+    m_hScroll->setValue(0);
+    m_vScroll->setValue(0);
+    updateScrollBars();
+}
+
+void EditorWindow::paletteStripPressed(int button, QPoint position)
+{
+    if (position.x() >= kStripPictureWidth)
+        return;
+    const std::optional<QRgb> colour = pixelAt(m_picture2->picture(), position);
+    if (!colour)
+        return;
+    if (button == kLeftButton)
+        m_leftColour->setColour(*colour);
+    else if (button == kRightButton)
+        m_rightColour->setColour(*colour);
+}
+
+void EditorWindow::beginToolEvent(int buttons)
+{
+    if (buttons != kLeftButton && buttons != kRightButton)
+        return;
+    m_imageChanged = true;
+    // A stroke's first event keeps the picture from before the stroke.
+    if (m_undoPending) {
+        m_undo = m_swap.copy();
+        m_hasSnapshot = true;
+        m_undoPending = false;
+    }
+}
+
+void EditorWindow::canvasDown(int button, QPointF position)
+{
+    beginToolEvent(button);
+    m_tools[size_t(m_currentTool)]->mouseDown(*this, {button, position});
+}
+
+void EditorWindow::canvasMove(int buttons, QPointF position)
+{
+    beginToolEvent(buttons);
+    m_tools[size_t(m_currentTool)]->mouseMove(*this, {buttons, position});
+}
+
+void EditorWindow::canvasUp(int button, QPointF position)
+{
+    m_undoPending = true;
+    m_tools[size_t(m_currentTool)]->mouseUp(*this, {button, position});
+}
+
+QRgb EditorWindow::drawingColour(MouseSide side) const
+{
+    return (side == MouseSide::Left ? m_leftColour : m_rightColour)->colour();
+}
+
+void EditorWindow::setDrawingColour(MouseSide side, QRgb colour)
+{
+    (side == MouseSide::Left ? m_leftColour : m_rightColour)->setColour(colour);
+}
+
+void EditorWindow::redrawCanvas()
+{
+    stretchCopy(m_swap, m_canvas->picture(), m_zoom);
+    m_canvas->update();
+}
+
+void EditorWindow::showSelector(const QRect& frame)
+{
+    m_selector->setGeometry(frame);
+    m_selector->show();
+    m_selector->raise();
+}
+
+void EditorWindow::hideSelector()
+{
+    m_selector->hide();
+}
+
+bool EditorWindow::selectorShown() const
+{
+    return !m_selector->isHidden();
+}
+
+} // namespace quill

@@ -1,0 +1,251 @@
+#include "ui/editor/EditorWindow.h"
+
+#include "ui/editor/EditorWidgets.h"
+#include "ui/editor/ImageOps.h"
+#include "ui/editor/ToolPictures.h"
+#include "images/ImageConvert.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowFonts.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quill {
+
+namespace {
+
+constexpr int kScrollBarThickness = 17;
+constexpr int kToolBarWidth = 54;
+constexpr int kStripHeight = 84;
+constexpr int kStripCell = 10;
+constexpr int kSmallPalWidth = 32;
+constexpr int kSmallPalHeight = 8;
+
+QString arrayName(const char* name, int index)
+{
+    return QString::fromLatin1(name) + QString::number(index);
+}
+
+QScrollBar* scrollBar(Qt::Orientation orientation, const char* name, QWidget* parent)
+{
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 100);
+    bar->setSingleStep(3);
+    bar->setPageStep(20);
+    bar->setValue(0);
+    bar->setEnabled(false);
+    return bar;
+}
+
+// One pixel per palette entry: entry k at x = k div 8, y = k mod 8.
+QImage smallPalette(const QByteArray& colourTable)
+{
+    const QList<QRgb> colours = toColourList(colourTable);
+    QImage picture = blankPicture(kSmallPalWidth, kSmallPalHeight, qRgb(0, 0, 0));
+    int k = 0;
+    for (int x = 0; x < kSmallPalWidth; ++x)
+        for (int y = 0; y < kSmallPalHeight; ++y)
+            picture.setPixel(x, y, colours[k++]);
+    return picture;
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(const EditorContext& context, QWidget* parent)
+    : QDialog(parent), m_pixPath(context.pixPath), m_frameNumber(context.frameNumber), m_frameName(context.frameName),
+      m_tools(makeTools())
+{
+    setObjectName(QStringLiteral("Editor"));
+    setWindowTitle(QStringLiteral("Image Editor"));
+    setWindowIcon(editorIcon());
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFont(regularFont());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QMenuBar(this);
+    buildMenus(bar);
+    layout->setMenuBar(bar);
+    m_client = new QWidget(this);
+    layout->addWidget(m_client);
+    m_client->installEventFilter(this);
+
+    buildControls();
+    loadPictures(context);
+    resize(kDesignedWidth, kDesignedHeight);
+    centreOnScreen(this);
+}
+
+EditorWindow::~EditorWindow() = default;
+
+int EditorWindow::run()
+{
+    showStop(parentWidget(), QStringLiteral("This Editor is still under construction.  Future versions will have more of "
+                                            "the options enabled and working.\r\rPlease ignore all of the bugs that you "
+                                            "will find in this editor!"));
+    return exec();
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutControls();
+    return QDialog::eventFilter(watched, event);
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The editor closes only through its menu and its title bar, which ask
+    // about unsaved changes; Escape does not throw the picture away.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void EditorWindow::buildControls()
+{
+    m_picture1 = new Viewport(m_client);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->move(8, 8);
+    m_canvas = new Canvas(m_picture1->inner());
+    m_canvas->setObjectName(QStringLiteral("MainImage"));
+    m_selector = new Selector(m_canvas);
+    m_selector->setObjectName(QStringLiteral("Selector"));
+    m_selector->hide();
+    m_picture1->takeWheelFrom(m_canvas);
+
+    m_hScroll = scrollBar(Qt::Horizontal, "HScroll1", m_client);
+    m_hScroll->setGeometry(8, 0, 100, kScrollBarThickness);
+    m_vScroll = scrollBar(Qt::Vertical, "VScroll1", m_client);
+    m_vScroll->setGeometry(0, 8, kScrollBarThickness, 100);
+    m_picture1->setScrollBars(m_hScroll, m_vScroll);
+    connect(m_hScroll, &QScrollBar::valueChanged, this, [this](int value) { m_canvas->move(-value, m_canvas->y()); });
+    connect(m_vScroll, &QScrollBar::valueChanged, this, [this](int value) { m_canvas->move(m_canvas->x(), -value); });
+    connect(m_canvas, &Canvas::mouseDown, this, &EditorWindow::canvasDown);
+    connect(m_canvas, &Canvas::mouseMove, this, &EditorWindow::canvasMove);
+    connect(m_canvas, &Canvas::mouseUp, this, &EditorWindow::canvasUp);
+
+    buildToolBar();
+    buildPaletteStrip();
+}
+
+void EditorWindow::buildToolBar()
+{
+    m_picture3 = new BorderedBox(m_client);
+    m_picture3->setObjectName(QStringLiteral("Picture3"));
+    m_picture3->setGeometry(0, 8, kToolBarWidth, 100);
+    for (int i = 0; i < kToolCount; ++i) {
+        auto* button = new ToolButton(m_picture3->inner());
+        button->setObjectName(arrayName("Button", 16 + i));
+        button->setGeometry((i % 2) * kToolPictureSize, (i / 2) * kToolPictureSize, kToolPictureSize, kToolPictureSize);
+        connect(button, &ToolButton::clicked, this, [this, i] { toolButtonClicked(16 + i); });
+        m_buttons[size_t(i)] = button;
+    }
+}
+
+void EditorWindow::buildPaletteStrip()
+{
+    m_picture2 = new PaletteStrip(m_client);
+    m_picture2->setObjectName(QStringLiteral("Picture2"));
+    m_picture2->setGeometry(0, 0, kDesignedWidth, kStripHeight);
+    m_picture2->setCursor(editorCursor(EditorCursor::Dropper));
+    connect(m_picture2, &PaletteStrip::mouseDown, this, &EditorWindow::paletteStripPressed);
+
+    m_rightColour = new Swatch(m_picture2);
+    m_rightColour->setObjectName(QStringLiteral("RightColour"));
+    m_rightColour->setGeometry(QRect(m_picture2->insideOrigin() + QPoint(px(5640), px(240)), QSize(px(675), px(675))));
+    m_leftColour = new Swatch(m_rightColour);
+    m_leftColour->setObjectName(QStringLiteral("LeftColour"));
+    m_leftColour->setGeometry(QRect(m_rightColour->contentsRect().topLeft() + QPoint(px(120), px(120)),
+                                    QSize(px(375), px(375))));
+    m_leftColour->setColour(qRgb(0, 0, 0));
+    m_rightColour->setColour(qRgb(255, 255, 255));
+}
+
+QAction* EditorWindow::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                               bool enabled)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setShortcut(shortcut);
+    item->setEnabled(enabled);
+    // The window holds the item too, so its shortcut works while the menu is shut.
+    addAction(item);
+    return item;
+}
+
+void EditorWindow::buildMenus(QMenuBar* bar)
+{
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    connect(addItem(file, "SaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
+            this, &EditorWindow::saveItemClicked);
+    addItem(file, "LoadItem", QStringLiteral("&Export..."), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    addItem(file, "ImportItem", QStringLiteral("&Import..."), QKeySequence(Qt::CTRL | Qt::Key_I), false);
+    file->addSeparator();
+    connect(addItem(file, "CloseItem", QStringLiteral("&Close Editor")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    connect(addItem(edit, "UndoItem", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered,
+            this, &EditorWindow::undo);
+    edit->addSeparator();
+    addItem(edit, "CutItem", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), false);
+    addItem(edit, "CopyItem", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    addItem(edit, "PasteItem", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), false);
+    edit->addSeparator();
+    addItem(edit, "SelectAllItem", QStringLiteral("&Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), false);
+
+    QMenu* image = bar->addMenu(QStringLiteral("&Image"));
+    image->setObjectName(QStringLiteral("ImageMenu"));
+    connect(addItem(image, "FlipRotateItem", QStringLiteral("&Flip/Rotate...")), &QAction::triggered, this,
+            &EditorWindow::flipRotate);
+    connect(addItem(image, "InvertColItem", QStringLiteral("&Invert Colours")), &QAction::triggered, this,
+            &EditorWindow::invertColours);
+    image->addSeparator();
+    connect(addItem(image, "ClearImageItem", QStringLiteral("Clear Image")), &QAction::triggered, this,
+            &EditorWindow::clearImage);
+    image->addSeparator();
+    connect(addItem(image, "RestoreItem", QStringLiteral("&Restore to Original")), &QAction::triggered, this,
+            &EditorWindow::restoreToOriginal);
+
+    // Never in the menu bar: the zoom button pops it up.
+    m_zoomMenu = new QMenu(this);
+    m_zoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
+    m_zoomMenu->setTitle(QStringLiteral("&Zoom"));
+    for (int factor = 1; factor <= kMaxZoom; ++factor) {
+        QAction* item = m_zoomMenu->addAction(QStringLiteral("x&%1").arg(factor));
+        item->setObjectName(arrayName("Multiply", factor));
+        item->setCheckable(true);
+        item->setChecked(factor == 1);
+        connect(item, &QAction::triggered, this, [this, factor] { multiply(factor); });
+        m_multiply[size_t(factor)] = item;
+    }
+}
+
+void EditorWindow::loadPictures(const EditorContext& context)
+{
+    m_original = context.picture.convertToFormat(kEditorFormat);
+    m_swap = m_original.copy();
+    // Blank, in the window's background colour, until the first stroke.
+    m_undo = blankPicture(m_original.width(), m_original.height(), palette().color(QPalette::Window).rgb());
+    m_canvas->setPicture(m_original.copy());
+
+    resetToolButtons();
+    m_buttons[0]->setPicture(toolPicture(ToolKind::Pencil, true));
+
+    m_smallPal = smallPalette(context.colourTable);
+    QImage strip = blankPicture(kSmallPalWidth * kStripCell, kSmallPalHeight * kStripCell, qRgb(0, 0, 0));
+    stretchCopy(m_smallPal, strip, kStripCell);
+    m_picture2->setPicture(strip);
+    m_canvas->setCursor(editorCursor(EditorCursor::Pencil));
+}
+
+} // namespace quill

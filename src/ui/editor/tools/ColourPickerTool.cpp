@@ -1,0 +1,17 @@
+#include "ui/editor/tools/ColourPickerTool.h"
+
+#include "ui/editor/ImageOps.h"
+
+namespace quill {
+
+void ColourPickerTool::pick(ToolHost& host, const CanvasEvent& event)
+{
+    const std::optional<MouseSide> side = drawingSide(event.buttons);
+    if (!side)
+        return;
+    const std::optional<QRgb> colour = pixelAt(host.workingPicture(), imagePixel(event.position, host.zoomFactor()));
+    if (colour)
+        host.setDrawingColour(*side, *colour);
+}
+
+} // namespace quill

@@ -1,0 +1,17 @@
+#include "ui/editor/tools/FillTool.h"
+
+#include "ui/editor/ImageOps.h"
+
+namespace quill {
+
+void FillTool::fill(ToolHost& host, const CanvasEvent& event)
+{
+    const std::optional<MouseSide> side = drawingSide(event.buttons);
+    if (!side)
+        return;
+    floodFillBounded(host.workingPicture(), imagePixel(event.position, host.zoomFactor()), host.drawingColour(*side),
+                     qRgb(0, 0, 0));
+    host.redrawCanvas();
+}
+
+} // namespace quill

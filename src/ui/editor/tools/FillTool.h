@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/editor/tools/Tool.h"
+
+namespace quill {
+
+// Fills the area around the pixel under the pointer that black pixels bound,
+// on the press and on every move with the button held.
+class FillTool : public Tool {
+public:
+    void mouseDown(ToolHost& host, const CanvasEvent& event) override { fill(host, event); }
+    void mouseMove(ToolHost& host, const CanvasEvent& event) override { fill(host, event); }
+
+private:
+    static void fill(ToolHost& host, const CanvasEvent& event);
+};
+
+} // namespace quill

@@ -1,0 +1,32 @@
+#include "ui/editor/tools/PencilTool.h"
+
+#include "ui/editor/ImageOps.h"
+
+namespace quill {
+
+void PencilTool::mouseDown(ToolHost& host, const CanvasEvent& event)
+{
+    paint(host, event, false);
+}
+
+void PencilTool::mouseMove(ToolHost& host, const CanvasEvent& event)
+{
+    paint(host, event, true);
+}
+
+void PencilTool::paint(ToolHost& host, const CanvasEvent& event, bool joinLast)
+{
+    const std::optional<MouseSide> side = drawingSide(event.buttons);
+    if (!side)
+        return;
+    const QRgb colour = host.drawingColour(*side);
+    const int zoom = host.zoomFactor();
+    const QPoint target = imagePixel(event.position, zoom);
+    if (joinLast)
+        drawLine(host.workingPicture(), imagePixel(m_lastPoint, zoom), target, colour);
+    setPixelClipped(host.workingPicture(), target, colour);
+    host.redrawCanvas();
+    m_lastPoint = event.position;
+}
+
+} // namespace quill

@@ -1,0 +1,110 @@
+#include "ui/exchange/ExportSet.h"
+
+#include "images/BatchExport.h"
+#include "core/exchange/SetExport.h"
+#include "core/game/AppState.h"
+#include "ui/common/BusyCursor.h"
+#include "ui/common/DialogParts.h"
+#include "ui/common/FileLists.h"
+#include "ui/common/MessageBoxes.h"
+#include "core/pix/FileIo.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace quill {
+
+namespace {
+
+// Sets shorter than this many frames finish before a progress window would be worth showing.
+constexpr int kProgressAfterMs = 400;
+
+} // namespace
+
+ExportSet::ExportSet(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent)
+    : QDialog(parent), m_state(state), m_mode(mode), m_source(source)
+{
+    setObjectName(QStringLiteral("ExportSet"));
+    setWindowTitle(QStringLiteral("Export Frame Set"));
+    makeFixedDialog(this, 4050, 3165);
+    setWindowFlag(Qt::WindowCloseButtonHint, true);
+    buildControls();
+    applyMode();
+    centreOnScreen(this);
+}
+
+void ExportSet::buildControls()
+{
+    m_label1 = dialogLabel(this, "Label1", QStringLiteral("Export Directory:"), 120, 120, 2175);
+    m_drive1 = placed(new DriveList(this), "Drive1", 120, 360, 2175, 315);
+    m_dir1 = placed(new DirList(this), "Dir1", 120, 720, 2175, 1935);
+    m_note = wrappedLabel(this, "Note", QStringLiteral("(Exports every frame in the current PIX file)"), 2400, 120, 1455, 1215);
+    m_note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Indexed PNG keeps the same indices and colours for editors that prefer it.
+    m_png = placed(new QCheckBox(QStringLiteral("As indexed &PNG"), this), "PngCheck", 2400, 1380, 1455, 255);
+    narrowToFit(m_png, m_png->text(), m_png->width() - 22); // room for the box itself
+    m_button = dialogButton(this, "ExportSetButton", QStringLiteral("Export &Set"), 2400, 1800, 1455);
+    QPushButton* cancel = dialogButton(this, "Command1", QStringLiteral("Cancel"), 2400, 2280, 1455);
+    m_button->setDefault(true);
+
+    connect(m_drive1, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_dir1->setPath(root))
+            showMessage(this, QStringLiteral("Error reading Drive"));
+    });
+    connect(m_dir1, &DirList::pathChanged, m_drive1, &DriveList::showDriveOf);
+    connect(m_button, &QPushButton::clicked, this, &ExportSet::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ExportSet::applyMode()
+{
+    const bool exporting = m_mode == ExportSetMode::Export;
+    setWindowTitle(exporting ? QStringLiteral("Export Frame Set") : QStringLiteral("Select Your Carmageddon Directory"));
+    m_button->setText(exporting ? QStringLiteral("&Export Set") : QStringLiteral("Ok"));
+    m_label1->setText(exporting ? QStringLiteral("Export Directory:") : QStringLiteral("Caramgeddon Directory:"));
+    m_note->setText(exporting ? QStringLiteral("(Exports every frame in the current PIX file as a set of BMPs)") : QString());
+    m_png->setVisible(exporting);
+    if (exporting || !m_dir1->setPath(m_source))
+        m_dir1->setPath(QDir::currentPath());
+}
+
+void ExportSet::confirm()
+{
+    if (m_mode == ExportSetMode::GameLocation) {
+        m_state.dirChosen = 1;
+        m_state.carmaDir() = m_dir1->path();
+        accept();
+        return;
+    }
+    exportFrames();
+    accept();
+}
+
+void ExportSet::exportFrames()
+{
+    BusyCursor busy;
+    const Result<QByteArray> bytes = readWholeFile(m_source);
+    if (!bytes) {
+        showStop(this, bytes.error());
+        return;
+    }
+    QProgressDialog progress(QStringLiteral("Exporting frames..."), QStringLiteral("Cancel"), 0, 1, this);
+    progress.setWindowTitle(QString::fromLatin1(kMessageTitle));
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setWindowModality(Qt::WindowModal);
+    const PictureFormat format = m_png->isChecked() ? PictureFormat::Png : PictureFormat::Bmp;
+    const Result<SetExportReport> report = exportAllFramesAs(bytes.value(), m_state.colourTable(), m_dir1->path(), format, [&](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!report)
+        showStop(this, report.error());
+    else if (!report->cancelled)
+        showMessage(this, QStringLiteral("All Frames Exported!"));
+}
+
+} // namespace quill

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "images/PictureImport.h"
+#include "core/pix/IndexedImage.h"
+#include "core/pix/PixLayout.h"
+#include "core/pix/Result.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace quill {
+
+class DirList;
+class DriveList;
+class FileList;
+class StretchImage;
+
+// What the import window needs of the main window: its frame list, the
+// picture on show, and a way to show another frame there.
+struct ImportSource {
+    QString pixPath;
+    QStringList frameNames;
+    int currentFrame = 0;
+    QImage picture;
+    QByteArray gameTable;                       // the palette in use at gamma 0, what the frame's indices mean
+    std::function<QImage(int frame)> showFrame; // renders frame k in the main window, returns its picture
+};
+
+// "Import from BMP": replaces a frame's pixels with those of an 8-bit BMP.
+// Several imports can be made in one opening.
+class Import : public QDialog {
+    Q_OBJECT
+public:
+    explicit Import(ImportSource source, QWidget* parent = nullptr);
+
+private:
+    void buildPictures();
+    void buildSourceGroup();
+    void chooseFrame(int k);
+    void showSourceImage(const QString& bmpPath);
+    void importFrame();
+    Result<FrameLocation> destinationLocation(int frame) const;
+    Result<IndexedImage> pixelsToImport(const QString& picturePath, const FrameLocation& target);
+    Result<IndexedImage> matchedPixels(const DecodedPicture& picture);
+    int destinationFrame() const;
+
+    ImportSource m_source;
+    StretchImage* m_originalImage = nullptr;
+    StretchImage* m_importImage = nullptr;
+    QImage m_swapImage;
+    QComboBox* m_combo1 = nullptr;
+    DriveList* m_drive1 = nullptr;
+    DirList* m_dir1 = nullptr;
+    FileList* m_file1 = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QCheckBox* m_dither = nullptr;
+};
+
+} // namespace quill

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/pix/PixLayout.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+
+#include <optional>
+
+class QLabel;
+class QScrollBar;
+
+namespace quill {
+
+struct AppState;
+class StretchImage;
+
+// "Frame Preview": a sheet of 64 x 64 thumbnails with captions, six to a
+// row. Clicking one closes the window and chooses that frame. The window is
+// kept between openings, and so is its sheet while the file is unchanged.
+class Preview : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kSlots = 196;
+    static constexpr int kSheetWidth = 435;
+
+    explicit Preview(AppState& state, QWidget* parent = nullptr);
+
+    // The file to show; the sheet is built again when the path or the file's
+    // modification time differs from the sheet's.
+    void setSource(const QString& pixPath);
+    // The frame whose thumbnail was clicked last since the sheet was built.
+    std::optional<int> choice() const { return m_choice; }
+    const FrameIndex& frames() const { return m_index; }
+
+    // Where thumbnail n (1 for the first frame) lies on the sheet.
+    static QPoint thumbnailPosition(int n);
+
+signals:
+    // The frames found while building, for the main window's frame list.
+    void framesIndexed(const FrameIndex& index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildSheet();
+    void clearSheet();
+    void placeThumbnail(int n, const QImage& picture, const QByteArray& name);
+
+    AppState& m_state;
+    QString m_source;
+    QString m_builtPath;
+    QDateTime m_builtTime;
+    FrameIndex m_index;
+    std::optional<int> m_choice;
+
+    QLabel* m_curFile = nullptr;
+    QWidget* m_scroller = nullptr;
+    QScrollBar* m_vscroll = nullptr;
+    QLabel* m_frameCount = nullptr;
+    QList<StretchImage*> m_stretched;
+    QList<QLabel*> m_captions;
+};
+
+} // namespace quill

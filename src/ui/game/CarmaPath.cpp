@@ -1,0 +1,235 @@
+#include "ui/game/CarmaPath.h"
+
+#include "ui/common/DialogParts.h"
+
+#include "ui/exchange/ExportSet.h"
+#include "core/game/CdDrives.h"
+#include "core/game/AppState.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/Twips.h"
+#include "core/pix/GamePaths.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStringList>
+
+namespace quill {
+
+namespace {
+
+constexpr int kWidthTwips = 6690;
+constexpr int kHeightTwips = 2910;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, Qt::Alignment alignment)
+{
+    auto* label = named(new QLabel(QString::fromLatin1(text), parent), name);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* button = named(new QPushButton(QString::fromLatin1(caption), parent), name);
+    // Enter belongs to the entry box; a button only reacts to a click or Space.
+    button->setAutoDefault(false);
+    return button;
+}
+
+// One half of the etched rule across the window.
+QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
+{
+    auto* line = named(new QFrame(parent), name);
+    line->setFrameShape(QFrame::NoFrame);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+// The disc test of Use CD: the game's CARMA.EXE opens in the drive's root.
+bool holdsGameCd(const CdDrive& drive)
+{
+    const QString path = resolveGamePath(drive.root, QStringLiteral("CARMA.EXE"));
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly); // closed again at once
+}
+
+} // namespace
+
+CarmaPath::CarmaPath(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("CarmaPath"));
+    setWindowTitle(QStringLiteral("Where is Carmageddon!?"));
+    setFont(regularFont());
+    makeFixedDialog(this, kWidthTwips, kHeightTwips);
+    buildControls();
+    connectControls();
+    centreOnScreen(this);
+}
+
+void CarmaPath::buildControls()
+{
+    m_label4 = makeLabel(this, "Label4", "Please enter the path where Carmageddon is stored on your computer:",
+                         Qt::AlignLeft);
+    placeTwips(m_label4, 120, 15, 5070, 480); // two lines where the font runs wide
+    m_text1 = named(new QLineEdit(this), "Text1");
+    placeTwips(m_text1, 120, 495, 5070, 315);
+    m_command1 = makeButton(this, "Command1", "Ok");
+    placeTwips(m_command1, 5355, 120, 1215, 375);
+    m_command2 = makeButton(this, "Command2", "Cancel");
+    placeTwips(m_command2, 5355, 570, 1215, 375);
+    m_command5 = makeButton(this, "Command5", "&Browse...");
+    placeTwips(m_command5, 3975, 855, 1215, 375);
+
+    m_line1 = makeRuleLine(this, "Line1", QColor(128, 128, 128));
+    placeTwips(m_line1, 0, 1320, kWidthTwips, 15);
+    m_line2 = makeRuleLine(this, "Line2", QColor(255, 255, 255));
+    placeTwips(m_line2, 0, 1335, kWidthTwips, 15);
+
+    m_label3 = makeLabel(this, "Label3",
+                         "Or, use one of these automatic functions (no computer knowledge needed):", Qt::AlignLeft);
+    placeTwips(m_label3, 120, 1410, 6450, 255);
+    m_command3 = makeButton(this, "Command3", "&Search!");
+    placeTwips(m_command3, 600, 1695, 2175, 390);
+    m_command3->setEnabled(false); // the search was never written
+    m_label1 = makeLabel(this, "Label1", "(Finds Carmageddon for you.)", Qt::AlignHCenter);
+    placeTwips(m_label1, 60, 2130, 3255, 735);
+    m_command4 = makeButton(this, "Command4", "&Use CD");
+    placeTwips(m_command4, 3915, 1695, 2175, 390);
+    m_label2 = makeLabel(this, "Label2",
+                         "(Use only if you have a Minimum/Medium install.  This disables Importing.)",
+                         Qt::AlignHCenter);
+    placeTwips(m_label2, 3375, 2130, 3255, 735);
+
+    m_text1->setFocus();
+}
+
+void CarmaPath::connectControls()
+{
+    m_text1->installEventFilter(this);
+    connect(m_command1, &QPushButton::clicked, this, &CarmaPath::confirm);
+    connect(m_command2, &QPushButton::clicked, this, &CarmaPath::reject);
+    connect(m_command5, &QPushButton::clicked, this, &CarmaPath::browse);
+    connect(m_command3, &QPushButton::clicked, this, &CarmaPath::search);
+    connect(m_command4, &QPushButton::clicked, this, &CarmaPath::useCd);
+}
+
+void CarmaPath::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    showProposedDir();
+}
+
+bool CarmaPath::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_refreshOnActivate) {
+        m_refreshOnActivate = false;
+        showProposedDir();
+    }
+    return QDialog::event(event);
+}
+
+// Enter and Escape in the entry box answer the window and never reach the text.
+bool CarmaPath::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CarmaPath::showProposedDir()
+{
+    m_text1->setText(m_state.proposedDir);
+    m_text1->setSelection(0, static_cast<int>(m_state.proposedDir.size()));
+}
+
+void CarmaPath::confirm()
+{
+    m_state.carmaDir() = m_text1->text();
+    accept();
+}
+
+// Cancel, Escape anywhere in the window and closing it all end up here.
+void CarmaPath::reject()
+{
+    m_state.carmaDir() = QString::fromLatin1(kCarmaPathCancelled);
+    QDialog::reject();
+}
+
+// Nothing here can fail in a way worth telling: the chooser starts in the
+// current directory when the typed path is not one, and backing out of it
+// changes nothing but the proposal.
+void CarmaPath::browse()
+{
+    m_state.dirChosen = 0;
+    m_refreshOnActivate = true;
+    {
+        ExportSet chooser(m_state, ExportSetMode::GameLocation, m_text1->text(), this);
+        chooser.exec();
+    }
+    m_state.proposedDir = m_state.carmaDir();
+    if (m_state.dirChosen == 1)
+        m_text1->setText(m_state.carmaDir());
+    // Coming back from the chooser is an activation, whether or not the
+    // system has reported it yet.
+    m_refreshOnActivate = false;
+    showProposedDir();
+}
+
+void CarmaPath::useCd()
+{
+    const QList<CdDrive> drives = cdDrives();
+    const CdDrive* chosen = nullptr;
+    for (const CdDrive& drive : drives) {
+        if (askYesNo(this, QStringLiteral("CD-ROM found at Drive %1, is this correct?").arg(drive.name)) == Answer::Yes) {
+            chosen = &drive;
+            break;
+        }
+    }
+    if (!chosen) {
+        showMessage(this, QStringLiteral("Error Finding CD-ROM drive!"));
+        return;
+    }
+    // Asked again until the disc is in; Cancel goes back to the window.
+    while (!holdsGameCd(*chosen)) {
+        if (!showMessageOrCancel(this, QStringLiteral("Please Insert the Carmageddon CD!")))
+            return;
+    }
+    m_state.carmaDir() = chosen->root;
+    accept();
+}
+
+void CarmaPath::search()
+{
+    showMessage(this, QStringLiteral("This option is currently not available."));
+}
+
+bool askForGameDir(AppState& state, QWidget* parent)
+{
+    state.carmaDir().clear();
+    CarmaPath window(state, parent);
+    window.exec();
+    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
+}
+
+} // namespace quill

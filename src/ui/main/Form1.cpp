@@ -1,0 +1,387 @@
+#include "ui/main/Form1.h"
+
+#include "ui/common/DialogParts.h"
+#include "ui/common/FileLists.h"
+#include "ui/main/FrameCombo.h"
+#include "ui/main/FullScreen.h"
+#include "ui/main/ImageView.h"
+#include "ui/main/StatusStrip.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowFonts.h"
+#include "ui/game/GameLaunch.h"
+#include "ui/game/GameLocator.h"
+#include "ui/game/Options.h"
+#include "ui/help/AboutForm.h"
+#include "core/pix/Version.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace quill {
+
+namespace {
+
+constexpr int kDesignWidth = 9480;
+constexpr int kDesignHeight = 6105;
+constexpr int kButtonWidth = 975;
+constexpr int kButtonHeight = 375;
+constexpr int kMessageHeight = 255;
+constexpr int kLaunchHeight = 615;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* result = named(new QLabel(text, parent), name);
+    result->setFont(regularFont());
+    result->move(px(left), px(top));
+    result->adjustSize();
+    return result;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
+                    int width = kButtonWidth, int height = kButtonHeight)
+{
+    auto* result = named(new QPushButton(text, parent), name);
+    result->setFont(regularFont());
+    placeTwips(result, left, top, width, height);
+    narrowToFit(result, text, result->width() - 8);
+    return result;
+}
+
+QScrollBar* bar(QWidget* parent, const char* name, int minimum, int maximum, int small, int large, int left)
+{
+    auto* result = named(new QScrollBar(Qt::Horizontal, parent), name);
+    result->setRange(minimum, maximum);
+    result->setSingleStep(small);
+    result->setPageStep(large);
+    result->setValue(minimum);
+    result->setEnabled(false);
+    placeTwips(result, left, 30, 975, 255);
+    return result;
+}
+
+} // namespace
+
+Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(boldFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    resize(px(kDesignWidth), px(kDesignHeight));
+
+    buildTopControls();
+    buildContainer();
+    buildImageOps();
+    connectControls();
+    applyResizeRules();
+    setAcceptDrops(true);
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildTopControls()
+{
+    m_border = named(new QWidget(this), "Border1");
+    m_dim = label(m_border, "IDim", QStringLiteral("Dimensions: 0x0"), 120, 60);
+    narrowToFit(label(m_border, "Label1", QStringLiteral("Zoom:"), 1800, 60), QStringLiteral("Zoom:"), px(2280 - 1800) - 2);
+    m_zoom = bar(m_border, "Zoom", 1, 5, 1, 1, 2280);
+    m_zoomAmount = label(m_border, "ZoomAmount", QStringLiteral("(1x)"), 3255, 60);
+    narrowToFit(label(m_border, "Label4", QStringLiteral("Gamma:"), 3720, 60), QStringLiteral("Gamma:"), px(4320 - 3720) - 2);
+    m_gamma = bar(m_border, "GammaLevel", 1, 50, 5, 10, 4320);
+    m_view = new ImageView(m_border);
+    m_view->move(px(120), px(360));
+    m_pixImage = named(new PictureBox(m_border), "PIXImage");
+    m_pixImage->hide();
+}
+
+void Form1::buildContainer()
+{
+    m_container = named(new QGroupBox(QStringLiteral("PIX File"), this), "Container");
+    placeTwips(m_container, 5400, 30, 4095, 5805);
+    QWidget* box = m_container;
+    m_exportButton = button(box, "ExportButton", QStringLiteral("&Export"), 120, 240);
+    m_exportSetButton = button(box, "ExportSetButton", QStringLiteral("Export &Set"), 1080, 240);
+    m_restoreButton = button(box, "RestoreButton", QStringLiteral("&Restore"), 2040, 240);
+    m_importButton = button(box, "ImportButton", QStringLiteral("&Import..."), 3000, 240);
+    m_drive = named(new DriveList(box), "Drive");
+    placeTwips(m_drive, 120, 720, 1935, 315);
+    m_option1 = named(new QRadioButton(QStringLiteral("Default &Palette"), box), "Option1");
+    m_option2 = named(new QRadioButton(QStringLiteral("&Menu Palette"), box), "Option2");
+    for (QRadioButton* option : {m_option1, m_option2})
+        option->setFont(regularFont());
+    placeTwips(m_option1, 2160, 720, 1815, 255);
+    placeTwips(m_option2, 2160, 960, 1815, 255);
+    m_option1->setChecked(true);
+    m_dir = named(new DirList(box), "Dir1");
+    placeTwips(m_dir, 120, 1200, 1935, 2730);
+    m_file = named(new FileList(QStringLiteral("*.pix"), box), "File");
+    m_file->setFont(regularFont());
+    placeTwips(m_file, 2160, 1200, 1815, 2790);
+    label(box, "Label2", QStringLiteral("Frame:"), 1560, 4095);
+    m_combo = named(new FrameCombo(box), "Combo1");
+    m_combo->setFont(regularFont());
+    placeTwips(m_combo, 2160, 4080, 1815, 315);
+    m_editButton = button(box, "EditButton", QStringLiteral("E&dit"), 120, 4440);
+    m_fullScreenButton = button(box, "FullScreenButton", QStringLiteral("&Full Screen"), 1200, 4440);
+    m_previewButton = button(box, "PreviewButton", QStringLiteral("&Preview Frames"), 2280, 4440, 1575, 375);
+    m_optionsButton = button(box, "OptionsButton", QStringLiteral("&Options"), 120, 4920);
+    m_launchButton = button(box, "LaunchButton", QStringLiteral("&Launch Carmageddon"), 2280, 4920, 1575, kLaunchHeight);
+    m_message = named(new StatusStrip(box), "Message");
+    m_message->setFont(regularFont());
+    placeTwips(m_message, 120, 5520, 3855, kMessageHeight);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{m_combo, m_exportButton, m_exportSetButton, m_importButton, m_editButton,
+                                                            m_restoreButton, m_previewButton, m_fullScreenButton})
+        control->setEnabled(false);
+}
+
+void Form1::buildImageOps()
+{
+    m_imageOps = named(new QMenu(QStringLiteral("&Image Options"), this), "ImageOps");
+    auto item = [this](const char* name, const QString& caption) {
+        QAction* action = m_imageOps->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    m_zoomOutItem = item("ZoomOutItem", QStringLiteral("&Zoom Out"));
+    m_zoomInItem = item("ZoomInItem", QStringLiteral("Zoom &In"));
+    QAction* fullScreen = item("ViewFullScreenItem", QStringLiteral("&View Full Screen"));
+    m_imageOps->addSeparator()->setObjectName(QStringLiteral("DashItem"));
+    QAction* importItem = item("ImportItem", QStringLiteral("Import Frame"));
+    QAction* exportItem = item("ExportItem", QStringLiteral("Export Frame"));
+    m_imageOps->addSeparator()->setObjectName(QStringLiteral("AnotherDashItem"));
+    item("SetTileItem", QStringLiteral("Set As Wallpaper (&Tiled)"))->setEnabled(false);
+    item("SetCenterItem", QStringLiteral("Set As Wallpaper (&Centered)"))->setEnabled(false);
+
+    connect(m_zoomOutItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() - 1); });
+    connect(m_zoomInItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() + 1); });
+    connect(fullScreen, &QAction::triggered, this, &Form1::showFullScreen);
+    connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
+    connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
+}
+
+void Form1::connectControls()
+{
+    connect(m_drive, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_dir->setPath(root)) {
+            clearMessage();
+            m_message->print(QStringLiteral("Error reading Drive"));
+        }
+    });
+    connect(m_dir, &DirList::pathChanged, this, [this](const QString& path) {
+        m_file->setPath(path);
+        m_drive->showDriveOf(path);
+    });
+    connect(m_file, &FileList::fileClicked, this, &Form1::selectFile);
+    connect(m_option1, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Default); });
+    connect(m_option2, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Menu); });
+    connect(m_gamma, &QScrollBar::valueChanged, this, &Form1::gammaChanged);
+    connect(m_zoom, &QScrollBar::valueChanged, this, &Form1::zoomChanged);
+    connect(m_combo, &FrameCombo::aboutToDropDown, this, [this] {
+        if (m_combo->count() == 1)
+            indexFrames();
+    });
+    connect(m_combo, &FrameCombo::keyPressed, this, [this] {
+        if (m_combo->count() == 1)
+            indexFrames();
+    });
+    connect(m_combo, &QComboBox::activated, this, [this](int k) {
+        if (k != m_currentFrame)
+            renderEntry(k);
+    });
+    connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
+    connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
+    connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
+    connectPanelButtons();
+    // The Options window is loaded once and only hidden afterwards.
+    connect(m_optionsButton, &QPushButton::clicked, this, [this] {
+        auto* options = findChild<Options*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!options) {
+            options = new Options(m_state, this);
+            connect(options, &Options::gameDirChanged, this, &Form1::pointAtGame);
+        }
+        options->exec();
+    });
+    connect(m_launchButton, &QPushButton::clicked, this, [this] { launchGame(m_state, this); });
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_state.settings.showAbout == 1) {
+        AboutForm about(this);
+        about.exec();
+    }
+    QWidget::closeEvent(event);
+}
+
+StartupOutcome Form1::load(const QString& executableDir, const QString& commandLine)
+{
+    setWindowTitle(QStringLiteral("Quillmark - ") + QLatin1String(kVersionText));
+    centreOnScreen(this);
+    const StartupOutcome outcome = locateGameAtStartup(m_state, executableDir, this);
+    // The program's folder is the current one, where the file choosers start.
+    if (!m_state.appDir.isEmpty())
+        QDir::setCurrent(m_state.appDir);
+    if (outcome != StartupOutcome::Located)
+        return outcome;
+    pointAtGame();
+    m_state.gammaValue = 0;
+    m_state.loadPalettes();
+    openCommandLineFile(commandLine);
+    return outcome;
+}
+
+void Form1::pointAtGame()
+{
+    const Result<QString> pixelmap = pixelmapDirFor(m_state.carmaDir());
+    if (pixelmap)
+        m_dir->setPath(pixelmap.value());
+}
+
+void Form1::openCommandLineFile(const QString& commandLine)
+{
+    QString name = commandLine.trimmed();
+    if (name.isEmpty())
+        return;
+    // A file manager or the desktop entry passes a full path: that very file,
+    // whatever its case, on a file system that tells cases apart.
+    if (QFileInfo(name).isFile() && openPixFile(QFileInfo(name).absoluteFilePath()))
+        return;
+    name = name.toUpper();
+    if (!name.endsWith(QLatin1String(".PIX")))
+        name += QLatin1String(".PIX");
+    if (!m_file->setFileName(name)) {
+        enableFileControls();
+        clearMessage();
+        m_message->print(QStringLiteral("File not found: %1").arg(name));
+        return;
+    }
+    selectFile();
+}
+
+namespace {
+
+// The first local file of a drop whose name ends in ".pix" in any case.
+QString droppedPix(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QLatin1String(".pix"), Qt::CaseInsensitive) && QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedPix(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedPix(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openPixFile(path);
+}
+
+bool Form1::openPixFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !m_dir->setPath(info.absolutePath()) || !m_file->setFileName(info.fileName()))
+        return false;
+    selectFile();
+    return true;
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyResizeRules();
+}
+
+// Each step is applied whatever the window's size: a negative or tiny size is
+// simply clamped by the toolkit, as the old one skipped what it could not set.
+void Form1::applyResizeRules()
+{
+    m_border->setGeometry(0, 0, width(), height());
+    m_container->setGeometry(width() - 280, m_container->y(), m_container->width(), std::max(0, height() - 13));
+    const int messageTop = m_container->height() - px(kMessageHeight) - px(60);
+    m_message->move(m_message->x(), messageTop);
+    m_launchButton->move(m_launchButton->x(), messageTop - px(kLaunchHeight) - px(30));
+    layoutView();
+}
+
+void Form1::layoutView()
+{
+    m_view->layoutView(m_pixImage->picture(), m_zoom->value(), height(), m_container->x());
+}
+
+void Form1::zoomChanged(int value)
+{
+    m_zoomAmount->setText(QStringLiteral("(%1x)").arg(value));
+    m_zoomAmount->adjustSize();
+    layoutView();
+}
+
+void Form1::gammaChanged(int value)
+{
+    m_state.gammaValue = value;
+    m_state.loadPalettes();
+    renderEntry(m_currentFrame);
+}
+
+void Form1::choosePalette(PaletteKind kind)
+{
+    m_state.paletteIndex = kind;
+    selectFile();
+    m_file->setFocus();
+}
+
+void Form1::enableFileControls()
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_combo, m_zoom, m_gamma, m_exportButton, m_exportSetButton, m_importButton,
+                                                            m_editButton, m_restoreButton, m_previewButton, m_fullScreenButton})
+        control->setEnabled(true);
+}
+
+void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button != Qt::RightButton || !m_exportButton->isEnabled())
+        return;
+    m_zoomOutItem->setEnabled(m_zoom->value() != 1);
+    m_zoomInItem->setEnabled(m_zoom->value() != 5);
+    m_imageOps->popup(globalPos);
+}
+
+void Form1::showFullScreen()
+{
+    auto* window = new FullScreen(m_pixImage->picture(), this);
+    window->showFullScreen();
+}
+
+void Form1::clearMessage()
+{
+    m_message->clearMessage();
+}
+
+} // namespace quill

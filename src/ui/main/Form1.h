@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/game/AppState.h"
+#include "core/pix/PixLayout.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace quill {
+
+class DirList;
+class DriveList;
+class FileList;
+class FrameCombo;
+class ImageView;
+class PictureBox;
+class Preview;
+class StatusStrip;
+
+enum class StartupOutcome;
+
+// The start-up window: file browser, frame list, palette and gamma controls,
+// the zoomable view and the buttons that open every other window.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(AppState& state, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The load: caption, centring, finding the game, palettes, and the file
+    // named on the command line. Quit means the user gave up at once.
+    StartupOutcome load(const QString& executableDir, const QString& commandLine);
+
+    // The current PIX file: the file list's folder and selected name.
+    QString currentPixPath() const;
+    int currentFrame() const { return m_currentFrame; }
+    const FrameIndex& frameOffsets() const { return m_index; }
+
+    // RenderFrame with an empty name: the frame list restarts with the first frame.
+    bool renderNewFile();
+    // Shows frame k of the frame list.
+    bool renderEntry(int k);
+    // A typed name: the first frame of that name.
+    bool renderFrameNamed(const QString& name);
+    void indexFrames();
+    void selectFile(); // the file list's click
+    void layoutView();
+    void clearMessage();
+
+    // Opens a PIX file by its full path, as a drop or a file manager gives it.
+    bool openPixFile(const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The exit: the About window first when "Show About Screen on Exit" is set.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildTopControls();
+    void buildContainer();
+    void buildImageOps();
+    void connectControls();
+    void applyResizeRules();
+    void enableFileControls();
+    void choosePalette(PaletteKind kind);
+    void gammaChanged(int value);
+    void zoomChanged(int value);
+    void showImageOps(Qt::MouseButton button, const QPoint& globalPos);
+    void showFullScreen();
+    void openCommandLineFile(const QString& commandLine);
+    void pointAtGame();
+    bool showFrame(int k, bool resetList);
+    Result<FrameLocation> locateEntry(QByteArrayView bytes, int k) const;
+    void reportRenderFailure(const QString& message);
+
+    // The exchange windows and the editor (Form1Actions.cpp).
+    void connectPanelButtons();
+    void editFrame();
+    void exportFrame();
+    Status writeExport(const QString& target);
+    void exportSet();
+    void importFrames();
+    void restoreBackup();
+    void previewFrames();
+    void takeFrameIndex(const FrameIndex& index);
+
+    AppState& m_state;
+    FrameIndex m_index;
+    int m_currentFrame = 0;
+    QString m_lastRenderError;
+    Preview* m_preview = nullptr;
+
+    QWidget* m_border = nullptr;
+    QLabel* m_dim = nullptr;
+    QScrollBar* m_zoom = nullptr;
+    QLabel* m_zoomAmount = nullptr;
+    QScrollBar* m_gamma = nullptr;
+    ImageView* m_view = nullptr;
+    PictureBox* m_pixImage = nullptr;
+    QGroupBox* m_container = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_exportSetButton = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    DriveList* m_drive = nullptr;
+    QRadioButton* m_option1 = nullptr;
+    QRadioButton* m_option2 = nullptr;
+    DirList* m_dir = nullptr;
+    FileList* m_file = nullptr;
+    FrameCombo* m_combo = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_fullScreenButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
+    QPushButton* m_optionsButton = nullptr;
+    QPushButton* m_launchButton = nullptr;
+    StatusStrip* m_message = nullptr;
+    QMenu* m_imageOps = nullptr;
+    QAction* m_zoomOutItem = nullptr;
+    QAction* m_zoomInItem = nullptr;
+};
+
+} // namespace quill

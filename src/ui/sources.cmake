@@ -1,0 +1,52 @@
+set(QUILLMARK_UI_COMMON_SOURCES
+  ui/common/BusyCursor.h
+  ui/common/DialogParts.h
+  ui/common/FileLists.cpp ui/common/FileLists.h
+  ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
+  ui/common/PictureBox.cpp ui/common/PictureBox.h
+  ui/common/Twips.cpp ui/common/Twips.h
+  ui/common/WindowFonts.cpp ui/common/WindowFonts.h
+)
+set(QUILLMARK_UI_MAIN_SOURCES
+  ui/main/Form1.cpp ui/main/Form1.h
+  ui/main/Form1Actions.cpp
+  ui/main/Form1Render.cpp
+  ui/main/FrameCombo.cpp ui/main/FrameCombo.h
+  ui/main/FullScreen.cpp ui/main/FullScreen.h
+  ui/main/ImageView.cpp ui/main/ImageView.h
+  ui/main/StatusStrip.cpp ui/main/StatusStrip.h
+)
+set(QUILLMARK_UI_EXCHANGE_SOURCES
+  ui/exchange/ExportForm.cpp ui/exchange/ExportForm.h
+  ui/exchange/ExportSet.cpp ui/exchange/ExportSet.h
+  ui/exchange/ImportWindow.cpp ui/exchange/ImportWindow.h
+  ui/exchange/Preview.cpp ui/exchange/Preview.h
+)
+set(QUILLMARK_UI_GAME_SOURCES
+  ui/game/CarmaPath.cpp ui/game/CarmaPath.h
+  ui/game/GameChange.cpp ui/game/GameChange.h
+  ui/game/GameLaunch.cpp ui/game/GameLaunch.h
+  ui/game/GameLocator.cpp ui/game/GameLocator.h
+  ui/game/Options.cpp ui/game/Options.h
+)
+set(QUILLMARK_UI_EDITOR_SOURCES
+  ui/editor/Cursors.cpp
+  ui/editor/Editor.cpp ui/editor/Editor.h
+  ui/editor/EditorCommands.cpp
+  ui/editor/EditorLayout.cpp
+  ui/editor/EditorSave.cpp
+  ui/editor/EditorWidgets.cpp ui/editor/EditorWidgets.h
+  ui/editor/EditorWindow.cpp ui/editor/EditorWindow.h
+  ui/editor/ImageOps.cpp ui/editor/ImageOps.h
+  ui/editor/ToolPictures.cpp ui/editor/ToolPictures.h
+  ui/editor/tools/ColourPickerTool.cpp ui/editor/tools/ColourPickerTool.h
+  ui/editor/tools/FillTool.cpp ui/editor/tools/FillTool.h
+  ui/editor/tools/PencilTool.cpp ui/editor/tools/PencilTool.h
+  ui/editor/tools/SelectionTool.cpp ui/editor/tools/SelectionTool.h
+  ui/editor/tools/Tool.h
+  ui/editor/tools/Tools.cpp ui/editor/tools/Tools.h
+)
+set(QUILLMARK_UI_HELP_SOURCES
+  ui/help/AboutForm.cpp ui/help/AboutForm.h
+  ui/help/ReadmeForm.cpp ui/help/ReadmeForm.h
+)

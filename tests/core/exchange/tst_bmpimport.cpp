@@ -1,0 +1,335 @@
+#include "core/exchange/BmpImport.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+
+using namespace quill;
+using quill::test::patternImage;
+
+namespace {
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// How a hand-built BMP is laid out; the defaults give a plain Windows 3 file.
+struct BmpShape {
+    quint32 headerSize = 40;
+    bool topDown = false;
+    bool padded = true;
+    int gap = 0; // bytes between the colour table and the pixels
+};
+
+// Builds a BMP field by field, independently of the program's writer, so a
+// reader fault cannot hide behind the same fault in the writer. `pixelData`
+// replaces the rows (for compressed data) when given.
+QByteArray buildBmp(const IndexedImage& image, const BmpShape& shape, const QByteArray& pixelData = {}, quint32 compression = 0)
+{
+    const bool core = shape.headerSize == 12;
+    const int tableSize = 256 * (core ? 3 : 4);
+    const qsizetype offset = 14 + shape.headerSize + tableSize + shape.gap;
+    QByteArray bmp(offset, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLittleEndian(bmp, 10, quint32(offset), 4);
+    putLittleEndian(bmp, 14, shape.headerSize, 4);
+    if (core) {
+        putLittleEndian(bmp, 18, quint32(image.width), 2);
+        putLittleEndian(bmp, 20, quint32(image.height), 2);
+        putLittleEndian(bmp, 22, 1, 2);
+        putLittleEndian(bmp, 24, 8, 2);
+    } else {
+        putLittleEndian(bmp, 18, quint32(image.width), 4);
+        putLittleEndian(bmp, 22, quint32(shape.topDown ? -image.height : image.height), 4);
+        putLittleEndian(bmp, 26, 1, 2);
+        putLittleEndian(bmp, 28, 8, 2);
+        putLittleEndian(bmp, 30, compression, 4);
+    }
+    for (int i = 0; i < tableSize; ++i)
+        bmp[14 + shape.headerSize + i] = static_cast<char>(0xA5); // must not matter
+    if (!pixelData.isNull()) {
+        bmp.append(pixelData);
+    } else {
+        const qsizetype stride = shape.padded ? (image.width + 3) / 4 * 4 : image.width;
+        for (int k = 0; k < image.height; ++k) {
+            const int y = shape.topDown ? k : image.height - 1 - k;
+            bmp.append(image.row(y).toByteArray()).append(QByteArray(stride - image.width, '\x77'));
+        }
+    }
+    putLittleEndian(bmp, 2, quint32(bmp.size()), 4);
+    return bmp;
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// The picture as an independent reader sees it: Qt's own BMP reader.
+IndexedImage readWithQt(const QString& path)
+{
+    const QImage qt(path);
+    IndexedImage image{qt.width(), qt.height(), QByteArray(qsizetype(qt.width()) * qt.height(), '\0')};
+    for (int y = 0; y < qt.height(); ++y)
+        for (int x = 0; x < qt.width(); ++x)
+            image.pixels[qsizetype(y) * qt.width() + x] = static_cast<char>(qt.pixelIndex(x, y));
+    return image;
+}
+
+IndexedImage topLeft(const IndexedImage& image, int width, int height)
+{
+    IndexedImage part{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        part.pixels.append(image.row(y).first(width).toByteArray());
+    return part;
+}
+
+QString suiteFolder()
+{
+    const QString root = qEnvironmentVariable("QUILLMARK_TESTDATA");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("bmpsuite"));
+}
+
+} // namespace
+
+class TestBmpImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsTheProgramsOwnFiles_data();
+    void readsTheProgramsOwnFiles();
+    void readsEveryLayout_data();
+    void readsEveryLayout();
+    void readsRle8();
+    void refusesDamagedFiles_data();
+    void refusesDamagedFiles();
+    void checksTheFrameSize();
+    void suiteFilesDecodeOrAreRefused();
+    void suitePal8VariantsMatchQt_data();
+    void suitePal8VariantsMatchQt();
+};
+
+void TestBmpImport::readsTheProgramsOwnFiles_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("one pixel") << 1 << 1;
+    QTest::newRow("3 wide, one fill byte short of 4") << 3 << 5;
+    QTest::newRow("13 wide, three fill bytes") << 13 << 7;
+    QTest::newRow("multiple of 4, no fill") << 64 << 32;
+    QTest::newRow("single tall column") << 1 << 40;
+}
+
+void TestBmpImport::readsTheProgramsOwnFiles()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const IndexedImage image = patternImage(width, height, 3);
+    const Result<IndexedImage> decoded = decodeIndexedBmp(encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default)));
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(decoded->width, width);
+    QCOMPARE(decoded->height, height);
+    QCOMPARE(decoded->pixels, image.pixels);
+}
+
+void TestBmpImport::readsEveryLayout_data()
+{
+    QTest::addColumn<quint32>("headerSize");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<bool>("padded");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<int>("width");
+    QTest::newRow("OS/2 1.x core header") << 12u << false << true << 0 << 13;
+    QTest::newRow("Windows 3 header, top-down") << 40u << true << true << 0 << 13;
+    QTest::newRow("52-byte header with masks") << 52u << false << true << 0 << 13;
+    QTest::newRow("56-byte header with masks, top-down") << 56u << true << true << 0 << 13;
+    QTest::newRow("OS/2 2.x header") << 64u << false << true << 0 << 13;
+    QTest::newRow("v4 header, top-down") << 108u << true << true << 0 << 13;
+    QTest::newRow("v5 header") << 124u << false << true << 0 << 13;
+    QTest::newRow("pixel offset past the colour table") << 40u << false << true << 37 << 13;
+    QTest::newRow("old unpadded rows, 13 wide") << 40u << false << false << 0 << 13;
+    QTest::newRow("old unpadded rows, 6 wide") << 40u << false << false << 0 << 6;
+    QTest::newRow("old unpadded rows, top-down") << 40u << true << false << 0 << 5;
+}
+
+void TestBmpImport::readsEveryLayout()
+{
+    QFETCH(quint32, headerSize);
+    QFETCH(bool, topDown);
+    QFETCH(bool, padded);
+    QFETCH(int, gap);
+    QFETCH(int, width);
+    const IndexedImage image = patternImage(width, 5, 1);
+    const Result<IndexedImage> decoded = decodeIndexedBmp(buildBmp(image, {headerSize, topDown, padded, gap}));
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(decoded->width, width);
+    QCOMPARE(decoded->height, 5);
+    QCOMPARE(decoded->pixels, image.pixels);
+}
+
+void TestBmpImport::readsRle8()
+{
+    // 6 x 4, rows counted from the bottom as stored.
+    const QByteArray rle = bytes({3, 5, 0, 3, 1, 2, 3, 0, // row 0: run of three 5s, odd absolute run with its pad byte
+                                  0, 0,                   // end of line
+                                  0, 2, 2, 1,             // delta: row 1 stays empty, go to x 2 of row 2
+                                  2, 9, 0, 0,             // two 9s, end of line
+                                  0, 4, 7, 8, 9, 10,      // row 3: even absolute run, no pad
+                                  0, 1});                 // end of bitmap: the rest stays 0
+    const QByteArray expected = bytes({7, 8, 9, 10, 0, 0, // top row first
+                                       0, 0, 9, 9, 0, 0,
+                                       0, 0, 0, 0, 0, 0,
+                                       5, 5, 5, 1, 2, 3});
+    const Result<IndexedImage> decoded = decodeIndexedBmp(buildBmp(IndexedImage{6, 4, {}}, {}, rle, 1));
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(decoded->width, 6);
+    QCOMPARE(decoded->height, 4);
+    QCOMPARE(decoded->pixels, expected);
+
+    // An end of line after the last row may stand for the end marker.
+    const QByteArray noEndMarker = bytes({2, 4, 0, 0, 2, 6, 0, 0});
+    const Result<IndexedImage> unmarked = decodeIndexedBmp(buildBmp(IndexedImage{2, 2, {}}, {}, noEndMarker, 1));
+    QVERIFY2(unmarked.ok(), qPrintable(unmarked.error()));
+    QCOMPARE(unmarked->pixels, bytes({6, 6, 4, 4}));
+}
+
+void TestBmpImport::refusesDamagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<QString>("expected");
+    const QByteArray good = buildBmp(patternImage(13, 5), {});
+    const auto changed = [&good](qsizetype at, quint32 value, int size) {
+        QByteArray bmp = good;
+        putLittleEndian(bmp, at, value, size);
+        return bmp;
+    };
+    const auto rle = [](const QByteArray& data, bool topDown = false) {
+        return buildBmp(IndexedImage{4, 2, {}}, {40, topDown, true, 0}, data, 1);
+    };
+    QTest::newRow("empty file") << QByteArray() << "BM";
+    QTest::newRow("PNG signature") << QByteArray("\x89PNG\r\n\x1a\n").append(good.mid(8)) << "BM";
+    QTest::newRow("cut inside the file header") << good.first(12) << "cut short";
+    QTest::newRow("cut inside the information header") << good.first(30) << "cut short";
+    QTest::newRow("66-byte header") << changed(14, 66, 4) << "66-byte";
+    QTest::newRow("4 bits per pixel") << changed(28, 4, 2) << "4 bits per pixel";
+    QTest::newRow("24 bits per pixel") << changed(28, 24, 2) << "24 bits per pixel";
+    QTest::newRow("RLE4 compression") << changed(30, 2, 4) << "RLE4";
+    QTest::newRow("bit fields compression") << changed(30, 3, 4) << "bit fields";
+    QTest::newRow("two planes") << changed(26, 2, 2) << "planes";
+    QTest::newRow("zero width") << changed(18, 0, 4) << "not a picture size";
+    QTest::newRow("negative width") << changed(18, quint32(-13), 4) << "not a picture size";
+    QTest::newRow("zero height") << changed(22, 0, 4) << "not a picture size";
+    QTest::newRow("32768 wide") << changed(18, 32768, 4) << "at most 32767 pixels on each side";
+    QTest::newRow("most negative height") << changed(22, 0x80000000u, 4) << "at most 32767 pixels on each side";
+    QTest::newRow("above the pixel limit") << changed(18, 32767, 4).replace(22, 4, bytes({0xFF, 0x7F, 0, 0}))
+                                           << QStringLiteral("at most %1 pixels").arg(kMaxFramePixels);
+    QTest::newRow("pixel offset past the end") << changed(10, quint32(good.size()), 4) << "outside the file";
+    QTest::newRow("pixel offset inside the header") << changed(10, 40, 4) << "inside its header";
+    QTest::newRow("last row cut short") << good.chopped(4) << "cut short";
+    QTest::newRow("RLE8 stored top-down") << rle(bytes({0, 1}), true) << "top-down";
+    QTest::newRow("RLE8 run past the row's end") << rle(bytes({5, 1, 0, 1})) << "do not fit";
+    QTest::newRow("RLE8 absolute run past the row's end") << rle(bytes({2, 1, 0, 3, 1, 2, 3, 0, 0, 1})) << "do not fit";
+    QTest::newRow("RLE8 delta out of the picture") << rle(bytes({0, 2, 5, 0, 0, 1})) << "leaves the picture";
+    QTest::newRow("RLE8 pixels below the last row") << rle(bytes({0, 0, 0, 0, 1, 1, 0, 1})) << "do not fit";
+    QTest::newRow("RLE8 ends before the last row") << rle(bytes({4, 1, 0, 0})) << "ends before";
+    QTest::newRow("RLE8 cut inside an absolute run") << rle(bytes({0, 4, 1, 2})) << "inside a run";
+    QTest::newRow("RLE8 cut inside a delta") << rle(bytes({0, 2, 1})) << "inside a move";
+}
+
+void TestBmpImport::refusesDamagedFiles()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(QString, expected);
+    const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error().contains(expected), qPrintable(decoded.error()));
+}
+
+void TestBmpImport::checksTheFrameSize()
+{
+    const IndexedImage image = patternImage(32, 16);
+    const QByteArray bmp = encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default));
+
+    const Result<IndexedImage> wrong = decodeBmpForFrame(bmp, 64, 32);
+    QVERIFY(!wrong.ok());
+    QCOMPARE(wrong.error(), QStringLiteral("The picture is 32 x 16 but the frame is 64 x 32."));
+    QVERIFY(!decodeBmpForFrame(bmp, 32, 17).ok());
+    QVERIFY(!decodeBmpForFrame(bmp, 16, 32).ok());
+
+    const Result<IndexedImage> right = decodeBmpForFrame(bmp, 32, 16);
+    QVERIFY2(right.ok(), qPrintable(right.error()));
+    QCOMPARE(right->pixels, image.pixels);
+}
+
+void TestBmpImport::suiteFilesDecodeOrAreRefused()
+{
+    const QString suite = suiteFolder();
+    if (suite.isEmpty() || !QDir(suite).exists())
+        QSKIP("The BMP suite is not there: set QUILLMARK_TESTDATA to the folder holding bmpsuite.");
+    int files = 0;
+    for (const QString& folder : {QStringLiteral("g"), QStringLiteral("b")}) {
+        const QDir dir(QDir(suite).filePath(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
+            ++files;
+            const QByteArray bmp = test::readFileOrFail(dir.filePath(name));
+            const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
+            const QString label = folder + QLatin1Char('/') + name;
+            if (decoded.ok()) {
+                QVERIFY2(!decoded->isNull(), qPrintable(label));
+                QCOMPARE(decoded->pixels.size(), qsizetype(decoded->width) * decoded->height);
+            } else {
+                QVERIFY2(!decoded.error().isEmpty(), qPrintable(label));
+            }
+            // Every good 8-bit file is read; every good file of other depths is refused for its depth.
+            if (folder == QLatin1String("g") && name.startsWith(QLatin1String("pal8")))
+                QVERIFY2(decoded.ok(), qPrintable(label + QLatin1String(": ") + decoded.error()));
+            else if (folder == QLatin1String("g"))
+                QVERIFY2(decoded.error().contains(QLatin1String("bits per pixel")), qPrintable(label + QLatin1String(": ") + decoded.error()));
+            if (name == QLatin1String("rletopdown.bmp") || name == QLatin1String("badrle.bmp"))
+                QVERIFY2(!decoded.ok(), qPrintable(label));
+        }
+    }
+    QVERIFY2(files > 0, "the suite folder holds no BMP files");
+}
+
+void TestBmpImport::suitePal8VariantsMatchQt_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("samePicture"); // the picture of pal8.bmp, perhaps cut to a smaller size
+    for (const char* name : {"pal8.bmp", "pal8-0.bmp", "pal8os2.bmp", "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp", "pal8v5.bmp",
+                             "pal8w124.bmp", "pal8w125.bmp", "pal8w126.bmp"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("pal8nonsquare.bmp") << QStringLiteral("pal8nonsquare.bmp") << false;
+}
+
+void TestBmpImport::suitePal8VariantsMatchQt()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, samePicture);
+    const QDir good(QDir(suiteFolder()).filePath(QStringLiteral("g")));
+    if (suiteFolder().isEmpty() || !good.exists(file))
+        QSKIP(qPrintable(QStringLiteral("%1 is not in the BMP suite folder (QUILLMARK_TESTDATA).").arg(file)));
+    const QString path = good.filePath(file);
+    const QString referencePath = good.filePath(samePicture ? QStringLiteral("pal8.bmp") : file);
+    QCOMPARE(QImage(referencePath).format(), QImage::Format_Indexed8);
+
+    const Result<IndexedImage> decoded = decodeIndexedBmp(test::readFileOrFail(path));
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(QSize(decoded->width, decoded->height), QImage(path).size());
+    const IndexedImage reference = readWithQt(referencePath);
+    QCOMPARE(decoded->pixels, topLeft(reference, decoded->width, decoded->height).pixels);
+}
+
+QTEST_MAIN(TestBmpImport)
+#include "tst_bmpimport.moc"

@@ -1,0 +1,419 @@
+#include "core/exchange/PixRewrite.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quill;
+using quill::test::patternFrame;
+using quill::test::patternImage;
+using quill::test::readFileOrFail;
+using quill::test::writeFileOrFail;
+
+namespace {
+
+// Fails the `failAt`-th file operation, counting from 1, and lets every other
+// one do its real work. A failing write leaves half its bytes behind, as a
+// full disk would.
+class FailingOps : public FileOps {
+public:
+    explicit FailingOps(int failAt) : m_failAt(failAt) {}
+
+    bool failed() const { return !m_failedStep.isEmpty(); }
+    QString injected() const { return QStringLiteral("injected failure of step %1 (%2)").arg(m_failAt).arg(m_failedStep); }
+
+    Result<QByteArray> readAll(const QString& path) override
+    {
+        return fails("read") ? Result<QByteArray>(Error{injected()}) : FileOps::readAll(path);
+    }
+    Result<QString> createTemp(const QString& target) override
+    {
+        return fails("create") ? Result<QString>(Error{injected()}) : FileOps::createTemp(target);
+    }
+    Status writeSynced(const QString& path, QByteArrayView bytes) override
+    {
+        if (!fails("write"))
+            return FileOps::writeSynced(path, bytes);
+        static_cast<void>(FileOps::writeSynced(path, bytes.first(bytes.size() / 2)));
+        return Error{injected()};
+    }
+    Status rename(const QString& from, const QString& to) override
+    {
+        return fails("rename") ? Status(Error{injected()}) : FileOps::rename(from, to);
+    }
+    Status remove(const QString& path) override { return fails("remove") ? Status(Error{injected()}) : FileOps::remove(path); }
+
+private:
+    bool fails(const char* step)
+    {
+        if (++m_calls != m_failAt)
+            return false;
+        m_failedStep = QString::fromLatin1(step);
+        return true;
+    }
+
+    int m_failAt;
+    int m_calls = 0;
+    QString m_failedStep;
+};
+
+// Every name in the folder, hidden temporary files included.
+QStringList filesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray twoFramePix()
+{
+    return encodePix({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("SECOND.PIX", 13, 7, 1)});
+}
+
+FrameLocation frameOf(const QByteArray& pix, int number)
+{
+    const FrameIndex index = indexFrames(pix);
+    return number < index.frames.size() ? index.frames[number] : FrameLocation{};
+}
+
+QByteArray greyTable()
+{
+    return buildColourTable({}, 7, PaletteKind::Default);
+}
+
+QByteArray bmpOfFrame(const QByteArray& pix, int number)
+{
+    return encodeBmp(readFramePixels(pix, frameOf(pix, number)), greyTable());
+}
+
+} // namespace
+
+class TestPixRewrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void names_data();
+    void names();
+    void replacesOnlyTheFramePixels_data();
+    void replacesOnlyTheFramePixels();
+    void backupLifeCycle_data();
+    void backupLifeCycle();
+    void exportThenImportIsByteIdentical_data();
+    void exportThenImportIsByteIdentical();
+    void importsBmpWrittenByQt();
+    void refusedImportsWriteNothing_data();
+    void refusedImportsWriteNothing();
+    void refusedRewritesWriteNothing_data();
+    void refusedRewritesWriteNothing();
+    void everyFailingStepKeepsTheFile_data();
+    void everyFailingStepKeepsTheFile();
+    void everyFailingRestoreStepKeepsTheBackup();
+};
+
+void TestPixRewrite::names_data()
+{
+    QTest::addColumn<QString>("pix");
+    QTest::addColumn<QString>("backup"); // empty: no names can be formed
+    QTest::addColumn<QString>("working");
+    QTest::newRow("upper case extension") << "/g/ROAD.PIX" << "/g/ROAD.BAK" << "/g/ROAD.OLD";
+    QTest::newRow("lower case extension") << "/g/ROAD.pix" << "/g/ROAD.BAK" << "/g/ROAD.OLD";
+    QTest::newRow("Windows path, mixed case") << "D:\\CARMA\\road.Pix" << "D:\\CARMA\\road.BAK" << "D:\\CARMA\\road.OLD";
+    QTest::newRow("last four characters, dot or not") << "/g/TEXTURE" << "/g/TEX.BAK" << "/g/TEX.OLD";
+    QTest::newRow("exactly four characters") << "A.PX" << ".BAK" << ".OLD";
+    QTest::newRow("three characters") << "PIX" << "" << "";
+    QTest::newRow("empty path") << "" << "" << "";
+    QTest::newRow("file named like its working copy") << "/g/ROAD.OLD" << "" << "";
+    QTest::newRow("file named like its backup, other case") << "/g/road.bak" << "" << "";
+}
+
+void TestPixRewrite::names()
+{
+    QFETCH(QString, pix);
+    QFETCH(QString, backup);
+    QFETCH(QString, working);
+    const Result<RewriteNames> names = rewriteNames(pix);
+    QCOMPARE(names.ok(), !backup.isEmpty());
+    if (!names.ok()) {
+        QVERIFY(!names.error().isEmpty());
+        return;
+    }
+    QCOMPARE(names->backup, backup);
+    QCOMPARE(names->working, working);
+}
+
+void TestPixRewrite::replacesOnlyTheFramePixels_data()
+{
+    QTest::addColumn<QList<PixFrame>>("frames");
+    QTest::addColumn<int>("frameNumber");
+    QTest::newRow("only frame") << QList<PixFrame>{patternFrame("ONLY.PIX", 16, 8)} << 0;
+    QTest::newRow("first of two") << QList<PixFrame>{patternFrame("A.PIX", 8, 4), patternFrame("B.PIX", 8, 4, 1)} << 0;
+    QTest::newRow("second of two") << QList<PixFrame>{patternFrame("A.PIX", 8, 4), patternFrame("B.PIX", 13, 7, 1)} << 1;
+    QTest::newRow("middle of three, odd sizes") << QList<PixFrame>{patternFrame("A.PIX", 3, 5), patternFrame("BB.PIX", 7, 9, 1),
+                                                                   patternFrame("CCC.PIX", 5, 3, 2)}
+                                                << 1;
+}
+
+void TestPixRewrite::replacesOnlyTheFramePixels()
+{
+    QFETCH(QList<PixFrame>, frames);
+    QFETCH(int, frameNumber);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QByteArray before = encodePix(frames);
+    writeFileOrFail(pixPath, before);
+    const FrameLocation frame = frameOf(before, frameNumber);
+    const IndexedImage replacement = patternImage(frame.rowLength, frame.height, 9);
+
+    const Status status = rewriteFramePixels(pixPath, frameNumber, replacement);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    const QByteArray after = readFileOrFail(pixPath);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const bool inFrame = i >= frame.pixelOffset && i < frame.pixelOffset + frame.pixelCount();
+        const char expected = inFrame ? replacement.pixels[i - frame.pixelOffset] : before[i];
+        if (after[i] != expected)
+            QFAIL(qPrintable(QStringLiteral("byte %1 is %2, expected %3").arg(i).arg(int(after[i])).arg(int(expected))));
+    }
+    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), before);
+}
+
+void TestPixRewrite::backupLifeCycle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ROAD.PIX") << "ROAD.PIX";
+    QTest::newRow("ROAD.pix") << "ROAD.pix";
+}
+
+void TestPixRewrite::backupLifeCycle()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(name);
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QByteArray original = twoFramePix();
+    writeFileOrFail(pixPath, original);
+    writeFileOrFail(dir.filePath(QStringLiteral("ROAD.OLD")), QByteArray(3000, 'x')); // left by an interrupted run
+
+    QVERIFY(rewriteFramePixels(pixPath, 1, patternImage(13, 7, 5)).ok());
+    const QByteArray firstChange = readFileOrFail(pixPath);
+    QVERIFY(firstChange != original);
+    QCOMPARE(readFileOrFail(backup), original);
+    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", name}));
+
+    QVERIFY(rewriteFramePixels(pixPath, 0, patternImage(8, 4, 6)).ok());
+    QVERIFY(readFileOrFail(pixPath) != firstChange);
+    QCOMPARE(readFileOrFail(backup), original);
+
+    const Status restored = restoreFromBackup(pixPath);
+    QVERIFY2(restored.ok(), qPrintable(restored.error()));
+    QCOMPARE(readFileOrFail(pixPath), original);
+    QCOMPARE(filesIn(dir), QStringList{name});
+
+    const Status again = restoreFromBackup(pixPath);
+    QVERIFY(!again.ok());
+    QVERIFY2(again.error().contains(QLatin1String("Backup file not found")), qPrintable(again.error()));
+    QCOMPARE(readFileOrFail(pixPath), original);
+
+    // The file as it is now, however it got so, is what the next backup keeps.
+    writeFileOrFail(pixPath, firstChange);
+    QVERIFY(rewriteFramePixels(pixPath, 1, patternImage(13, 7, 8)).ok());
+    QCOMPARE(readFileOrFail(backup), firstChange);
+    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", name}));
+}
+
+void TestPixRewrite::exportThenImportIsByteIdentical_data()
+{
+    QTest::addColumn<int>("frameNumber");
+    QTest::newRow("first frame, 8 wide") << 0;
+    QTest::newRow("second frame, 13 wide") << 1;
+}
+
+void TestPixRewrite::exportThenImportIsByteIdentical()
+{
+    QFETCH(int, frameNumber);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString bmpPath = dir.filePath(QStringLiteral("frame.bmp"));
+    const QByteArray original = twoFramePix();
+    writeFileOrFail(pixPath, original);
+    writeFileOrFail(bmpPath, bmpOfFrame(original, frameNumber));
+
+    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(pixPath), original);
+    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), original);
+    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", "ROAD.PIX", "frame.bmp"}));
+}
+
+void TestPixRewrite::importsBmpWrittenByQt()
+{
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString bmpPath = dir.filePath(QStringLiteral("qt.bmp"));
+    writeFileOrFail(pixPath, twoFramePix());
+
+    const IndexedImage wanted = patternImage(13, 7, 4);
+    QImage picture(13, 7, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(qRgb(i, 255 - i, i / 2));
+    picture.setColorTable(colours);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            picture.setPixel(x, y, wanted.at(x, y));
+    QVERIFY(picture.save(bmpPath, "BMP"));
+
+    const Status status = importBmpIntoFrame(pixPath, 1, bmpPath);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    const QByteArray after = readFileOrFail(pixPath);
+    QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, wanted.pixels);
+}
+
+void TestPixRewrite::refusedImportsWriteNothing_data()
+{
+    QTest::addColumn<QByteArray>("bmp"); // null: no BMP file at all
+    QTest::addColumn<int>("frameNumber");
+    QTest::addColumn<QString>("expected");
+    const QByteArray pix = twoFramePix();
+    const QByteArray good = bmpOfFrame(pix, 1);
+    QByteArray fourBit = good;
+    fourBit[28] = 4;
+    QTest::newRow("picture of another size") << encodeBmp(patternImage(8, 4), greyTable()) << 1 << "The picture is 8 x 4 but the frame is 13 x 7.";
+    QTest::newRow("4-bit picture") << fourBit << 1 << "4 bits per pixel";
+    QTest::newRow("truncated picture") << good.chopped(20) << 1 << "cut short";
+    QTest::newRow("not a BMP") << pix << 1 << "BM";
+    QTest::newRow("frame number past the last") << good << 2 << "no frame number 2";
+    QTest::newRow("negative frame number") << good << -1 << "no frame number -1";
+    QTest::newRow("no BMP file") << QByteArray() << 1 << "Cannot open";
+}
+
+void TestPixRewrite::refusedImportsWriteNothing()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(int, frameNumber);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString bmpPath = dir.filePath(QStringLiteral("pic.bmp"));
+    writeFileOrFail(pixPath, twoFramePix());
+    if (!bmp.isNull())
+        writeFileOrFail(bmpPath, bmp);
+    const QStringList filesBefore = filesIn(dir);
+
+    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(pixPath), twoFramePix());
+    QCOMPARE(filesIn(dir), filesBefore);
+}
+
+void TestPixRewrite::refusedRewritesWriteNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("frameNumber");
+    QTest::addColumn<IndexedImage>("pixels");
+    QTest::addColumn<int>("cutPixBy");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pixels of another size") << "ROAD.PIX" << 1 << patternImage(7, 13) << 0 << "is 7 x 13 but the frame is 13 x 7";
+    QTest::newRow("fewer bytes than the size says") << "ROAD.PIX" << 0 << IndexedImage{8, 4, QByteArray(31, '\1')} << 0 << "31 bytes";
+    QTest::newRow("frame number past the last") << "ROAD.PIX" << 5 << patternImage(8, 4) << 0 << "no frame number 5";
+    QTest::newRow("frame cut short by the end of the file") << "ROAD.PIX" << 1 << patternImage(13, 7) << 20 << "cut short";
+    QTest::newRow("file named like its working copy") << "ROAD.OLD" << 0 << patternImage(8, 4) << 0 << "own name";
+}
+
+void TestPixRewrite::refusedRewritesWriteNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(int, frameNumber);
+    QFETCH(IndexedImage, pixels);
+    QFETCH(int, cutPixBy);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(name);
+    const QByteArray before = twoFramePix().chopped(cutPixBy);
+    writeFileOrFail(pixPath, before);
+
+    const Status status = rewriteFramePixels(pixPath, frameNumber, pixels);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(pixPath), before);
+    QCOMPARE(filesIn(dir), QStringList{name});
+}
+
+void TestPixRewrite::everyFailingStepKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("backupThere");
+    QTest::newRow("backup already there") << true;
+    QTest::newRow("no backup yet") << false;
+}
+
+void TestPixRewrite::everyFailingStepKeepsTheFile()
+{
+    QFETCH(bool, backupThere);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QString bmpPath = dir.filePath(QStringLiteral("pic.bmp"));
+    const QByteArray original = twoFramePix();
+    const QByteArray oldBackup = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+    const IndexedImage replacement = patternImage(13, 7, 6);
+    writeFileOrFail(pixPath, original);
+    writeFileOrFail(bmpPath, encodeBmp(replacement, greyTable()));
+    if (backupThere)
+        writeFileOrFail(backup, oldBackup);
+    const QStringList filesBefore = filesIn(dir);
+
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the import never succeeded");
+        FailingOps ops(failAt);
+        const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
+        if (status.ok()) {
+            QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
+            break;
+        }
+        const QString step = ops.injected();
+        QVERIFY2(status.error().contains(step), qPrintable(step + QLatin1String(" gave: ") + status.error()));
+        QVERIFY2(readFileOrFail(pixPath) == original, qPrintable(step));
+        QVERIFY2(filesIn(dir) == filesBefore, qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        if (backupThere)
+            QVERIFY2(readFileOrFail(backup) == oldBackup, qPrintable(step));
+    }
+    const QByteArray after = readFileOrFail(pixPath);
+    QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, replacement.pixels);
+    QCOMPARE(readFileOrFail(backup), backupThere ? oldBackup : original);
+}
+
+void TestPixRewrite::everyFailingRestoreStepKeepsTheBackup()
+{
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QByteArray changed = twoFramePix();
+    const QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+    writeFileOrFail(pixPath, changed);
+    writeFileOrFail(backup, kept);
+
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the restore never succeeded");
+        FailingOps ops(failAt);
+        const Status status = restoreFromBackup(pixPath, ops);
+        if (status.ok()) {
+            QVERIFY(!ops.failed());
+            break;
+        }
+        const QString step = ops.injected();
+        QVERIFY2(status.error().contains(step), qPrintable(status.error()));
+        QVERIFY2(readFileOrFail(backup) == kept, qPrintable(step));
+        const QByteArray now = readFileOrFail(pixPath);
+        QVERIFY2(now == changed || now == kept, qPrintable(step)); // whole, never a mix
+        QVERIFY2(filesIn(dir) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        writeFileOrFail(pixPath, changed);
+    }
+    QCOMPARE(readFileOrFail(pixPath), kept);
+    QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
+}
+
+QTEST_MAIN(TestPixRewrite)
+#include "tst_pixrewrite.moc"

@@ -1,0 +1,51 @@
+#include "core/game/CdDrives.h"
+
+#include <QTest>
+
+using namespace quill;
+
+Q_DECLARE_METATYPE(QList<MountedVolume>)
+Q_DECLARE_METATYPE(QList<CdDrive>)
+
+class TestCdDrives : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opticalDrivesAmongTheMounts_data()
+    {
+        QTest::addColumn<QList<MountedVolume>>("volumes");
+        QTest::addColumn<QList<CdDrive>>("expected");
+
+        const MountedVolume root{"/", "ext4", "/dev/sda1"};
+        const MountedVolume usb{"/media/player/STICK", "vfat", "/dev/sdb1"};
+        QTest::newRow("no optical drive") << QList<MountedVolume>{root, usb} << QList<CdDrive>{};
+        QTest::newRow("iso9660 and udf, ordered by mount point")
+            << QList<MountedVolume>{root, {"/media/player/CARMA", "udf", "/dev/sdc"}, usb, {"/media/cdrom", "iso9660", "/dev/loop3"}}
+            << QList<CdDrive>{{"/media/cdrom", "/media/cdrom/"}, {"/media/player/CARMA", "/media/player/CARMA/"}};
+        QTest::newRow("an optical device whatever its file system")
+            << QList<MountedVolume>{{"/mnt/disc", "fuse.cdemu", "/dev/sr1"}} << QList<CdDrive>{{"/mnt/disc", "/mnt/disc/"}};
+        QTest::newRow("file system named in capitals") << QList<MountedVolume>{{"/cdrom", "ISO9660", "/dev/hdc"}}
+                                                       << QList<CdDrive>{{"/cdrom", "/cdrom/"}};
+        QTest::newRow("the same disc mounted twice is asked about once")
+            << QList<MountedVolume>{{"/media/cd", "iso9660", "/dev/sr0"}, {"/media/cd", "iso9660", "/dev/sr0"}}
+            << QList<CdDrive>{{"/media/cd", "/media/cd/"}};
+    }
+    void opticalDrivesAmongTheMounts()
+    {
+        QFETCH(QList<MountedVolume>, volumes);
+        QFETCH(QList<CdDrive>, expected);
+        QCOMPARE(opticalDrivesAmong(volumes), expected);
+    }
+
+    void testsCanGiveTheDrives()
+    {
+        const QList<CdDrive> given{{"/given/one", "/given/one/"}};
+        setCdDriveProvider([given] { return given; });
+        QCOMPARE(cdDrives(), given);
+        setCdDriveProvider({});
+        QCOMPARE(cdDrives(), systemCdDrives());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCdDrives)
+#include "tst_cddrives.moc"

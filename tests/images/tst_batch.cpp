@@ -1,0 +1,445 @@
+#include "app/CliBatch.h"
+#include "images/PngExchange.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
+#include "support/Fixtures.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace quill;
+using quill::test::patternFrame;
+using quill::test::patternImage;
+using quill::test::readFileOrFail;
+using quill::test::writeFileOrFail;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray drain(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(file);
+    return bytes;
+}
+
+using Command = int (*)(const QStringList&, bool, std::FILE*, std::FILE*);
+
+Run run(Command command, const QStringList& operands, bool flag = false)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    if (!out || !err)
+        return {};
+    const int exitCode = command(operands, flag, out, err);
+    return {exitCode, drain(out), drain(err)};
+}
+
+// Every file below `root`, hidden ones too, as sorted relative paths.
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray paletteFile()
+{
+    QByteArray bytes(65 + 1024, '\0');
+    for (qsizetype k = 65; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>((k * 37 + 11) & 0xFF);
+    return bytes;
+}
+
+struct Tree {
+    QString dir; // the folder given to export-all
+    QString game;
+    QMap<QString, QList<PixFrame>> files; // relative path -> frames
+};
+
+// A pixelmap folder of three PIX files at three depths, beside files that
+// are not PIX files; with a game's palette folder two levels above it or not.
+Tree makeTree(const QTemporaryDir& root, bool withGame)
+{
+    Tree tree;
+    tree.game = root.filePath(QStringLiteral("CARMA"));
+    tree.dir = tree.game + QStringLiteral("/DATA/PIXELMAP");
+    QDir().mkpath(tree.dir + QStringLiteral("/cars/deep"));
+    if (withGame) {
+        QDir().mkpath(tree.game + QStringLiteral("/DATA/REG/PALETTES"));
+        writeFileOrFail(tree.game + QStringLiteral("/DATA/REG/PALETTES/DRRENDER.PAL"), paletteFile());
+    }
+    tree.files[QStringLiteral("A.PIX")] = {patternFrame("ROAD.PIX", 64, 32, 0), patternFrame("Odd.Pix", 13, 7, 1), patternFrame("ROAD.PIX", 2, 2, 2)};
+    tree.files[QStringLiteral("cars/B.pix")] = {patternFrame("wheel.pix", 5, 3, 4)};
+    tree.files[QStringLiteral("cars/deep/C.Pix")] = {patternFrame("X", 4, 4, 5)};
+    for (auto it = tree.files.cbegin(); it != tree.files.cend(); ++it)
+        writeFileOrFail(tree.dir + QLatin1Char('/') + it.key(), encodePix(it.value()));
+    writeFileOrFail(tree.dir + QStringLiteral("/notes.txt"), "not a texture");
+    writeFileOrFail(tree.dir + QStringLiteral("/cars/OLD.BMP"), "not a texture either");
+    return tree;
+}
+
+QJsonArray manifestFrames(const QString& path)
+{
+    return QJsonDocument::fromJson(readFileOrFail(path)).object().value(QStringLiteral("frames")).toArray();
+}
+
+// The indices and colours of an exported picture, read by Qt whatever the format.
+QImage readPicture(const QString& path)
+{
+    QImageReader reader(path);
+    return reader.read();
+}
+
+QRgb tableColour(const QByteArray& table, int k)
+{
+    auto at = [&](int c) { return int(static_cast<unsigned char>(table[4 * k + c])); };
+    return qRgb(at(2), at(1), at(0));
+}
+
+// A PIX file exported by export-all and the folder of its pictures.
+struct Exported {
+    QString pix;
+    QString pictures;
+    QByteArray original;
+    QList<PixFrame> frames;
+};
+
+Exported exportOne(const QTemporaryDir& root, bool png)
+{
+    const Tree tree = makeTree(root, true);
+    const QString out = root.filePath(QStringLiteral("out"));
+    if (run(runExportAll, {tree.dir, out}, png).exitCode != 0)
+        qWarning("export-all failed");
+    const QString pix = tree.dir + QStringLiteral("/A.PIX");
+    return {pix, out + QStringLiteral("/A.PIX"), readFileOrFail(pix), tree.files.value(QStringLiteral("A.PIX"))};
+}
+
+qint64 differingBytes(const QByteArray& a, const QByteArray& b)
+{
+    qint64 count = 0;
+    for (qsizetype k = 0; k < a.size() && k < b.size(); ++k)
+        count += a[k] != b[k];
+    return count;
+}
+
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exportAllWritesTheTreeWithManifests_data();
+    void exportAllWritesTheTreeWithManifests();
+    void exportAllGoesOnPastADamagedFile();
+    void commandFailures_data();
+    void commandFailures();
+    void importSetRoundTripIsByteIdentical_data();
+    void importSetRoundTripIsByteIdentical();
+    void importSetDryRunThenImport();
+    void importSetRefusesAllForOneBadPicture_data();
+    void importSetRefusesAllForOneBadPicture();
+    void progressOnlyOnATerminal();
+};
+
+void TestBatch::exportAllWritesTheTreeWithManifests_data()
+{
+    QTest::addColumn<bool>("png");
+    QTest::addColumn<bool>("withGame");
+    QTest::addColumn<bool>("relative"); // folders named relative to the current directory
+    QTest::newRow("BMP, the game's palette") << false << true << false;
+    QTest::newRow("PNG, the game's palette") << true << true << false;
+    QTest::newRow("BMP, grey without a game") << false << false << false;
+    QTest::newRow("PNG, relative folder names") << true << true << true;
+}
+
+void TestBatch::exportAllWritesTheTreeWithManifests()
+{
+    QFETCH(bool, png);
+    QFETCH(bool, withGame);
+    QFETCH(bool, relative);
+    QTemporaryDir root;
+    const Tree tree = makeTree(root, withGame);
+    const QString out = root.filePath(QStringLiteral("out/new")); // made as needed
+    const QString current = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("CARMA/DATA"))));
+    const Run result = relative ? run(runExportAll, {QStringLiteral("PIXELMAP"), QStringLiteral("../../out/new")}, png)
+                                : run(runExportAll, {tree.dir, out}, png);
+    QDir::setCurrent(current);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QVERIFY(result.out.contains("5 frames of 3 PIX files"));
+
+    const QString ext = png ? QStringLiteral(".png") : QStringLiteral(".BMP");
+    const QMap<QString, QStringList> pictures{{QStringLiteral("A.PIX"), {"ROAD", "Odd", "ROAD (2)"}},
+                                              {QStringLiteral("cars/B.pix"), {"wheel"}},
+                                              {QStringLiteral("cars/deep/C.Pix"), {"X"}}};
+    QStringList expectedFiles;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+        expectedFiles.append(it.key() + QStringLiteral("/manifest.json"));
+        for (const QString& name : it.value())
+            expectedFiles.append(it.key() + QLatin1Char('/') + name + ext);
+    }
+    expectedFiles.sort();
+    QCOMPARE(filesBelow(out), expectedFiles);
+
+    const QByteArray table = withGame ? buildColourTable(paletteFile(), 0, PaletteKind::Default) : buildColourTable({}, 0, PaletteKind::Default);
+    for (auto it = tree.files.cbegin(); it != tree.files.cend(); ++it) {
+        const QString folder = out + QLatin1Char('/') + it.key();
+        const QJsonArray entries = manifestFrames(folder + QStringLiteral("/manifest.json"));
+        QCOMPARE(entries.size(), it.value().size());
+        for (int k = 0; k < entries.size(); ++k) {
+            const QJsonObject entry = entries[k].toObject();
+            const IndexedImage& image = it.value()[k].image;
+            QCOMPARE(entry.value(QStringLiteral("index")).toInt(-1), k);
+            QCOMPARE(entry.value(QStringLiteral("name")).toString().toLatin1(), it.value()[k].name);
+            QCOMPARE(entry.value(QStringLiteral("width")).toInt(), image.width);
+            QCOMPARE(entry.value(QStringLiteral("height")).toInt(), image.height);
+            QCOMPARE(entry.value(QStringLiteral("file")).toString(), pictures.value(it.key())[k] + ext);
+            QCOMPARE(entry.value(QStringLiteral("sha1")).toString().toLatin1(),
+                     QCryptographicHash::hash(image.pixels, QCryptographicHash::Sha1).toHex());
+
+            const QString picture = folder + QLatin1Char('/') + entry.value(QStringLiteral("file")).toString();
+            if (!png) {
+                QCOMPARE(readFileOrFail(picture), encodeBmp(image, table));
+                continue;
+            }
+            const QImage back = readPicture(picture);
+            QCOMPARE(back.format(), QImage::Format_Indexed8);
+            QCOMPARE(back.colorCount(), 256);
+            for (int c = 0; c < 256; ++c)
+                QCOMPARE(back.color(c), tableColour(table, c));
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    QCOMPARE(back.pixelIndex(x, y), int(image.at(x, y)));
+        }
+    }
+}
+
+void TestBatch::exportAllGoesOnPastADamagedFile()
+{
+    QTemporaryDir root;
+    const Tree tree = makeTree(root, false);
+    QByteArray damaged = encodePix({patternFrame("FINE.PIX", 6, 2, 0), patternFrame("BAD.PIX", 6, 2, 1)});
+    damaged[25 + 27 + 8 + 12 + 17] = '\x80'; // the second frame's row length becomes 32768 or more
+    writeFileOrFail(tree.dir + QStringLiteral("/B_DAMAGED.PIX"), damaged);
+    const QString out = root.filePath(QStringLiteral("out"));
+    const Run result = run(runExportAll, {tree.dir, out});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY2(result.err.startsWith("quillmark-cli: 1 of 4 PIX files") && result.err.contains("B_DAMAGED.PIX"), result.err.constData());
+    // The frame before the damage and every other file are there.
+    QVERIFY(QFile::exists(out + QStringLiteral("/B_DAMAGED.PIX/FINE.BMP")));
+    QCOMPARE(manifestFrames(out + QStringLiteral("/B_DAMAGED.PIX/manifest.json")).size(), 1);
+    QVERIFY(QFile::exists(out + QStringLiteral("/cars/deep/C.Pix/X.BMP")));
+}
+
+void TestBatch::commandFailures_data()
+{
+    QTest::addColumn<bool>("exportAll");
+    QTest::addColumn<QStringList>("operands"); // "@" stands for the temporary folder
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("export-all: one operand") << true << QStringList{"@"} << 2;
+    QTest::newRow("export-all: three operands") << true << QStringList{"@", "@/o", "@/p"} << 2;
+    QTest::newRow("export-all: missing folder") << true << QStringList{"@/missing", "@/out"} << 1;
+    QTest::newRow("export-all: no PIX files") << true << QStringList{"@/empty", "@/out"} << 1;
+    QTest::newRow("import-set: one operand") << false << QStringList{"@/A.PIX"} << 2;
+    QTest::newRow("import-set: missing PIX file") << false << QStringList{"@/NONE.PIX", "@/empty"} << 1;
+    QTest::newRow("import-set: missing folder") << false << QStringList{"@/A.PIX", "@/missing"} << 1;
+    QTest::newRow("import-set: no pictures at all") << false << QStringList{"@/A.PIX", "@/empty"} << 1;
+    QTest::newRow("import-set: damaged manifest") << false << QStringList{"@/A.PIX", "@/badmanifest"} << 1;
+}
+
+void TestBatch::commandFailures()
+{
+    QFETCH(bool, exportAll);
+    QFETCH(QStringList, operands);
+    QFETCH(int, exitCode);
+    QTemporaryDir root;
+    QDir(root.path()).mkdir(QStringLiteral("empty"));
+    QDir(root.path()).mkdir(QStringLiteral("badmanifest"));
+    writeFileOrFail(root.filePath(QStringLiteral("badmanifest/manifest.json")), "{ not json");
+    writeFileOrFail(root.filePath(QStringLiteral("badmanifest/ROAD.BMP")), encodeBmp(patternImage(4, 4), buildColourTable({}, 0, PaletteKind::Default)));
+    const QByteArray pix = encodePix({patternFrame("ROAD.PIX", 4, 4, 0)});
+    writeFileOrFail(root.filePath(QStringLiteral("A.PIX")), pix);
+    for (QString& operand : operands)
+        operand.replace(QLatin1Char('@'), root.path());
+    const QStringList before = filesBelow(root.path());
+
+    const Run result = run(exportAll ? runExportAll : runImportSet, operands);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(result.err.startsWith("quillmark-cli: "));
+    QCOMPARE(result.err.count('\n'), exitCode == 1 ? 1 : 2);
+    QCOMPARE(filesBelow(root.path()), before);
+    QCOMPARE(readFileOrFail(root.filePath(QStringLiteral("A.PIX"))), pix);
+}
+
+void TestBatch::importSetRoundTripIsByteIdentical_data()
+{
+    QTest::addColumn<bool>("png");
+    QTest::addColumn<bool>("manifest");
+    QTest::newRow("BMP by the manifest") << false << true;
+    QTest::newRow("PNG by the manifest") << true << true;
+    QTest::newRow("BMP by the default names") << false << false;
+    QTest::newRow("PNG by the default names") << true << false;
+}
+
+void TestBatch::importSetRoundTripIsByteIdentical()
+{
+    QFETCH(bool, png);
+    QFETCH(bool, manifest);
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, png);
+    if (!manifest)
+        QVERIFY(QFile::remove(exported.pictures + QStringLiteral("/manifest.json")));
+    // Names are matched as the game matches them, without regard to case.
+    const QString odd = png ? QStringLiteral("Odd.png") : QStringLiteral("Odd.BMP");
+    QVERIFY(QDir(exported.pictures).rename(odd, odd.toLower()));
+
+    const Run result = run(runImportSet, {exported.pix, exported.pictures});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    QVERIFY(result.out.contains("3 frames imported (0 pixels changed), 0 left unchanged"));
+    QCOMPARE(readFileOrFail(exported.pix), exported.original);
+    const QStringList beside = QDir(QFileInfo(exported.pix).path()).entryList({QStringLiteral("A.*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(beside, (QStringList{"A.BAK", "A.PIX"}));
+    QCOMPARE(readFileOrFail(QFileInfo(exported.pix).path() + QStringLiteral("/A.BAK")), exported.original);
+}
+
+void TestBatch::importSetDryRunThenImport()
+{
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    const IndexedImage edited = patternImage(13, 7, 6);
+    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), encodeBmp(edited, table));
+    QVERIFY(QFile::remove(exported.pictures + QStringLiteral("/ROAD (2).BMP")));
+    const qint64 changed = differingBytes(exported.frames[1].image.pixels, edited.pixels);
+    QVERIFY(changed > 0);
+    const QString folder = QFileInfo(exported.pix).path();
+    const QStringList before = filesBelow(folder);
+
+    const Run dry = run(runImportSet, {exported.pix, exported.pictures}, true);
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.err, QByteArray());
+    const QList<QByteArray> lines = dry.out.split('\n');
+    QVERIFY(lines.size() >= 5);
+    QCOMPARE(lines[0], QByteArray("frame\tname\tpicture\tcheck\tchanged"));
+    QCOMPARE(lines[1], QByteArray("0\tROAD.PIX\tROAD.BMP\tok 64x32\t0"));
+    QCOMPARE(lines[2], "1\tOdd.Pix\tOdd.BMP\tok 13x7\t" + QByteArray::number(changed));
+    QCOMPARE(lines[3], QByteArray("2\tROAD.PIX\tROAD (2).BMP\tmissing: left unchanged\t-"));
+    QVERIFY2(lines[4].contains("2 frames would be imported") && lines[4].contains("nothing was written"), lines[4].constData());
+    QCOMPARE(filesBelow(folder), before);
+    QCOMPARE(readFileOrFail(exported.pix), exported.original);
+
+    const Run real = run(runImportSet, {exported.pix, exported.pictures});
+    QCOMPARE(real.exitCode, 0);
+    QList<PixFrame> expected = exported.frames;
+    expected[1].image = edited;
+    QCOMPARE(readFileOrFail(exported.pix), encodePix(expected));
+    QCOMPARE(readFileOrFail(folder + QStringLiteral("/A.BAK")), exported.original);
+    QStringList after = before + QStringList{"A.BAK"};
+    after.sort();
+    QCOMPARE(filesBelow(folder), after);
+}
+
+void TestBatch::importSetRefusesAllForOneBadPicture_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::addColumn<bool>("trueColour");
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("size differs") << false << false << QByteArray("1\tOdd.Pix\tOdd.BMP\tsize 12x7, frame is 13x7\t-");
+    QTest::newRow("size differs, dry run") << true << false << QByteArray("1\tOdd.Pix\tOdd.BMP\tsize 12x7, frame is 13x7\t-");
+    QTest::newRow("true-colour picture") << false << true << QByteArray("1\tOdd.Pix\tOdd.BMP\tunusable\t-");
+}
+
+void TestBatch::importSetRefusesAllForOneBadPicture()
+{
+    QFETCH(bool, dryRun);
+    QFETCH(bool, trueColour);
+    QFETCH(QByteArray, row);
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    // A good change first, which must not be written either.
+    writeFileOrFail(exported.pictures + QStringLiteral("/ROAD.BMP"), encodeBmp(patternImage(64, 32, 9), table));
+    if (trueColour) {
+        QImage picture(13, 7, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 200, 30));
+        QVERIFY(picture.save(exported.pictures + QStringLiteral("/Odd.BMP"), "BMP"));
+    } else {
+        writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), encodeBmp(patternImage(12, 7, 1), table));
+    }
+    const QString folder = QFileInfo(exported.pix).path();
+    const QStringList before = filesBelow(folder);
+
+    const Run result = run(runImportSet, {exported.pix, exported.pictures}, dryRun);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY2(result.err.startsWith("quillmark-cli: frame 1 \"Odd.Pix\": Odd.BMP") && result.err.toLower().contains("nothing was imported"),
+             result.err.constData());
+    QVERIFY(result.out.split('\n').contains(row));
+    QCOMPARE(readFileOrFail(exported.pix), exported.original);
+    QCOMPARE(filesBelow(folder), before);
+}
+
+void TestBatch::progressOnlyOnATerminal()
+{
+    QTemporaryDir root;
+    const Tree tree = makeTree(root, false);
+    const Run quiet = run(runExportAll, {tree.dir, root.filePath(QStringLiteral("quiet"))});
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(quiet.err, QByteArray());
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        QSKIP("no pseudo-terminal to stand for a terminal");
+    std::FILE* terminal = std::fopen(ptsname(master), "w");
+    QVERIFY(terminal);
+    std::FILE* out = std::tmpfile();
+    const int exitCode = runExportAll({tree.dir, root.filePath(QStringLiteral("shown"))}, false, out, terminal);
+    std::fclose(terminal);
+    std::fclose(out);
+    QCOMPARE(exitCode, 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    close(master);
+    QVERIFY2(shown.contains("\rexport-all: file 3 of 3: cars/deep/C.Pix"), shown.constData());
+    QVERIFY(!shown.contains('\n')); // rewritten in place, never scrolled
+    QVERIFY(shown.endsWith('\r'));  // and wiped at the end
+}
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "tst_batch.moc"

@@ -1,0 +1,213 @@
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+
+#include "ui/exchange/ExportSet.h"
+#include "ui/common/FileLists.h"
+#include "ui/main/FrameCombo.h"
+#include "images/ImageConvert.h"
+#include "ui/main/StatusStrip.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "support/Fixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+QList<PixFrame> frames()
+{
+    return {patternFrame("ROAD.PIX", 64, 32), patternFrame("Odd.Pix", 13, 7, 1), patternFrame("ROAD.PIX", 20, 10, 2)};
+}
+
+QByteArray bmpAtGammaZero(const MainWindowFixture& f, int k, PaletteKind kind = PaletteKind::Default)
+{
+    return encodeBmp(frames()[k].image, loadPalettes(f.gameDir(), 0)[kind]);
+}
+
+// Fills in ExportForm: folder, then (when given) the name, then Ok.
+void exportTo(const QString& folder, const QString& name, QString* proposed = nullptr)
+{
+    onNextModal([=](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(folder);
+        auto* fileName = window->findChild<QLineEdit*>(QStringLiteral("FileName"));
+        if (proposed)
+            *proposed = fileName->text();
+        if (!name.isEmpty()) {
+            fileName->selectAll();
+            QTest::keyClicks(fileName, name);
+        }
+        clickButton(window, "OkButton");
+    });
+}
+
+} // namespace
+
+class TestExportWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void exportsTheFrameOnShow_data();
+    void exportsTheFrameOnShow();
+    void pngNameWritesIndexedPng();
+    void exportSetAsPng();
+    void cancelWritesNothing();
+    void failedCopyIsReported();
+    void exportSetWritesEveryFrameAtGammaZero();
+    void chooserInGameLocationMode_data();
+    void chooserInGameLocationMode();
+
+private:
+    std::unique_ptr<MainWindowFixture> m_f;
+    std::unique_ptr<QTemporaryDir> m_out;
+};
+
+void TestExportWindows::init()
+{
+    m_f = std::make_unique<MainWindowFixture>();
+    m_out = std::make_unique<QTemporaryDir>();
+    m_f->addPix(QStringLiteral("ROADS.PIX"), frames());
+    m_f->open();
+    m_f->clickFile(QStringLiteral("ROADS.PIX"));
+}
+
+void TestExportWindows::exportsTheFrameOnShow_data()
+{
+    QTest::addColumn<int>("gamma");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("slider never moved") << 0 << false;
+    QTest::newRow("slider at 30, exported at gamma 0") << 30 << false;
+    QTest::newRow("menu palette") << 12 << true;
+}
+
+void TestExportWindows::exportsTheFrameOnShow()
+{
+    QFETCH(int, gamma);
+    QFETCH(bool, menu);
+    MainWindowFixture& f = *m_f;
+    if (menu)
+        QTest::mouseClick(f.child<QWidget>("Option2"), Qt::LeftButton);
+    f.chooseEntry(1);
+    if (gamma)
+        f.child<QScrollBar>("GammaLevel")->setValue(gamma);
+    const QByteArray shownBefore = readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp"));
+
+    QString proposed;
+    exportTo(m_out->path(), {}, &proposed);
+    QTest::mouseClick(f.child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QCOMPARE(proposed, QStringLiteral("Odd.bmp"));
+    const PaletteKind kind = menu ? PaletteKind::Menu : PaletteKind::Default;
+    QCOMPARE(readFileOrFail(m_out->filePath(QStringLiteral("Odd.bmp"))), bmpAtGammaZero(f, 1, kind));
+    const QString expected = QDir::toNativeSeparators(m_out->path()) + QDir::separator() + QStringLiteral("Odd.bmp");
+    QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Exported to ") + expected});
+    // The main window shows the same frame at the user's gamma again.
+    QCOMPARE(f.form().currentFrame(), 1);
+    QCOMPARE(f.state().gammaValue, gamma);
+    QCOMPARE(readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), shownBefore);
+}
+
+void TestExportWindows::pngNameWritesIndexedPng()
+{
+    m_f->chooseEntry(1);
+    m_f->child<QScrollBar>("GammaLevel")->setValue(40);
+    exportTo(m_out->path(), QStringLiteral("odd.png"));
+    QTest::mouseClick(m_f->child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QImage png;
+    QVERIFY(png.load(m_out->filePath(QStringLiteral("odd.png")), "PNG"));
+    QCOMPARE(png.format(), QImage::Format_Indexed8);
+    QCOMPARE(png.colorCount(), 256);
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    QCOMPARE(png.colorTable(), toColourList(table)); // gamma 0, game order
+    const IndexedImage frame = frames()[1].image;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            QCOMPARE(png.pixelIndex(x, y), int(frame.at(x, y)));
+}
+
+void TestExportWindows::exportSetAsPng()
+{
+    onNextModal([&](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_out->path());
+        QTest::mouseClick(window->findChild<QCheckBox*>(QStringLiteral("PngCheck")), Qt::LeftButton);
+        answerNextMessage(QMessageBox::Ok);
+        clickButton(window, "ExportSetButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportSetButton"), Qt::LeftButton);
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), (QStringList{"Odd.png", "ROAD (2).png", "ROAD.png"}));
+}
+
+void TestExportWindows::cancelWritesNothing()
+{
+    onNextModal([this](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_out->path());
+        clickButton(window, "CancelButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
+}
+
+void TestExportWindows::failedCopyIsReported()
+{
+    SeenMessage seen;
+    exportTo(m_out->path(), QStringLiteral("no/such/folder/x.bmp"));
+    answerNextMessage(QMessageBox::Ok, &seen);
+    QTest::mouseClick(m_f->child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY(!m_f->child<StatusStrip>("Message")->lines().join(QString()).contains(QLatin1String("Exported to")));
+}
+
+void TestExportWindows::exportSetWritesEveryFrameAtGammaZero()
+{
+    m_f->child<QScrollBar>("GammaLevel")->setValue(25);
+    SeenMessage seen;
+    onNextModal([&](QWidget* window) {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Export Frame Set"));
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("ExportSetButton"))->text(), QStringLiteral("&Export Set"));
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_out->path());
+        answerNextMessage(QMessageBox::Ok, &seen);
+        clickButton(window, "ExportSetButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportSetButton"), Qt::LeftButton);
+    QCOMPARE(seen.text, QStringLiteral("All Frames Exported!"));
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), (QStringList{"Odd.BMP", "ROAD (2).BMP", "ROAD.BMP"}));
+    QCOMPARE(readFileOrFail(m_out->filePath(QStringLiteral("ROAD (2).BMP"))), bmpAtGammaZero(*m_f, 2));
+    QCOMPARE(m_f->state().gammaValue, 25);
+}
+
+void TestExportWindows::chooserInGameLocationMode_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Ok takes the folder as listed") << true;
+    QTest::newRow("Cancel changes nothing") << false;
+}
+
+void TestExportWindows::chooserInGameLocationMode()
+{
+    QFETCH(bool, confirm);
+    AppState state;
+    state.carmaDir() = QStringLiteral("before");
+    const QString start = QDir::toNativeSeparators(m_out->path());
+    ExportSet chooser(state, ExportSetMode::GameLocation, start);
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Your Carmageddon Directory"));
+    QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("ExportSetButton"))->text(), QStringLiteral("Ok"));
+    QCOMPARE(chooser.findChild<DirList*>(QStringLiteral("Dir1"))->path(), start);
+    onNextModal([confirm](QWidget* window) { clickButton(window, confirm ? "ExportSetButton" : "Command1"); });
+    chooser.exec();
+    QCOMPARE(state.dirChosen, confirm ? 1 : 0);
+    QCOMPARE(state.carmaDir(), confirm ? start : QStringLiteral("before"));
+}
+
+QTEST_MAIN(TestExportWindows)
+#include "tst_exportwindows.moc"

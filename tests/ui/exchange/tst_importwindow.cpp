@@ -1,0 +1,237 @@
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+
+#include "ui/common/FileLists.h"
+#include "ui/main/FrameCombo.h"
+#include "images/ImageConvert.h"
+#include "ui/common/PictureBox.h"
+#include "ui/main/StatusStrip.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "support/Fixtures.h"
+
+#include <QAbstractItemView>
+#include <array>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+QList<PixFrame> frames()
+{
+    return {patternFrame("ROAD.PIX", 64, 32), patternFrame("ODD.PIX", 13, 7, 1), patternFrame("ODD.PIX", 13, 7, 2)};
+}
+
+void clickListed(FileList* list, const QString& name)
+{
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(name));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+}
+
+void chooseInCombo(QComboBox* combo, int k)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(k, 0)).center());
+}
+
+} // namespace
+
+class TestImportWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void importsIntoTheChosenFrame_data();
+    void importsIntoTheChosenFrame();
+    void refusalLeavesTheFileAlone();
+    void restoreGivesBackTheOriginal();
+    void foreignColoursAreMatchedOnRequest_data();
+    void foreignColoursAreMatchedOnRequest();
+
+private:
+    // Opens the import window; `steps` run inside it before it is closed.
+    void runImport(const std::function<void(QWidget*)>& steps);
+
+    std::unique_ptr<MainWindowFixture> m_f;
+    std::unique_ptr<QTemporaryDir> m_bmps;
+    QByteArray m_original;
+    QString m_pix;
+};
+
+void TestImportWindow::init()
+{
+    m_f = std::make_unique<MainWindowFixture>();
+    m_bmps = std::make_unique<QTemporaryDir>();
+    m_f->addPix(QStringLiteral("ROADS.PIX"), frames());
+    m_pix = m_f->pixelmap() + QStringLiteral("ROADS.PIX");
+    m_original = readFileOrFail(m_pix);
+    // Pictures in the game's own colours: their indices are taken as they are.
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWODD.BMP")), encodeBmp(patternImage(13, 7, 9), table));
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWROAD.BMP")), encodeBmp(patternImage(64, 32, 9), table));
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("WRONG.BMP")), encodeBmp(patternImage(10, 10, 9), table));
+    m_f->open();
+    m_f->clickFile(QStringLiteral("ROADS.PIX"));
+}
+
+void TestImportWindow::runImport(const std::function<void(QWidget*)>& steps)
+{
+    onNextModal([this, steps](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_bmps->path());
+        steps(window);
+        clickButton(window, "CancelButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ImportButton"), Qt::LeftButton);
+}
+
+void TestImportWindow::importsIntoTheChosenFrame_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("bmp");
+    QTest::addColumn<QStringList>("messages");
+    const QString success = QStringLiteral("Frame successfully imported.\n\nWarning:\nIf your BMP differed in size from the original PIX "
+                                           "file,\nthen it will NOT work in the game!");
+    QTest::newRow("first frame shows its size first") << 0 << "NEWROAD.BMP" << QStringList{" 64 32", success};
+    QTest::newRow("second of two frames named alike") << 2 << "NEWODD.BMP" << QStringList{success};
+}
+
+void TestImportWindow::importsIntoTheChosenFrame()
+{
+    QFETCH(int, frame);
+    QFETCH(QString, bmp);
+    QFETCH(QStringList, messages);
+    std::array<SeenMessage, 2> seen;
+    runImport([&](QWidget* window) {
+        auto* combo = window->findChild<QComboBox*>(QStringLiteral("Combo1"));
+        QCOMPARE(combo->count(), 3);
+        chooseInCombo(combo, frame);
+        QCOMPARE(m_f->form().currentFrame(), frame); // the main window follows
+        clickListed(window->findChild<FileList*>(QStringLiteral("File1")), bmp);
+        QVERIFY(!window->findChild<StretchImage*>(QStringLiteral("ImportImage"))->picture().isNull());
+        auto* importButton = window->findChild<QPushButton*>(QStringLiteral("ImportButton"));
+        QVERIFY(importButton->isEnabled());
+        if (messages.size() == 2)
+            answerNextMessage(QMessageBox::Ok, &seen[0], [&] { answerNextMessage(QMessageBox::Ok, &seen[1]); });
+        else
+            answerNextMessage(QMessageBox::Ok, &seen[0]);
+        QTest::mouseClick(importButton, Qt::LeftButton);
+    });
+    QStringList seenTexts;
+    for (int i = 0; i < messages.size(); ++i)
+        seenTexts.append(seen[i].text);
+    QCOMPARE(seenTexts, messages);
+
+    QList<PixFrame> expected = frames();
+    expected[frame].image = patternImage(expected[frame].image.width, expected[frame].image.height, 9);
+    QCOMPARE(readFileOrFail(m_pix), encodePix(expected));
+    QCOMPARE(readFileOrFail(m_f->pixelmap() + QStringLiteral("ROADS.BAK")), m_original);
+    QVERIFY(!QFile::exists(m_f->pixelmap() + QStringLiteral("ROADS.OLD")));
+    QCOMPARE(m_f->form().currentFrame(), 0); // closing shows the first frame again
+}
+
+void TestImportWindow::refusalLeavesTheFileAlone()
+{
+    SeenMessage seen;
+    runImport([&](QWidget* window) {
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QStringLiteral("WRONG.BMP"));
+        answerNextMessage(QMessageBox::Ok, &seen);
+        clickButton(window, "ImportButton");
+    });
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY2(seen.text.contains(QLatin1String("10 x 10")) && seen.text.contains(QLatin1String("13 x 7")), qPrintable(seen.text));
+    QCOMPARE(readFileOrFail(m_pix), m_original);
+    QCOMPARE(QDir(m_f->pixelmap()).entryList(QDir::Files), QStringList{"ROADS.PIX"});
+}
+
+void TestImportWindow::restoreGivesBackTheOriginal()
+{
+    for (const char* bmp : {"NEWODD.BMP", "NEWODD.BMP"}) {
+        runImport([&](QWidget* window) {
+            chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+            clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QString::fromLatin1(bmp));
+            answerNextMessage(QMessageBox::Ok);
+            clickButton(window, "ImportButton");
+        });
+    }
+    QCOMPARE(readFileOrFail(m_f->pixelmap() + QStringLiteral("ROADS.BAK")), m_original);
+
+    SeenMessage question;
+    answerNextMessage(QMessageBox::No, &question);
+    QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    QCOMPARE(question.text, QStringLiteral("This will restore the image to it's original form.\n\nAre you sure?"));
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY(readFileOrFail(m_pix) != m_original);
+
+    answerNextMessage(QMessageBox::Yes);
+    QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    QCOMPARE(readFileOrFail(m_pix), m_original);
+    QVERIFY(!QFile::exists(m_f->pixelmap() + QStringLiteral("ROADS.BAK")));
+    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
+
+    SeenMessage failure;
+    answerNextMessage(QMessageBox::Yes, nullptr, [&] { answerNextMessage(QMessageBox::Ok, &failure); });
+    QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    QCOMPARE(failure.text, QStringLiteral("Backup file not found.\n\nFile not restored."));
+    QCOMPARE(failure.icon, QMessageBox::Critical);
+}
+
+void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
+{
+    QTest::addColumn<bool>("trueColour");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("matched");
+    QTest::newRow("true colour, Yes imports the match") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("true colour, No writes nothing") << true << int(QMessageBox::No) << false;
+    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << false;
+}
+
+// A picture in the game's colours but stored without its palette (or with
+// another one) comes back as the same indices when matched.
+void TestImportWindow::foreignColoursAreMatchedOnRequest()
+{
+    QFETCH(bool, trueColour);
+    QFETCH(int, answer);
+    QFETCH(bool, matched);
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const IndexedImage wanted = patternImage(13, 7, 9);
+    QImage picture = toQImage(wanted, table);
+    if (trueColour) {
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+    } else {
+        QList<QRgb> shifted = picture.colorTable();
+        for (QRgb& colour : shifted)
+            colour = qRgb(255 - qRed(colour), qGreen(colour), qBlue(colour));
+        picture.setColorTable(shifted);
+    }
+    QVERIFY(picture.save(m_bmps->filePath(QStringLiteral("FOREIGN.BMP")), "BMP"));
+
+    SeenMessage question;
+    SeenMessage result;
+    runImport([&](QWidget* window) {
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QStringLiteral("FOREIGN.BMP"));
+        answerNextMessage(QMessageBox::StandardButton(answer), &question, [&] { answerNextMessage(QMessageBox::Ok, &result); });
+        clickButton(window, "ImportButton");
+    });
+    const char* expectedQuestion = trueColour ? "91 pixels matched exactly, 0 approximated." : "The picture's palette is not the game's.";
+    QVERIFY2(question.text.contains(QLatin1String(expectedQuestion)), qPrintable(question.text));
+    QList<PixFrame> expected = frames();
+    if (matched || !trueColour)
+        expected[1].image = wanted; // the own-palette file's indices are the wanted ones too
+    const bool written = matched || !trueColour;
+    QCOMPARE(readFileOrFail(m_pix), written ? encodePix(expected) : m_original);
+}
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"

@@ -1,0 +1,451 @@
+#include "ui/game/GameLocator.h"
+
+#include "core/game/ConfigFile.h"
+#include "core/game/AppState.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace quill;
+using quill::test::readFileOrFail;
+using quill::test::writeFileOrFail;
+
+namespace {
+
+// Configuration bytes, built by hand from the record layout (small values only).
+QByteArray configBytes(const QString& dir, char svga, char dos, const QByteArray& param, char about)
+{
+    const QByteArray text = dir.toLocal8Bit();
+    const auto record = [](QByteArray value) { return value.append(128 - value.size(), '\0'); };
+    const auto number = [](char value) { return QByteArray("\x02\x00", 2) + value + '\0'; };
+    return record(QByteArray("\x08\x00", 2) + char(text.size()) + '\0' + text) + record(number(svga))
+        + record(number(dos)) + record(char(param.size()) + QByteArray(1, '\0') + param) + number(about);
+}
+
+QString settingsText(const Settings& settings)
+{
+    return QStringLiteral("%1 %2 '%3' %4")
+        .arg(settings.launchSvga).arg(settings.useDosExe).arg(settings.param).arg(settings.showAbout);
+}
+
+QByteArray defaultsFor(const QString& dir)
+{
+    return configBytes(dir, 0, 0, {}, 1);
+}
+
+// The file may stop after the last value or run on with zero bytes to the
+// end of that record. A mismatch is shown in full.
+bool holdsConfig(const QString& path, const QByteArray& expected)
+{
+    const QByteArray actual = readFileOrFail(path);
+    const QByteArray tail = actual.mid(expected.size());
+    if (actual.startsWith(expected) && actual.size() <= 5 * 128 && tail.count('\0') == tail.size())
+        return true;
+    qWarning("config is %s\nexpected  %s", actual.toHex(' ').constData(), expected.toHex(' ').constData());
+    return false;
+}
+
+// Names ending in '/' become folders, the others small files.
+bool populate(const QString& dir, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        if (!entry.endsWith(QLatin1Char('/')))
+            writeFileOrFail(QDir(dir).filePath(entry), "MZ");
+        else if (!QDir(dir).mkpath(entry))
+            return false;
+    }
+    return true;
+}
+
+QStringList everythingUnder(const QString& dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+QString withSlash(const QString& dir)
+{
+    return dir + QLatin1Char('/');
+}
+
+QString startupError(const QString& description)
+{
+    return QStringLiteral("An Error has been reported when starting up.\nThe error message reported was:\n%1\n\n"
+                          "This may make the program unstable.")
+        .arg(description);
+}
+
+const QString kNotFound = QStringLiteral("Carmageddon not found at path.");
+const QString kEmptyWindow = QStringLiteral("CarmaPath: ");
+
+enum class Press { Ok, Enter, Cancel, Escape };
+enum class Start { NoFile, EmptyFile, StoredWithoutGame };
+enum class Failure { ConfigIsFolder, FirstDirTooLong, RetryDirTooLong };
+
+using Step = std::function<void(QWidget*)>;
+
+// Answers the modal windows in turn, one step per window, and keeps a
+// transcript: "CarmaPath: " + the entry text it came up with, or a message's
+// text. A window with no step left is dismissed and noted as unscripted, one
+// that a step leaves open is closed after a while, and a start-up that never
+// stops asking aborts the test, so a fault cannot hang it.
+class ModalDriver {
+public:
+    explicit ModalDriver(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(10);
+    }
+
+    QStringList transcript;
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (modal == m_handled.data() && ++m_stuckPolls < 300))
+            return;
+        if (modal == m_handled.data()) {
+            transcript << QStringLiteral("stuck");
+            dismiss(modal);
+            return;
+        }
+        m_handled = modal;
+        m_stuckPolls = 0;
+        transcript << describe(modal);
+        if (!m_steps.isEmpty()) {
+            m_steps.takeFirst()(modal);
+            return;
+        }
+        transcript << QStringLiteral("unscripted");
+        if (transcript.size() > 40)
+            qFatal("The start-up keeps opening windows: %s", qPrintable(transcript.join(QLatin1String(" | "))));
+        dismiss(modal);
+    }
+
+    static void dismiss(QWidget* modal)
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    }
+
+    static QString describe(QWidget* modal)
+    {
+        if (auto* text1 = modal->findChild<QLineEdit*>(QStringLiteral("Text1"));
+            text1 && modal->objectName() == QLatin1String("CarmaPath"))
+            return kEmptyWindow + text1->text();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return QStringLiteral("unknown window ") + modal->objectName();
+        const bool plain = box->objectName() == QLatin1String("QuillmarkMessage") && box->buttons().size() == 1 &&
+                           box->button(QMessageBox::Ok) && box->icon() == QMessageBox::NoIcon;
+        return plain ? box->text() : box->text() + QStringLiteral(" [not a plain OK message]");
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
+    int m_stuckPolls = 0;
+};
+
+// Types into the entry box (over the selected proposal) and answers the window.
+Step answerWindow(const QString& typed, Press press = Press::Ok)
+{
+    return [typed, press](QWidget* window) {
+        auto* text1 = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        auto* ok = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        auto* cancel = window->findChild<QPushButton*>(QStringLiteral("Command2"));
+        if (!text1 || !ok || !cancel)
+            return;
+        QTest::keyClicks(text1, typed);
+        if (press == Press::Ok || press == Press::Cancel)
+            QTest::mouseClick(press == Press::Ok ? ok : cancel, Qt::LeftButton);
+        else
+            QTest::keyClick(text1, press == Press::Enter ? Qt::Key_Return : Qt::Key_Escape);
+    };
+}
+
+// Clicks OK on a message box, after `meanwhile` has looked at the world.
+Step acknowledge(const std::function<void()>& meanwhile = {})
+{
+    return [meanwhile](QWidget* window) {
+        if (meanwhile)
+            meanwhile();
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->button(QMessageBox::Ok))
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    };
+}
+
+// A temporary program folder beside a folder of game folders.
+struct Fixture {
+    QTemporaryDir program;
+    QTemporaryDir games;
+    AppState state;
+
+    bool valid() const { return program.isValid() && games.isValid(); }
+    QString configPath() const { return program.filePath(QStringLiteral("QUILLMRK.CFG")); }
+    QString gameDir(const QString& name, const QStringList& files) const
+    {
+        const QString dir = games.filePath(name);
+        return QDir().mkpath(dir) && populate(dir, files) ? dir : QString();
+    }
+    // The configuration a start-up finds; what it holds before the start.
+    QByteArray prepare(Start start) const
+    {
+        const QByteArray bytes = start == Start::StoredWithoutGame ? defaultsFor(games.filePath("Gone")) : "";
+        if (start != Start::NoFile)
+            writeFileOrFail(configPath(), bytes);
+        return bytes;
+    }
+    StartupOutcome start() { return locateGameAtStartup(state, program.path(), nullptr); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Failure)
+
+class TestGameLocator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void firstStart_data()
+    {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<QString>("gameFile");
+        QTest::addColumn<bool>("typedWithSeparator");
+        QTest::addColumn<Press>("how");
+
+        QTest::newRow("no file, CARMA.EXE, typed without separator, Ok")
+            << Start::NoFile << "CARMA.EXE" << false << Press::Ok;
+        QTest::newRow("no file, lower-case carma.exe, typed with separator, Enter")
+            << Start::NoFile << "carma.exe" << true << Press::Enter;
+        QTest::newRow("0-byte file, CARMDEMO.EXE only") << Start::EmptyFile << "CARMDEMO.EXE" << false << Press::Ok;
+    }
+    void firstStart()
+    {
+        QFETCH(Start, start);
+        QFETCH(QString, gameFile);
+        QFETCH(bool, typedWithSeparator);
+        QFETCH(Press, how);
+        Fixture fx;
+        QVERIFY(fx.valid());
+        fx.prepare(start);
+        const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
+        QVERIFY(!game.isEmpty());
+        const QString typed = typedWithSeparator ? withSlash(game) : game;
+
+        ModalDriver driver({answerWindow(typed, how)});
+        QCOMPARE(fx.start(), StartupOutcome::Located);
+
+        QCOMPARE(driver.transcript, QStringList{kEmptyWindow});
+        QCOMPARE(fx.state.appDir, withSlash(fx.program.path()));
+        QCOMPARE(fx.state.carmaDir(), withSlash(game));
+        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(typed))); // as typed
+        // The defaults take effect at the next start; this run keeps what was read.
+        QCOMPARE(settingsText(fx.state.settings), QStringLiteral("0 0 '' 0"));
+    }
+
+    void cancelQuits_data()
+    {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<Press>("how");
+        QTest::newRow("no file, Cancel") << Start::NoFile << Press::Cancel;
+        QTest::newRow("no file, Escape") << Start::NoFile << Press::Escape;
+        QTest::newRow("0-byte file, Cancel") << Start::EmptyFile << Press::Cancel;
+        QTest::newRow("stored folder without the game, Escape") << Start::StoredWithoutGame << Press::Escape;
+    }
+    void cancelQuits()
+    {
+        QFETCH(Start, start);
+        QFETCH(Press, how);
+        Fixture fx;
+        QVERIFY(fx.valid());
+        const QByteArray original = fx.prepare(start);
+        const bool notFoundFirst = start == Start::StoredWithoutGame;
+
+        ModalDriver driver(notFoundFirst ? QList<Step>{acknowledge(), answerWindow({}, how)}
+                                         : QList<Step>{answerWindow({}, how)});
+        QCOMPARE(fx.start(), StartupOutcome::Quit);
+
+        QCOMPARE(driver.transcript, (notFoundFirst ? QStringList{kNotFound, kEmptyWindow} : QStringList{kEmptyWindow}));
+        QVERIFY(QFileInfo(fx.configPath()).isFile());
+        QCOMPARE(readFileOrFail(fx.configPath()), original); // created empty, or left as it was
+    }
+
+    void storedGameDir_data()
+    {
+        QTest::addColumn<bool>("storedWithSeparator");
+        QTest::addColumn<QString>("gameFile");
+        QTest::newRow("stored with separator, CARM95.EXE") << true << "CARM95.EXE";
+        QTest::newRow("stored without separator, lower-case carma.exe") << false << "carma.exe";
+        QTest::newRow("stored without separator, CARMA.BAT only") << false << "CARMA.BAT";
+    }
+    void storedGameDir()
+    {
+        QFETCH(bool, storedWithSeparator);
+        QFETCH(QString, gameFile);
+        Fixture fx;
+        QVERIFY(fx.valid());
+        const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
+        QVERIFY(!game.isEmpty());
+        const QByteArray bytes = configBytes(storedWithSeparator ? withSlash(game) : game, 1, 0, "-nosound", 0);
+        writeFileOrFail(fx.configPath(), bytes);
+
+        ModalDriver driver({});
+        QCOMPARE(fx.start(), StartupOutcome::Located);
+
+        QCOMPARE(driver.transcript, QStringList());
+        QCOMPARE(fx.state.carmaDir(), withSlash(game));
+        QCOMPARE(settingsText(fx.state.settings), QStringLiteral("1 0 '-nosound' 0"));
+        QCOMPARE(readFileOrFail(fx.configPath()), bytes); // nothing written
+    }
+
+    void storedDirWithoutTheGame_data()
+    {
+        QTest::addColumn<bool>("storedDirExists");
+        QTest::newRow("existing folder without any candidate") << true;
+        QTest::newRow("folder that does not exist") << false;
+    }
+    void storedDirWithoutTheGame()
+    {
+        QFETCH(bool, storedDirExists);
+        Fixture fx;
+        QVERIFY(fx.valid());
+        const QString stale = storedDirExists ? fx.gameDir(QStringLiteral("Old"), {QStringLiteral("README.TXT")})
+                                              : fx.games.filePath(QStringLiteral("Gone"));
+        const QString typo = fx.games.filePath(QStringLiteral("Typo"));
+        const QString game = fx.gameDir(QStringLiteral("Carma"), {QStringLiteral("CARMA.EXE")});
+        QVERIFY(!stale.isEmpty() && !game.isEmpty());
+        const QByteArray original = configBytes(stale, 1, 1, "-x", 0);
+        writeFileOrFail(fx.configPath(), original);
+        fx.state.proposedDir = QStringLiteral("/browsed/before");
+        bool firstHeld = false;
+        bool secondHeld = false;
+
+        ModalDriver driver({
+            acknowledge([&] { firstHeld = holdsConfig(fx.configPath(), original); }),
+            answerWindow(typo),
+            // Stored, with its separator, before it was tested.
+            acknowledge([&] { secondHeld = holdsConfig(fx.configPath(), defaultsFor(withSlash(typo))); }),
+            answerWindow(game, Press::Enter),
+        });
+        QCOMPARE(fx.start(), StartupOutcome::Located);
+
+        const QString shown = kEmptyWindow + QStringLiteral("/browsed/before");
+        QCOMPARE(driver.transcript, (QStringList{kNotFound, shown, kNotFound, shown}));
+        QVERIFY(firstHeld);
+        QVERIFY(secondHeld);
+        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(withSlash(game))));
+        QCOMPARE(fx.state.carmaDir(), withSlash(game));
+        QCOMPARE(settingsText(fx.state.settings), QStringLiteral("1 1 '-x' 0")); // as read
+    }
+
+    void unexpectedFailure_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("configuration file cannot be opened") << Failure::ConfigIsFolder;
+        QTest::newRow("first directory too long for its record") << Failure::FirstDirTooLong;
+        QTest::newRow("directory too long once its separator is added") << Failure::RetryDirTooLong;
+    }
+    void unexpectedFailure()
+    {
+        QFETCH(Failure, failure);
+        Fixture fx;
+        QVERIFY(fx.valid());
+        QList<Step> steps;
+        QStringList expected;
+        QString description;
+        if (failure == Failure::ConfigIsFolder) {
+            // A folder in the file's place: it exists, yet cannot be opened.
+            QVERIFY(QDir().mkdir(fx.configPath()));
+            const Result<Settings> read = readConfig(fx.configPath());
+            QVERIFY(!read.ok());
+            description = read.error();
+        } else {
+            const bool first = failure == Failure::FirstDirTooLong;
+            const QString typed = QStringLiteral("/") + QString(first ? kMaxDirBytes : kMaxDirBytes - 1, 'c');
+            const Status write = writeConfigDefaults(fx.games.filePath("probe.cfg"), first ? typed : withSlash(typed));
+            QVERIFY(!write.ok());
+            description = write.error();
+            if (!first) {
+                fx.prepare(Start::StoredWithoutGame);
+                steps << acknowledge();
+                expected << kNotFound;
+            }
+            steps << answerWindow(typed);
+            expected << kEmptyWindow;
+        }
+        steps << acknowledge();
+        expected << startupError(description);
+
+        ModalDriver driver(steps);
+        QCOMPARE(fx.start(), StartupOutcome::Failed);
+
+        QCOMPARE(driver.transcript, expected);
+        if (failure != Failure::ConfigIsFolder)
+            QVERIFY(!QFileInfo::exists(fx.configPath())); // the next start is a first start
+    }
+
+    void pixelmapDir_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("expected"); // relative to the game folder; empty: an Error
+
+        QTest::newRow("lower-case data/pixelmap") << QStringList{"data/pixelmap/"} << "data/pixelmap";
+        QTest::newRow("upper-case DATA/PIXELMAP") << QStringList{"DATA/PIXELMAP/"} << "DATA/PIXELMAP";
+        QTest::newRow("mixed case Data/PixelMap") << QStringList{"Data/PixelMap/"} << "Data/PixelMap";
+        QTest::newRow("DATA without PIXELMAP: created") << QStringList{"DATA/"} << "DATA/PIXELMAP";
+        QTest::newRow("lower-case data without pixelmap: created inside it") << QStringList{"data/"} << "data/PIXELMAP";
+        QTest::newRow("DATA missing") << QStringList{"CARMA.EXE"} << "";
+        QTest::newRow("a file named pixelmap in the folder's place") << QStringList{"DATA/", "DATA/pixelmap"} << "";
+    }
+    void pixelmapDir()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, expected);
+        QTemporaryDir game;
+        QVERIFY(game.isValid());
+        QVERIFY(populate(game.path(), entries));
+        QStringList after = everythingUnder(game.path());
+
+        const Result<QString> dir = pixelmapDirFor(withSlash(game.path()));
+
+        if (expected.isEmpty()) {
+            QVERIFY(!dir.ok());
+            QVERIFY(!dir.error().isEmpty());
+        } else {
+            QVERIFY2(dir.ok(), qPrintable(dir.error()));
+            QCOMPARE(dir.value(), game.filePath(expected));
+            QVERIFY(QFileInfo(dir.value()).isDir());
+            after << dir.value();
+            after.removeDuplicates();
+            after.sort();
+        }
+        QCOMPARE(everythingUnder(game.path()), after); // at most the last level was made
+    }
+};
+
+QTEST_MAIN(TestGameLocator)
+#include "tst_gamelocator.moc"

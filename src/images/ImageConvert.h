@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -12,5 +13,9 @@ namespace quill {
 QImage toQImage(const IndexedImage& image, QByteArrayView colourTable);
 
 QList<QRgb> toColourList(QByteArrayView colourTable);
+
+// The one conversion of a palette into Qt's colours.
+QList<QRgb> toColourList(const Palette& palette);
+QImage toQImage(const IndexedImage& image, const Palette& palette);
 
 } // namespace quill

@@ -16,7 +16,7 @@ struct AppState {
     QString proposedDir;       // what the game-location window proposes
     int dirChosen = 0;         // set by the folder chooser in its game-location mode
 
-    ColourTables palettes;     // Palettes(0) and Palettes(1)
+    GamePalettes palettes;     // Palettes(0) and Palettes(1), at gamma 0
     PaletteKind paletteIndex = PaletteKind::Default;
     int gammaValue = 0;
 
@@ -24,8 +24,11 @@ struct AppState {
     const QString& carmaDir() const { return settings.carmaDir; }
     QString configPath() const { return appDir + QString::fromLatin1(kConfigFileName); }
     QString tmpBmpPath() const { return appDir + QStringLiteral("tmp.bmp"); }
-    const QByteArray& colourTable() const { return palettes[paletteIndex]; }
-    void loadPalettes() { palettes = quill::loadPalettes(settings.carmaDir, gammaValue); }
+    // The palette in use as the screen shows it, and as every export writes it.
+    Palette palette() const { return palettes[paletteIndex].withGamma(gammaValue); }
+    const Palette& exportPalette() const { return palettes[paletteIndex]; }
+    QByteArray colourTable() const { return palette().colourTable(); }
+    void loadPalettes() { palettes = loadGamePalettes(settings.carmaDir); }
 };
 
 } // namespace quill

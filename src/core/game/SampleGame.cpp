@@ -12,11 +12,11 @@ namespace quill {
 
 namespace {
 
-struct Rgb {
+struct SampleRgb {
     int red, green, blue;
 };
 
-Rgb fromHsv(double hue, double saturation, double value)
+SampleRgb fromHsv(double hue, double saturation, double value)
 {
     const double h = std::fmod(hue, 360.0) / 60.0;
     const double c = value * saturation;
@@ -32,7 +32,7 @@ Rgb fromHsv(double hue, double saturation, double value)
 
 // Sixteen ramps of sixteen shades: ramp 0 is grey, the others walk round the
 // colour wheel, dark to light, as game palettes are usually laid out.
-Rgb sampleColour(int index, bool menu)
+SampleRgb sampleColour(int index, bool menu)
 {
     const int ramp = index / 16;
     const int shade = index % 16;
@@ -124,7 +124,7 @@ QByteArray samplePaletteFile(bool menu)
     QByteArray file(65, '\0');
     file.replace(0, 24, "Quillmark sample palette");
     for (int k = 0; k < 256; ++k) {
-        const Rgb colour = sampleColour(k, menu);
+        const SampleRgb colour = sampleColour(k, menu);
         file.append(static_cast<char>(colour.red));
         file.append(static_cast<char>(colour.green));
         file.append(static_cast<char>(colour.blue));

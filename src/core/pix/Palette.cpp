@@ -23,36 +23,96 @@ QByteArray readPaletteFile(const QString& path)
 
 } // namespace
 
-QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind kind)
+Palette::Palette()
+{
+    m_base.fill(Rgb{32, 32, 32});
+}
+
+Palette Palette::fromPaletteFile(QByteArrayView paletteFile, PaletteKind kind)
 {
     const QByteArrayView block = paletteFile.size() > kPaletteSkip ? paletteFile.sliced(kPaletteSkip) : QByteArrayView();
-    auto component = [&](int at) {
-        const int value = at < block.size() ? static_cast<unsigned char>(block[at]) : 32;
-        return static_cast<char>(std::min(value + gamma, 255));
-    };
+    auto component = [&](qsizetype at) { return at < block.size() ? static_cast<quint8>(block[at]) : quint8(32); };
+    Palette palette;
+    for (int k = 0; k < 256; ++k)
+        palette.m_base[size_t(k)] = Rgb{component(4 * k), component(4 * k + 1), component(4 * k + 2)};
+    palette.m_marks240 = kind == PaletteKind::Default;
+    return palette;
+}
 
+Palette Palette::fromColourTable(QByteArrayView table)
+{
+    Palette palette;
+    for (int k = 0; k < 256; ++k) {
+        const qsizetype at = 4 * qsizetype(k);
+        palette.m_base[size_t(k)] = at + 2 < table.size()
+            ? Rgb{static_cast<quint8>(table[at + 2]), static_cast<quint8>(table[at + 1]), static_cast<quint8>(table[at])}
+            : Rgb{};
+    }
+    return palette;
+}
+
+Palette Palette::withGamma(int gamma) const
+{
+    Palette palette = *this;
+    palette.m_gamma = std::clamp(gamma, 0, 255);
+    return palette;
+}
+
+Rgb Palette::colour(int index) const
+{
+    const Rgb base = m_base[size_t(index & 0xff)];
+    auto lift = [&](quint8 value) { return static_cast<quint8>(std::min(value + m_gamma, 255)); };
+    Rgb shown{lift(base.red), lift(base.green), lift(base.blue)};
+    if (m_marks240 && index == kDefaultPaletteMarkedColour)
+        shown.red = 1;
+    return shown;
+}
+
+quint32 Palette::argb(int index) const
+{
+    const Rgb c = colour(index);
+    return 0xff000000u | (quint32(c.red) << 16) | (quint32(c.green) << 8) | quint32(c.blue);
+}
+
+QByteArray Palette::colourTable() const
+{
     QByteArray table(kColourTableSize, '\0');
     for (int k = 0; k < 256; ++k) {
-        char red = component(4 * k);
-        const char green = component(4 * k + 1);
-        const char blue = component(4 * k + 2);
-        if (kind == PaletteKind::Default && k == kDefaultPaletteMarkedColour)
-            red = 1;
-        table[4 * k] = blue;
-        table[4 * k + 1] = green;
-        table[4 * k + 2] = red;
+        const Rgb c = colour(k);
+        table[4 * k] = static_cast<char>(c.blue);
+        table[4 * k + 1] = static_cast<char>(c.green);
+        table[4 * k + 2] = static_cast<char>(c.red);
     }
     return table;
 }
 
+bool Palette::operator==(const Palette& other) const
+{
+    for (int k = 0; k < 256; ++k)
+        if (colour(k) != other.colour(k))
+            return false;
+    return true;
+}
+
+QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind kind)
+{
+    return Palette::fromPaletteFile(paletteFile, kind).withGamma(gamma).colourTable();
+}
+
+GamePalettes loadGamePalettes(const QString& gameDir)
+{
+    auto read = [&](const char* relative, PaletteKind kind) {
+        return Palette::fromPaletteFile(readPaletteFile(resolveGamePath(gameDir, QString::fromLatin1(relative))), kind);
+    };
+    return GamePalettes{{read(kDefaultPalettePath, PaletteKind::Default), read(kMenuPalettePath, PaletteKind::Menu)}};
+}
+
 ColourTables loadPalettes(const QString& gameDir, int gamma)
 {
-    auto build = [&](const char* relative, PaletteKind kind) {
-        return buildColourTable(readPaletteFile(resolveGamePath(gameDir, QString::fromLatin1(relative))), gamma, kind);
-    };
+    const GamePalettes palettes = loadGamePalettes(gameDir);
     ColourTables result;
-    result.tables[0] = build(kDefaultPalettePath, PaletteKind::Default);
-    result.tables[1] = build(kMenuPalettePath, PaletteKind::Menu);
+    result.tables[0] = palettes[PaletteKind::Default].withGamma(gamma).colourTable();
+    result.tables[1] = palettes[PaletteKind::Menu].withGamma(gamma).colourTable();
     return result;
 }
 

@@ -18,6 +18,46 @@ enum class PaletteKind { Default = 0, Menu = 1 };
 inline constexpr const char* kDefaultPalettePath = "data/reg/palettes/drrender.pal";
 inline constexpr const char* kMenuPalettePath = "data/reg/palettes/draceflc.pal";
 
+// One colour of a palette, as its components are stored and shown.
+struct Rgb {
+    quint8 red = 0;
+    quint8 green = 0;
+    quint8 blue = 0;
+
+    bool operator==(const Rgb&) const = default;
+};
+
+// 256 colours as a palette file (or a picture's colour table) gives them, and
+// the gamma offset the user has added. Every view of a palette (a BMP colour
+// table, the colours of a picture on screen, the matcher's targets) comes from
+// here, so no caller unpacks table bytes of its own.
+class Palette {
+public:
+    // Grey: every component 32, what a missing palette file gives.
+    Palette();
+    static Palette fromPaletteFile(QByteArrayView paletteFile, PaletteKind kind);
+    // From 4-byte entries of blue, green, red and a fourth byte; missing entries are black.
+    static Palette fromColourTable(QByteArrayView table);
+
+    // The same colours with `gamma` (0 to kMaxGamma in the windows) added to every component,
+    // limited to 255. Gamma is never added twice: it replaces the current offset.
+    Palette withGamma(int gamma) const;
+    int gamma() const { return m_gamma; }
+
+    Rgb colour(int index) const;
+    // 0xffRRGGBB, Qt's colour layout, for pictures on screen.
+    quint32 argb(int index) const;
+    // 256 entries of blue, green, red, 0: the colour table of an 8-bit BMP.
+    QByteArray colourTable() const;
+
+    bool operator==(const Palette& other) const;
+
+private:
+    std::array<Rgb, 256> m_base{};
+    bool m_marks240 = false; // the default palette's colour 240 keeps red 1 at any gamma
+    int m_gamma = 0;
+};
+
 // Builds one colour table from a palette file's bytes (which may be empty or
 // short: missing bytes count as 32, so an unreadable file gives grey).
 // Every component gets `gamma` added, limited to 255. The default palette's
@@ -33,5 +73,14 @@ struct ColourTables {
 };
 
 ColourTables loadPalettes(const QString& gameDir, int gamma);
+
+// Both palettes of a game, read from disk once, at gamma 0.
+struct GamePalettes {
+    std::array<Palette, 2> palettes;
+
+    const Palette& operator[](PaletteKind kind) const { return palettes[static_cast<size_t>(kind)]; }
+};
+
+GamePalettes loadGamePalettes(const QString& gameDir);
 
 } // namespace quill

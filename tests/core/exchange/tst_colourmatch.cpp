@@ -10,19 +10,19 @@ using namespace quill;
 
 namespace {
 
-struct Rgb {
+struct TestRgb {
     int r = 0;
     int g = 0;
     int b = 0;
 };
 
-const Rgb kFiller{255, 0, 255}; // far from every colour the cases look for
+const TestRgb kFiller{255, 0, 255}; // far from every colour the cases look for
 
 // A full colour table of the filler colour with the given entries set.
-QByteArray tableWith(const QList<std::pair<int, Rgb>>& entries)
+QByteArray tableWith(const QList<std::pair<int, TestRgb>>& entries)
 {
     QByteArray table(1024, '\0');
-    auto put = [&](int index, Rgb colour) {
+    auto put = [&](int index, TestRgb colour) {
         table[4 * index] = static_cast<char>(colour.b);
         table[4 * index + 1] = static_cast<char>(colour.g);
         table[4 * index + 2] = static_cast<char>(colour.r);
@@ -34,12 +34,12 @@ QByteArray tableWith(const QList<std::pair<int, Rgb>>& entries)
     return table;
 }
 
-RgbImage pictureOf(int width, int height, const std::function<Rgb(int, int)>& colourAt)
+RgbImage pictureOf(int width, int height, const std::function<TestRgb(int, int)>& colourAt)
 {
     RgbImage picture{width, height, QByteArray(qsizetype(width) * height * 3, '\0')};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = colourAt(x, y);
+            const TestRgb c = colourAt(x, y);
             const qsizetype at = (qsizetype(y) * width + x) * 3;
             picture.rgb[at] = static_cast<char>(c.r);
             picture.rgb[at + 1] = static_cast<char>(c.g);
@@ -49,7 +49,7 @@ RgbImage pictureOf(int width, int height, const std::function<Rgb(int, int)>& co
     return picture;
 }
 
-RgbImage row(const QList<Rgb>& colours)
+RgbImage row(const QList<TestRgb>& colours)
 {
     return pictureOf(int(colours.size()), 1, [&](int x, int) { return colours[x]; });
 }
@@ -62,14 +62,14 @@ QSet<int> indicesUsed(const IndexedImage& image)
     return used;
 }
 
-double rgbDistance(Rgb p, Rgb q)
+double rgbDistance(TestRgb p, TestRgb q)
 {
     return std::hypot(p.r - q.r, p.g - q.g, p.b - q.b);
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(Rgb)
+Q_DECLARE_METATYPE(TestRgb)
 Q_DECLARE_METATYPE(Lab)
 Q_DECLARE_METATYPE(Dithering)
 
@@ -93,17 +93,17 @@ private slots:
 
 void TestColourMatch::labOfKnownColours_data()
 {
-    QTest::addColumn<Rgb>("rgb");
+    QTest::addColumn<TestRgb>("rgb");
     QTest::addColumn<Lab>("lab");
-    QTest::newRow("white") << Rgb{255, 255, 255} << Lab{100, 0, 0};
-    QTest::newRow("black") << Rgb{0, 0, 0} << Lab{0, 0, 0};
-    QTest::newRow("sRGB red") << Rgb{255, 0, 0} << Lab{53.2408, 80.0925, 67.2032};
-    QTest::newRow("sRGB blue") << Rgb{0, 0, 255} << Lab{32.2970, 79.1875, -107.8602};
+    QTest::newRow("white") << TestRgb{255, 255, 255} << Lab{100, 0, 0};
+    QTest::newRow("black") << TestRgb{0, 0, 0} << Lab{0, 0, 0};
+    QTest::newRow("sRGB red") << TestRgb{255, 0, 0} << Lab{53.2408, 80.0925, 67.2032};
+    QTest::newRow("sRGB blue") << TestRgb{0, 0, 255} << Lab{32.2970, 79.1875, -107.8602};
 }
 
 void TestColourMatch::labOfKnownColours()
 {
-    QFETCH(Rgb, rgb);
+    QFETCH(TestRgb, rgb);
     QFETCH(Lab, lab);
     const Lab got = labFromRgb(rgb.r, rgb.g, rgb.b);
     QVERIFY2(std::abs(got.l - lab.l) < 0.01 && std::abs(got.a - lab.a) < 0.01 && std::abs(got.b - lab.b) < 0.01,
@@ -147,10 +147,10 @@ void TestColourMatch::exactColoursTakeTheLowestIndex_data()
 void TestColourMatch::exactColoursTakeTheLowestIndex()
 {
     QFETCH(Dithering, dithering);
-    const Rgb olive{90, 110, 40};
-    const Rgb sky{120, 170, 230};
+    const TestRgb olive{90, 110, 40};
+    const TestRgb sky{120, 170, 230};
     const QByteArray table = tableWith({{200, olive}, {30, olive}, {7, olive}, {4, sky}, {3, sky}});
-    const Rgb nearlyOlive{91, 110, 40};
+    const TestRgb nearlyOlive{91, 110, 40};
     const ColourMatch match = matchColours(row({olive, sky, olive, nearlyOlive, kFiller}), table, dithering);
     QCOMPARE(match.image.width, 5);
     QCOMPARE(match.image.height, 1);
@@ -163,19 +163,19 @@ void TestColourMatch::exactColoursTakeTheLowestIndex()
 // distance, the second nearer to the eye.
 void TestColourMatch::nearestIsJudgedInLab_data()
 {
-    QTest::addColumn<Rgb>("wanted");
-    QTest::addColumn<Rgb>("nearerByRgb");
-    QTest::addColumn<Rgb>("nearerByLab");
-    QTest::newRow("dark grey: black beats a lighter grey") << Rgb{20, 20, 20} << Rgb{38, 38, 38} << Rgb{0, 0, 0};
-    QTest::newRow("yellow: hue beats a small RGB step") << Rgb{255, 255, 0} << Rgb{255, 200, 0} << Rgb{200, 255, 60};
-    QTest::newRow("green: lightness beats a darker green") << Rgb{0, 200, 0} << Rgb{0, 120, 0} << Rgb{90, 230, 90};
+    QTest::addColumn<TestRgb>("wanted");
+    QTest::addColumn<TestRgb>("nearerByRgb");
+    QTest::addColumn<TestRgb>("nearerByLab");
+    QTest::newRow("dark grey: black beats a lighter grey") << TestRgb{20, 20, 20} << TestRgb{38, 38, 38} << TestRgb{0, 0, 0};
+    QTest::newRow("yellow: hue beats a small RGB step") << TestRgb{255, 255, 0} << TestRgb{255, 200, 0} << TestRgb{200, 255, 60};
+    QTest::newRow("green: lightness beats a darker green") << TestRgb{0, 200, 0} << TestRgb{0, 120, 0} << TestRgb{90, 230, 90};
 }
 
 void TestColourMatch::nearestIsJudgedInLab()
 {
-    QFETCH(Rgb, wanted);
-    QFETCH(Rgb, nearerByRgb);
-    QFETCH(Rgb, nearerByLab);
+    QFETCH(TestRgb, wanted);
+    QFETCH(TestRgb, nearerByRgb);
+    QFETCH(TestRgb, nearerByLab);
     QVERIFY(rgbDistance(wanted, nearerByRgb) < rgbDistance(wanted, nearerByLab)); // the case is what it claims
     for (bool labFirst : {false, true}) {
         // Either order in the palette, so the index order cannot decide.
@@ -197,7 +197,7 @@ void TestColourMatch::nearestAgreesWithASearchOfTheWholePalette()
         for (int c = 0; c < 3; ++c)
             table[4 * k + c] = static_cast<char>(k >= 200 ? table[4 * (k - 200) + c] : char(random.bounded(256)));
     const RgbImage picture = pictureOf(64, 32, [&](int, int) {
-        return Rgb{int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256))};
+        return TestRgb{int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256))};
     });
     const ColourMatch match = matchColours(picture, table);
     for (qint64 p = 0; p < picture.pixelCount(); ++p) {
@@ -219,10 +219,10 @@ void TestColourMatch::nearestAgreesWithASearchOfTheWholePalette()
 
 void TestColourMatch::ditheringKeepsExactColoursExact()
 {
-    const Rgb dark{80, 80, 80};
-    const Rgb light{120, 120, 120};
-    const Rgb between{100, 100, 100};
-    const Rgb red{200, 30, 30};
+    const TestRgb dark{80, 80, 80};
+    const TestRgb light{120, 120, 120};
+    const TestRgb between{100, 100, 100};
+    const TestRgb red{200, 30, 30};
     const QByteArray table = tableWith({{10, dark}, {20, light}, {30, red}});
     // Exact pixels sit amid in-between ones, which carry errors towards them.
     const RgbImage picture = pictureOf(16, 8, [&](int x, int y) {
@@ -249,8 +249,8 @@ void TestColourMatch::ditheringKeepsExactColoursExact()
 
 void TestColourMatch::ditheringMixesAFlatColourOfItsTwoNeighbours()
 {
-    const QByteArray table = tableWith({{10, Rgb{80, 80, 80}}, {20, Rgb{120, 120, 120}}});
-    const RgbImage flat = pictureOf(32, 32, [](int, int) { return Rgb{100, 100, 100}; });
+    const QByteArray table = tableWith({{10, TestRgb{80, 80, 80}}, {20, TestRgb{120, 120, 120}}});
+    const RgbImage flat = pictureOf(32, 32, [](int, int) { return TestRgb{100, 100, 100}; });
     const qint64 pixels = 32 * 32;
 
     const ColourMatch plain = matchColours(flat, table);
@@ -269,7 +269,7 @@ void TestColourMatch::ditheringMixesAFlatColourOfItsTwoNeighbours()
 
 void TestColourMatch::pictureNotFillingItsSizeGivesNothing()
 {
-    RgbImage picture = row({Rgb{1, 2, 3}, Rgb{4, 5, 6}});
+    RgbImage picture = row({TestRgb{1, 2, 3}, TestRgb{4, 5, 6}});
     picture.rgb.chop(1);
     const ColourMatch match = matchColours(picture, tableWith({}));
     QVERIFY(match.image.isNull());

@@ -44,6 +44,7 @@ private slots:
     void missingOrShortFileGivesGrey_data();
     void missingOrShortFileGivesGrey();
     void loadsBothFilesWhateverTheirCase();
+    void gammaReplacesRatherThanAccumulates();
 };
 
 void TestPalette::gammaZeroKeepsTheFileColours_data()
@@ -122,6 +123,22 @@ void TestPalette::loadsBothFilesWhateverTheirCase()
 
     const ColourTables none = loadPalettes(game.filePath(QStringLiteral("nowhere")), 3);
     QCOMPARE(none[PaletteKind::Menu], buildColourTable({}, 3, PaletteKind::Menu));
+}
+
+// The windows move the gamma bar back and forth over one palette read once;
+// an offset added on top of the last one would drift the colours upwards.
+void TestPalette::gammaReplacesRatherThanAccumulates()
+{
+    const Palette base = Palette::fromPaletteFile(rampPaletteFile(), PaletteKind::Default);
+    const Palette moved = base.withGamma(40).withGamma(50).withGamma(10);
+    QCOMPARE(moved.gamma(), 10);
+    QCOMPARE(moved.colourTable(), buildColourTable(rampPaletteFile(), 10, PaletteKind::Default));
+    QCOMPARE(moved.withGamma(0), base);
+    QCOMPARE(moved.colour(240).red, quint8(1));
+    // Colour 7 is (7, 248, 3): at gamma 10 its green is held at 255.
+    QCOMPARE(moved.argb(7), 0xff11ff0du);
+    // A picture's own table read back gives the same colours, and so the same table.
+    QCOMPARE(Palette::fromColourTable(moved.colourTable()).colourTable(), moved.colourTable());
 }
 
 QTEST_GUILESS_MAIN(TestPalette)

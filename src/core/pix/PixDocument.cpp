@@ -1,0 +1,63 @@
+#include "core/pix/PixDocument.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace quill {
+
+FileIdentity FileIdentity::of(const QString& path)
+{
+    FileIdentity identity;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (!info.exists())
+        return identity;
+    identity.size = info.size();
+    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return identity;
+    identity.size = qint64(status.st_size);
+    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.inode = quint64(status.st_ino);
+#endif
+    return identity;
+}
+
+Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path)
+{
+    // The identity is taken before the bytes, so a change while they are read
+    // shows as a changed file rather than being missed.
+    const FileIdentity identity = FileIdentity::of(path);
+    Result<FileBytes> bytes = FileBytes::open(path);
+    if (!bytes)
+        return Error{bytes.error()};
+    std::shared_ptr<PixDocument> document(new PixDocument);
+    document->m_path = path;
+    document->m_identity = identity;
+    document->m_bytes = std::move(bytes).value();
+    document->m_index = indexFrames(document->bytes());
+    return std::shared_ptr<const PixDocument>(std::move(document));
+}
+
+Result<IndexedImage> PixDocument::frame(int k) const
+{
+    if (k < 0 || k >= frameCount()) {
+        if (!m_index.ok())
+            return Error{m_index.error};
+        return Error{QStringLiteral("The file has no frame %1.").arg(k)};
+    }
+    return readFramePixels(bytes(), location(k));
+}
+
+QByteArrayView PixDocument::framePixels(int k) const
+{
+    const FrameLocation& frame = location(k);
+    if (frame.pixelOffset + frame.pixelCount() > bytes().size())
+        return {};
+    return bytes().sliced(frame.pixelOffset, frame.pixelCount());
+}
+
+} // namespace quill

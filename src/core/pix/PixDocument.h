@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/pix/FileIo.h"
+#include "core/pix/IndexedImage.h"
+#include "core/pix/PixLayout.h"
+#include "core/pix/Result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace quill {
+
+// What tells one state of a file from another without reading it: a change by
+// another program (or a rewrite of ours) changes its size or its time.
+struct FileIdentity {
+    qint64 size = -1; // -1: no such file
+    qint64 modifiedNs = 0;
+    quint64 inode = 0; // a file renamed into place is another file, even with the same size and second
+
+    static FileIdentity of(const QString& path);
+    bool exists() const { return size >= 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// One open PIX file: the bytes as they were when it was opened, looked at in
+// place, and the index of its frames. Windows and the command line read every
+// frame through it; none of them keeps a frame list of its own as the model.
+// Opening never fails for damage: a damaged file opens with the frames found
+// before the damage and the reason, as the frame list shows them.
+class PixDocument {
+public:
+    static Result<std::shared_ptr<const PixDocument>> open(const QString& path);
+
+    const QString& path() const { return m_path; }
+    const FileIdentity& identity() const { return m_identity; }
+    // Whether the file on disk is no longer the one this document holds.
+    bool changedOnDisk() const { return FileIdentity::of(m_path) != m_identity; }
+
+    QByteArrayView bytes() const { return m_bytes.view(); }
+    const FrameIndex& index() const { return m_index; }
+    // Every frame of the file was found; otherwise index().error says why not.
+    bool complete() const { return m_index.ok(); }
+    int frameCount() const { return int(m_index.frames.size()); }
+    const FrameLocation& location(int k) const { return m_index.frames[k]; }
+    QString frameName(int k) const { return QString::fromLatin1(m_index.frames[k].name); }
+
+    // Frame k's indices; rows past the end of a truncated file are 0. Fails for
+    // a frame the index did not reach, with the index's reason when it stopped
+    // at damage.
+    Result<IndexedImage> frame(int k) const;
+    // Frame k's pixel bytes where the file holds all of them, without a copy;
+    // empty for a frame cut short by the end of the file.
+    QByteArrayView framePixels(int k) const;
+
+private:
+    PixDocument() = default;
+
+    QString m_path;
+    FileIdentity m_identity;
+    FileBytes m_bytes;
+    FrameIndex m_index;
+};
+
+using PixDocumentPtr = std::shared_ptr<const PixDocument>;
+
+} // namespace quill

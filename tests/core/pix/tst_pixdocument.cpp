@@ -1,0 +1,92 @@
+#include "core/pix/PixDocument.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quill;
+
+class TestPixDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void framesReadThroughTheIndex();
+    void damagedFileOpensWithTheFramesBeforeTheDamage();
+    void replacedFileShowsAsChanged();
+};
+
+void TestPixDocument::framesReadThroughTheIndex()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("T.PIX"));
+    const QList<PixFrame> frames{test::patternFrame("A.PIX", 5, 3, 1), test::patternFrame("A.PIX", 5, 3, 2),
+                                 test::patternFrame("WIDE.PIX", 37, 2, 3)};
+    test::writeFileOrFail(path, encodePix(frames));
+
+    const auto document = PixDocument::open(path);
+    QVERIFY2(document, qPrintable(document.error()));
+    const PixDocument& doc = *document.value();
+    QVERIFY(doc.complete());
+    QCOMPARE(doc.frameCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const Result<IndexedImage> frame = doc.frame(k);
+        QVERIFY(frame);
+        QCOMPARE(frame->pixels, frames[k].image.pixels); // same-named frames each keep their own pixels
+        QCOMPARE(doc.framePixels(k), QByteArrayView(frames[k].image.pixels));
+    }
+    QCOMPARE(doc.frameName(2), QStringLiteral("WIDE.PIX"));
+    QVERIFY(!doc.frame(3));
+    QVERIFY(!doc.changedOnDisk());
+}
+
+void TestPixDocument::damagedFileOpensWithTheFramesBeforeTheDamage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CUT.PIX"));
+    QByteArray bytes = encodePix({test::patternFrame("A.PIX", 4, 4, 1), test::patternFrame("B.PIX", 8, 8, 2)});
+    bytes.truncate(qsizetype(indexFrames(bytes).frames[1].pixelOffset) + 24); // 24 of its 64 pixels left
+    test::writeFileOrFail(path, bytes);
+
+    const auto document = PixDocument::open(path);
+    QVERIFY(document);
+    const PixDocument& doc = *document.value();
+    QCOMPARE(doc.frameCount(), 2);
+    QVERIFY(doc.framePixels(1).isEmpty()); // not all there: no view of bytes that do not exist
+    const Result<IndexedImage> cut = doc.frame(1);
+    QVERIFY(cut);
+    QCOMPARE(cut->pixels.size(), 64);
+    QVERIFY(cut->pixels.endsWith(QByteArray(40, '\0')));
+
+    // A dimension no frame may have ends the index, and the reason is kept.
+    QByteArray damaged = encodePix({test::patternFrame("A.PIX", 4, 4, 1), test::patternFrame("B.PIX", 2, 2, 2)});
+    const qint64 second = indexFrames(damaged).frames[1].offset;
+    damaged[second] = '\xff';
+    test::writeFileOrFail(path, damaged);
+    const auto broken = PixDocument::open(path);
+    QVERIFY(broken);
+    QVERIFY(!broken.value()->complete());
+    QCOMPARE(broken.value()->frameCount(), 1);
+    QCOMPARE(broken.value()->frame(1).error(), broken.value()->index().error);
+    QVERIFY(!broken.value()->index().error.isEmpty());
+}
+
+void TestPixDocument::replacedFileShowsAsChanged()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("T.PIX"));
+    const QByteArray bytes = encodePix({test::patternFrame("A.PIX", 4, 4, 1)});
+    test::writeFileOrFail(path, bytes);
+    const auto document = PixDocument::open(path);
+    QVERIFY(document);
+
+    // Same size, same content, renamed into place as every rewrite does.
+    test::writeFileOrFail(path + QStringLiteral(".new"), bytes);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
+    QVERIFY(document.value()->changedOnDisk());
+    QCOMPARE(document.value()->frame(0)->pixels, test::patternFrame("A.PIX", 4, 4, 1).image.pixels);
+}
+
+QTEST_GUILESS_MAIN(TestPixDocument)
+#include "tst_pixdocument.moc"

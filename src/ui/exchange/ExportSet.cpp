@@ -7,7 +7,6 @@
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
-#include "core/pix/FileIo.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,6 +32,12 @@ ExportSet::ExportSet(AppState& state, ExportSetMode mode, const QString& source,
     buildControls();
     applyMode();
     centreOnScreen(this);
+}
+
+ExportSet::ExportSet(AppState& state, PixDocumentPtr document, QWidget* parent)
+    : ExportSet(state, ExportSetMode::Export, document ? document->path() : QString(), parent)
+{
+    m_document = std::move(document);
 }
 
 void ExportSet::buildControls()
@@ -85,17 +90,22 @@ void ExportSet::confirm()
 void ExportSet::exportFrames()
 {
     BusyCursor busy;
-    const Result<QByteArray> bytes = readWholeFile(m_source);
-    if (!bytes) {
-        showStop(this, bytes.error());
-        return;
+    if (!m_document) {
+        Result<PixDocumentPtr> opened = PixDocument::open(m_source);
+        if (!opened) {
+            showStop(this, opened.error());
+            return;
+        }
+        m_document = std::move(opened).value();
     }
     QProgressDialog progress(QStringLiteral("Exporting frames..."), QStringLiteral("Cancel"), 0, 1, this);
     progress.setWindowTitle(QString::fromLatin1(kMessageTitle));
     progress.setMinimumDuration(kProgressAfterMs);
     progress.setWindowModality(Qt::WindowModal);
     const PictureFormat format = m_png->isChecked() ? PictureFormat::Png : PictureFormat::Bmp;
-    const Result<SetExportReport> report = exportAllFramesAs(bytes.value(), m_state.colourTable(), m_dir1->path(), format, [&](int done, int total) {
+    // Every file carries the colours the game shows, whatever the gamma bar says.
+    const QByteArray colours = m_state.exportPalette().colourTable();
+    const Result<SetExportReport> report = exportAllFramesAs(m_document->bytes(), colours, m_dir1->path(), format, [&](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pix/PixDocument.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -25,6 +27,8 @@ public:
     // In export mode `source` is the PIX file; in game-location mode it is the
     // path typed so far, where the folder list starts when it exists.
     ExportSet(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent = nullptr);
+    // Export mode for a file the caller has open: its frames as they were read.
+    ExportSet(AppState& state, PixDocumentPtr document, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -35,6 +39,7 @@ private:
     AppState& m_state;
     ExportSetMode m_mode;
     QString m_source;
+    PixDocumentPtr m_document;
     QLabel* m_label1 = nullptr;
     QLabel* m_note = nullptr;
     DriveList* m_drive1 = nullptr;

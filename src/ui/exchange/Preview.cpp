@@ -9,6 +9,8 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
@@ -89,20 +91,34 @@ QPoint Preview::thumbnailPosition(int n)
     return at;
 }
 
+void Preview::setSource(PixDocumentPtr document)
+{
+    m_source = std::move(document);
+    m_sourceError.clear();
+}
+
 void Preview::setSource(const QString& pixPath)
 {
-    m_source = pixPath;
+    Result<PixDocumentPtr> opened = PixDocument::open(pixPath);
+    m_source = opened ? opened.value() : nullptr;
+    m_sourceError = opened.error();
 }
 
 void Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const QDateTime modified = QFileInfo(m_source).lastModified();
-    if (m_source == m_builtPath && modified == m_builtTime)
+    if (!m_sourceError.isEmpty()) {
+        m_builtPath.clear();
+        clearSheet();
+        showStop(this, std::exchange(m_sourceError, QString()));
         return;
-    m_builtPath = m_source;
-    m_builtTime = modified;
-    buildSheet();
+    }
+    const PixDocumentPtr source = std::exchange(m_source, nullptr);
+    if (!source || (source->path() == m_builtPath && source->identity() == m_builtIdentity))
+        return;
+    m_builtPath = source->path();
+    m_builtIdentity = source->identity();
+    buildSheet(*source);
 }
 
 void Preview::clearSheet()
@@ -112,45 +128,41 @@ void Preview::clearSheet()
         m_captions[i]->hide();
     }
     m_choice.reset();
-    m_index = FrameIndex{};
-    m_curFile->setText(QFileInfo(m_source).fileName());
+    m_shown = 0;
+    m_curFile->setText(QFileInfo(m_builtPath).fileName());
     m_vscroll->setRange(0, 0);
     m_scroller->resize(kSheetWidth, 0);
     m_frameCount->setText(QStringLiteral("# Frames: "));
 }
 
-void Preview::buildSheet()
+void Preview::buildSheet(const PixDocument& document)
 {
     clearSheet();
     BusyCursor busy;
     setEnabled(false);
-    const Result<QByteArray> bytes = readWholeFile(m_source);
-    m_index = bytes ? indexFrames(bytes.value()) : FrameIndex{{}, bytes.error()};
-    QString failure = m_index.error;
-    if (m_index.frames.size() > kSlots) {
-        m_index.frames.resize(kSlots);
+    QString failure = document.index().error;
+    m_shown = std::min(document.frameCount(), kSlots);
+    if (document.frameCount() > kSlots)
         failure = QStringLiteral("The file holds more than %1 frames; the sheet shows the first %1.").arg(kSlots);
-    }
+    const Palette palette = m_state.palette();
     IndexedImage last;
-    for (int k = 0; k < m_index.frames.size(); ++k) {
-        last = readFramePixels(bytes.value(), m_index.frames[k]);
-        placeThumbnail(k + 1, toQImage(last, m_state.colourTable()), m_index.frames[k].name);
+    for (int k = 0; k < m_shown; ++k) {
+        const Result<IndexedImage> frame = document.frame(k);
+        last = frame ? frame.value() : IndexedImage{};
+        placeThumbnail(k + 1, toQImage(last, palette), document.location(k).name);
     }
     // The sheet renders through tmp.bmp as the main window does; it is left
-    // holding the last frame.
+    // holding the last frame, and nothing reads it back.
     if (!last.isNull())
-        (void)writeFileAtomically(m_state.tmpBmpPath(), encodeBmp(last, m_state.colourTable()), Durability::Unsynced);
-    const int count = int(m_index.frames.size());
-    if (count > 0) {
-        const int sheetHeight = thumbnailPosition(count).y() + 80;
+        (void)writeFileAtomically(m_state.tmpBmpPath(), encodeBmp(last, palette.colourTable()), Durability::Unsynced);
+    if (m_shown > 0) {
+        const int sheetHeight = thumbnailPosition(m_shown).y() + 80;
         m_scroller->resize(kSheetWidth, sheetHeight);
         // A sheet that fits the view leaves the bar disabled: there is nothing to move.
         m_vscroll->setRange(0, std::max(0, sheetHeight - kViewHeight));
         m_vscroll->setEnabled(sheetHeight > kViewHeight);
     }
-    m_frameCount->setText(QStringLiteral("# Frames: %1").arg(count));
-    if (!m_index.frames.isEmpty())
-        emit framesIndexed(m_index);
+    m_frameCount->setText(QStringLiteral("# Frames: %1").arg(m_shown));
     setEnabled(true);
     if (!failure.isEmpty())
         showStop(this, failure);
@@ -174,7 +186,7 @@ bool Preview::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         const int slot = int(m_stretched.indexOf(static_cast<StretchImage*>(watched)));
-        if (slot >= 0 && slot < m_index.frames.size()) {
+        if (slot >= 0 && slot < m_shown) {
             m_choice = slot;
             hide();
             return true;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/pix/PixLayout.h"
+#include "core/pix/PixDocument.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QList>
 
@@ -27,19 +26,16 @@ public:
 
     explicit Preview(AppState& state, QWidget* parent = nullptr);
 
-    // The file to show; the sheet is built again when the path or the file's
-    // modification time differs from the sheet's.
+    // The file to show; the sheet is built again when its path or identity
+    // differs from the sheet's. The document is let go once the sheet is built.
+    void setSource(PixDocumentPtr document);
+    // The same for a file not yet open; a file that cannot be read is reported when shown.
     void setSource(const QString& pixPath);
     // The frame whose thumbnail was clicked last since the sheet was built.
     std::optional<int> choice() const { return m_choice; }
-    const FrameIndex& frames() const { return m_index; }
 
     // Where thumbnail n (1 for the first frame) lies on the sheet.
     static QPoint thumbnailPosition(int n);
-
-signals:
-    // The frames found while building, for the main window's frame list.
-    void framesIndexed(const FrameIndex& index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,15 +43,16 @@ protected:
 
 private:
     void buildControls();
-    void buildSheet();
+    void buildSheet(const PixDocument& document);
     void clearSheet();
     void placeThumbnail(int n, const QImage& picture, const QByteArray& name);
 
     AppState& m_state;
-    QString m_source;
+    PixDocumentPtr m_source;
+    QString m_sourceError;
     QString m_builtPath;
-    QDateTime m_builtTime;
-    FrameIndex m_index;
+    FileIdentity m_builtIdentity;
+    int m_shown = 0; // thumbnails on the sheet
     std::optional<int> m_choice;
 
     QLabel* m_curFile = nullptr;

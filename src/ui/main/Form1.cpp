@@ -190,14 +190,8 @@ void Form1::connectControls()
     connect(m_option2, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Menu); });
     connect(m_gamma, &QScrollBar::valueChanged, this, &Form1::gammaChanged);
     connect(m_zoom, &QScrollBar::valueChanged, this, &Form1::zoomChanged);
-    connect(m_combo, &FrameCombo::aboutToDropDown, this, [this] {
-        if (m_combo->count() == 1)
-            indexFrames();
-    });
-    connect(m_combo, &FrameCombo::keyPressed, this, [this] {
-        if (m_combo->count() == 1)
-            indexFrames();
-    });
+    connect(m_combo, &FrameCombo::aboutToDropDown, this, &Form1::indexFrames);
+    connect(m_combo, &FrameCombo::keyPressed, this, &Form1::indexFrames);
     connect(m_combo, &QComboBox::activated, this, [this](int k) {
         if (k != m_currentFrame)
             renderEntry(k);
@@ -341,20 +335,6 @@ void Form1::zoomChanged(int value)
     m_zoomAmount->setText(QStringLiteral("(%1x)").arg(value));
     m_zoomAmount->adjustSize();
     layoutView();
-}
-
-void Form1::gammaChanged(int value)
-{
-    m_state.gammaValue = value;
-    m_state.loadPalettes();
-    renderEntry(m_currentFrame);
-}
-
-void Form1::choosePalette(PaletteKind kind)
-{
-    m_state.paletteIndex = kind;
-    selectFile();
-    m_file->setFocus();
 }
 
 void Form1::enableFileControls()

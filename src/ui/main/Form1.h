@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game/AppState.h"
-#include "core/pix/PixLayout.h"
+#include "core/pix/PixDocument.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -43,14 +43,16 @@ public:
     // The current PIX file: the file list's folder and selected name.
     QString currentPixPath() const;
     int currentFrame() const { return m_currentFrame; }
-    const FrameIndex& frameOffsets() const { return m_index; }
+    // The open file as last read; null until a file opened.
+    const PixDocumentPtr& document() const { return m_document; }
 
     // RenderFrame with an empty name: the frame list restarts with the first frame.
     bool renderNewFile();
-    // Shows frame k of the frame list.
+    // Shows frame k of the open file.
     bool renderEntry(int k);
     // A typed name: the first frame of that name.
     bool renderFrameNamed(const QString& name);
+    // Lists every frame, once per opening; damage found by the index is shown.
     void indexFrames();
     void selectFile(); // the file list's click
     void layoutView();
@@ -73,6 +75,7 @@ private:
     void connectControls();
     void applyResizeRules();
     void enableFileControls();
+    void showFileFromStart();
     void choosePalette(PaletteKind kind);
     void gammaChanged(int value);
     void zoomChanged(int value);
@@ -81,22 +84,27 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
-    Result<FrameLocation> locateEntry(QByteArrayView bytes, int k) const;
-    void reportRenderFailure(const QString& message);
+    bool reportRenderFailure(const QString& message);
+    // The open file: read again only when it changed on disk.
+    Status openDocument(const QString& path);
+    Status refreshDocument();
+    bool documentIsCurrent();
+    void listAllFrames(bool reportDamage);
+    void relistFrames();
 
     // The exchange windows and the editor (Form1Actions.cpp).
     void connectPanelButtons();
     void editFrame();
     void exportFrame();
-    Status writeExport(const QString& target);
     void exportSet();
     void importFrames();
     void restoreBackup();
     void previewFrames();
-    void takeFrameIndex(const FrameIndex& index);
 
     AppState& m_state;
-    FrameIndex m_index;
+    PixDocumentPtr m_document;
+    QString m_openPath;          // the file the user chose, read again when it changes
+    bool m_framesListed = false; // the frame list holds every frame, not only the first
     int m_currentFrame = 0;
     QString m_lastRenderError;
     Preview* m_preview = nullptr;

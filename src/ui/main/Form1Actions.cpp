@@ -16,35 +16,8 @@
 #include "ui/main/StatusStrip.h"
 
 #include <QPushButton>
-#include "core/pix/FileIo.h"
 
 namespace quill {
-
-namespace {
-
-// Exports carry the palette at gamma 0 whatever the slider shows; the gamma in
-// use comes back when the scope ends.
-class GammaZero {
-public:
-    explicit GammaZero(AppState& state) : m_state(state), m_saved(state.gammaValue)
-    {
-        m_state.gammaValue = 0;
-        m_state.loadPalettes();
-    }
-    ~GammaZero()
-    {
-        m_state.gammaValue = m_saved;
-        m_state.loadPalettes();
-    }
-    GammaZero(const GammaZero&) = delete;
-    GammaZero& operator=(const GammaZero&) = delete;
-
-private:
-    AppState& m_state;
-    int m_saved;
-};
-
-} // namespace
 
 void Form1::connectPanelButtons()
 {
@@ -69,61 +42,51 @@ void Form1::editFrame()
 
 void Form1::exportFrame()
 {
-    ExportForm form(defaultExportName(m_combo->currentText().toLatin1()), this);
+    if (!documentIsCurrent())
+        return;
+    const Result<IndexedImage> frame = m_document->frame(m_currentFrame);
+    if (!frame) {
+        showStop(this, frame.error());
+        return;
+    }
+    const QByteArray name = m_document->location(m_currentFrame).name;
+    // A BMP of no rows or no columns is one that other programs refuse to open.
+    if (frame->isNull()) {
+        showStop(this, QStringLiteral("The frame %1 is %2x%3: it has no pixels to export.")
+                           .arg(QString::fromLatin1(name)).arg(frame->width).arg(frame->height));
+        return;
+    }
+    ExportForm form(defaultExportName(name), this);
     if (form.exec() != QDialog::Accepted || !form.confirmed())
         return;
-    // The frame named in the frame list, rendered again: the preview sheet may
-    // have left another frame in tmp.bmp.
-    const int frame = std::max(0, m_combo->currentIndex());
-    Status copied;
-    {
-        GammaZero plain(m_state);
-        copied = renderEntry(frame) ? writeExport(form.target()) : Status(Error{m_lastRenderError});
-    }
-    if (m_state.gammaValue != 0)
-        renderEntry(frame);
-    if (!copied) {
-        showStop(this, copied.error());
+    // The colours the game shows, whatever the gamma bar says; a name ending
+    // in ".png" gets the same indices and colours as an indexed PNG.
+    const Status written = writeFrameImage(form.target(), frame.value(), m_state.exportPalette().colourTable());
+    if (!written) {
+        showStop(this, written.error());
         return;
     }
     clearMessage();
     m_message->print(QStringLiteral("Exported to ") + form.target());
 }
 
-// A BMP is tmp.bmp as rendered; a name ending in ".png" gets the same frame
-// and colours as an indexed PNG.
-Status Form1::writeExport(const QString& target)
-{
-    if (isPngName(target)) {
-        const Result<QByteArray> pix = readWholeFile(currentPixPath());
-        if (!pix)
-            return Error{pix.error()};
-        const Result<FrameLocation> frame = locateEntry(pix.value(), std::max(0, m_combo->currentIndex()));
-        if (!frame)
-            return Error{frame.error()};
-        return writeFrameImage(target, readFramePixels(pix.value(), frame.value()), m_state.colourTable());
-    }
-    const Result<QByteArray> bytes = readWholeFile(m_state.tmpBmpPath());
-    if (!bytes)
-        return Error{bytes.error()};
-    return writeFileAtomically(target, bytes.value(), Durability::Unsynced);
-}
-
 void Form1::exportSet()
 {
-    GammaZero plain(m_state);
-    ExportSet window(m_state, ExportSetMode::Export, currentPixPath(), this);
+    if (!documentIsCurrent())
+        return;
+    ExportSet window(m_state, m_document, this);
     window.exec();
 }
 
 void Form1::importFrames()
 {
-    if (m_combo->count() == 1)
-        indexFrames();
+    indexFrames();
+    if (!m_document)
+        return;
     ImportSource source;
-    source.pixPath = currentPixPath();
-    for (int k = 0; k < m_combo->count(); ++k)
-        source.frameNames.append(m_combo->itemText(k));
+    source.pixPath = m_document->path();
+    for (int k = 0; k < m_document->frameCount(); ++k)
+        source.frameNames.append(m_document->frameName(k));
     source.currentFrame = m_currentFrame;
     source.picture = m_pixImage->picture();
     source.gameTable = loadPalettes(m_state.carmaDir(), 0)[m_state.paletteIndex];
@@ -133,6 +96,8 @@ void Form1::importFrames()
     };
     Import window(std::move(source), this);
     window.exec();
+    // The import rewrote the file: it is read afresh, not trusted to look changed.
+    m_document.reset();
     renderNewFile();
 }
 
@@ -140,41 +105,36 @@ void Form1::restoreBackup()
 {
     if (askYesNo(this, QStringLiteral("This will restore the image to it's original form.\r\rAre you sure?")) != Answer::Yes)
         return;
+    const QString path = m_openPath.isEmpty() ? currentPixPath() : m_openPath;
+    // The restored file is read afresh; nothing of the old one is held while
+    // it is replaced.
+    m_document.reset();
     Status restored;
     {
         BusyCursor busy;
-        restored = restoreFromBackup(currentPixPath());
+        restored = restoreFromBackup(path);
     }
     if (!restored) {
         showStop(this, QStringLiteral("Backup file not found.\r\rFile not restored."));
         return;
     }
-    selectFile();
+    showFileFromStart();
 }
 
 void Form1::previewFrames()
 {
-    if (!m_preview) {
+    if (!documentIsCurrent())
+        return;
+    if (!m_preview)
         m_preview = new Preview(m_state, this);
-        connect(m_preview, &Preview::framesIndexed, this, &Form1::takeFrameIndex);
-    }
-    m_preview->setSource(currentPixPath());
+    m_preview->setSource(m_document);
+    // The sheet shows at most its slots' worth; the list keeps every frame.
+    listAllFrames(false);
     setCursor(Qt::WaitCursor);
     m_preview->exec();
     unsetCursor();
     if (const std::optional<int> choice = m_preview->choice())
         renderEntry(*choice);
-}
-
-// The preview lists every frame as it builds its sheet; the list then names
-// the first frame, as after a new file selection.
-void Form1::takeFrameIndex(const FrameIndex& index)
-{
-    m_index = index;
-    m_combo->clear();
-    for (const FrameLocation& frame : index.frames)
-        m_combo->addItem(QString::fromLatin1(frame.name));
-    m_combo->setCurrentIndex(0);
 }
 
 } // namespace quill

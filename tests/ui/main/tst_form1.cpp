@@ -111,7 +111,6 @@ void TestForm1::frameListIsCompletedOnFirstUse()
     for (int k = 0; k < combo->count(); ++k)
         names.append(combo->itemText(k));
     QCOMPARE(names, (QStringList{"ROAD.PIX", "ODD.PIX", "ROAD.PIX", "LAST.PIX"}));
-    QCOMPARE(f.form().frameOffsets().frames.size(), 4);
     combo->showPopup(); // a complete list is not indexed again
     combo->hidePopup();
     QCOMPARE(combo->count(), 4);

@@ -4,6 +4,7 @@
 #include "ui/exchange/ExportSet.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
+#include "ui/common/PictureBox.h"
 #include "images/ImageConvert.h"
 #include "ui/main/StatusStrip.h"
 #include "core/pix/BmpWriter.h"
@@ -13,7 +14,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -61,6 +64,7 @@ private slots:
     void exportsTheFrameOnShow();
     void pngNameWritesIndexedPng();
     void exportSetAsPng();
+    void emptyFrameIsNotExported();
     void cancelWritesNothing();
     void failedCopyIsReported();
     void exportSetWritesEveryFrameAtGammaZero();
@@ -100,7 +104,9 @@ void TestExportWindows::exportsTheFrameOnShow()
     f.chooseEntry(1);
     if (gamma)
         f.child<QScrollBar>("GammaLevel")->setValue(gamma);
-    const QByteArray shownBefore = readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp"));
+    const QImage shownBefore = f.child<PictureBox>("PIXImage")->picture();
+    // The export is made from the frame itself, not from the rendering's file.
+    writeFileOrFail(f.appDir() + QStringLiteral("tmp.bmp"), "left by another frame");
 
     QString proposed;
     exportTo(m_out->path(), {}, &proposed);
@@ -110,10 +116,36 @@ void TestExportWindows::exportsTheFrameOnShow()
     QCOMPARE(readFileOrFail(m_out->filePath(QStringLiteral("Odd.bmp"))), bmpAtGammaZero(f, 1, kind));
     const QString expected = QDir::toNativeSeparators(m_out->path()) + QDir::separator() + QStringLiteral("Odd.bmp");
     QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Exported to ") + expected});
-    // The main window shows the same frame at the user's gamma again.
+    // The main window still shows the same frame at the user's gamma.
     QCOMPARE(f.form().currentFrame(), 1);
     QCOMPARE(f.state().gammaValue, gamma);
-    QCOMPARE(readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), shownBefore);
+    const QImage shown = f.child<PictureBox>("PIXImage")->picture();
+    QCOMPARE(shown, shownBefore);
+    QCOMPARE(shown.colorTable(), toColourList(loadPalettes(f.gameDir(), gamma)[kind]));
+}
+
+void TestExportWindows::emptyFrameIsNotExported()
+{
+    m_f->addPix(QStringLiteral("EMPTY.PIX"), {patternFrame("ROAD.PIX", 8, 8), patternFrame("NOROWS.PIX", 6, 0), patternFrame("LAST.PIX", 4, 4)});
+    m_f->clickFile(QStringLiteral("EMPTY.PIX"));
+    m_f->chooseEntry(1);
+    QCOMPARE(m_f->child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 6x0"));
+    QString opened;
+    SeenMessage seen;
+    onNextModal([&](QWidget* window) {
+        opened = QLatin1String(window->metaObject()->className());
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            seen = {box->text(), box->icon(), true};
+            box->accept();
+        } else {
+            window->close(); // the file chooser must not have opened
+        }
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportButton"), Qt::LeftButton);
+    QCOMPARE(opened, QStringLiteral("QMessageBox"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY2(seen.text.contains(QLatin1String("NOROWS.PIX")) && seen.text.contains(QLatin1String("no pixels to export")), qPrintable(seen.text));
+    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{"NOROWS.PIX Loaded."});
 }
 
 void TestExportWindows::pngNameWritesIndexedPng()

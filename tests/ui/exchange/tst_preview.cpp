@@ -145,7 +145,7 @@ void TestPreview::sheetIsKeptUntilTheFileChanges()
 void TestPreview::moreFramesThanSlots()
 {
     MainWindowFixture f;
-    f.addPix(QStringLiteral("MANY.PIX"), numberedFrames(197));
+    f.addPix(QStringLiteral("MANY.PIX"), numberedFrames(200));
     f.open();
     f.clickFile(QStringLiteral("MANY.PIX"));
     SeenMessage seen;
@@ -159,6 +159,15 @@ void TestPreview::moreFramesThanSlots()
         QCOMPARE(bar->maximum(), 2568 + 80 - 233);
     });
     QCOMPARE(seen.icon, QMessageBox::Critical);
+
+    // Only the sheet is cut short: the frames past its slots stay in the list
+    // and can still be shown.
+    auto* combo = f.child<FrameCombo>("Combo1");
+    QCOMPARE(combo->count(), 200);
+    QCOMPARE(combo->itemText(199), QStringLiteral("F199.PIX"));
+    f.chooseEntry(199);
+    QCOMPARE(f.form().currentFrame(), 199);
+    QCOMPARE(f.child<PictureBox>("PIXImage")->picture().size(), QSize(8 + 199 % 5, 6 + 199 % 3));
 }
 
 QTEST_MAIN(TestPreview)

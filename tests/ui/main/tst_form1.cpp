@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quill;
 using quill::test::MainWindowFixture;
 using quill::test::patternFrame;
@@ -54,6 +56,7 @@ private slots:
     void typedNamesTakeTheFirstMatch();
     void gammaAndPaletteRenderAgain();
     void damagedFileKeepsThePicture();
+    void fileChangedOnDiskIsReadAgain();
     void commandLineFile_data();
     void commandLineFile();
     void unreadableDriveIsReported();
@@ -191,6 +194,30 @@ void TestForm1::damagedFileKeepsThePicture()
     QCOMPARE(lines.size(), 1);
     QVERIFY(!lines[0].endsWith(QLatin1String(" Loaded.")));
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture(), before);
+}
+
+void TestForm1::fileChangedOnDiskIsReadAgain()
+{
+    MainWindowFixture f;
+    f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
+    f.open();
+    f.clickFile(QStringLiteral("ROADS.PIX"));
+    f.chooseEntry(1);
+    // Another program writes the frames in the opposite order.
+    QList<PixFrame> reversed = roadFrames();
+    std::reverse(reversed.begin(), reversed.end());
+    f.addPix(QStringLiteral("ROADS.PIX"), reversed);
+
+    f.child<QScrollBar>("GammaLevel")->setValue(5);
+    QCOMPARE(f.form().currentFrame(), 1);
+    QCOMPARE(f.child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 20x10"));
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, reversed[1], PaletteKind::Default, 5));
+    auto* combo = f.child<FrameCombo>("Combo1");
+    QStringList names;
+    for (int k = 0; k < combo->count(); ++k)
+        names.append(combo->itemText(k));
+    QCOMPARE(names, (QStringList{"LAST.PIX", "ROAD.PIX", "ODD.PIX", "ROAD.PIX"}));
+    QCOMPARE(combo->currentIndex(), 1);
 }
 
 void TestForm1::commandLineFile_data()

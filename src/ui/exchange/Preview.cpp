@@ -9,12 +9,12 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 
-#include <utility>
-
 #include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace quill {
 

@@ -97,8 +97,8 @@ bool Form1::showFrame(int k, bool resetList)
     if (m_combo->currentIndex() != k)
         m_combo->setCurrentIndex(k);
 
-    // tmp.bmp is written as the game's tools expect to find it; nothing here
-    // reads it back.
+    // tmp.bmp still holds the frame on show in the program's folder, as it
+    // always has; nothing reads it back.
     const QByteArray bmp = encodeBmp(image.value(), m_state.colourTable());
     if (Status written = writeFileAtomically(m_state.tmpBmpPath(), bmp, Durability::Unsynced); !written)
         return reportRenderFailure(written.error());

@@ -29,18 +29,25 @@ QByteArray readBounded(QIODevice* device)
     return bytes.size() > kMaxWholeFileBytes ? QByteArray() : bytes;
 }
 
+// Whether the device's next bytes hold a first frame the frame index finds,
+// without reading them: enough for its header and the longest name the index scans.
+bool firstFrameAhead(QIODevice* device)
+{
+    return firstFrame(device->peek(kFirstFrameOffset + 10 + kMaxNameScan)).ok();
+}
+
 } // namespace
 
 bool PixImageHandler::canRead(QIODevice* device)
 {
-    return device && startsWithPixHeader(device->peek(sizeof kPixFileHeader));
+    return device && startsWithPixHeader(device->peek(sizeof kPixFileHeader)) && firstFrameAhead(device);
 }
 
 bool PixImageHandler::canRead() const
 {
     if (m_loaded)
         return m_current < m_index.frames.size();
-    return canRead(device());
+    return device() && firstFrameAhead(device());
 }
 
 bool PixImageHandler::load() const
@@ -48,7 +55,9 @@ bool PixImageHandler::load() const
     if (!m_loaded) {
         m_loaded = true;
         QIODevice* source = device();
-        if (source && canRead(source)) {
+        // Read as Quillmark reads every file it is given as PIX: by the frame
+        // layout alone, whatever the first 16 bytes hold.
+        if (source) {
             m_bytes = readBounded(source);
             m_index = indexFrames(m_bytes);
         }

@@ -25,7 +25,9 @@ public:
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
 
-    // Whether the device's next bytes are a PIX file's header; reads nothing.
+    // Whether the device's next bytes are a PIX file by content: its 16-byte
+    // header and a first frame after it. Reads nothing. Qt asks this of files
+    // whose names do not say what they are.
     static bool canRead(QIODevice* device);
 
 private:

@@ -6,8 +6,8 @@ namespace quill {
 
 QImageIOPlugin::Capabilities PixImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const
 {
-    // Named by the file's suffix or by the caller: Qt asks before it opens
-    // anything, and the handler checks the content when it reads.
+    // Named by the file's suffix or by the caller: read by the frame layout,
+    // as Quillmark reads such a file. Unnamed: claimed by content only.
     if (format == "pix")
         return CanRead;
     if (!format.isEmpty() || !device || !device->isOpen() || !device->isReadable())

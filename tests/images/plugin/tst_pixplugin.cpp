@@ -146,6 +146,18 @@ void TestPixPlugin::recognisesPixFilesByContent()
     const QString palette = outside(QStringLiteral("drrender.dat"));
     QVERIFY(QFile::copy(game(QStringLiteral("data/reg/palettes/drrender.pal")), palette));
     QVERIFY(QImageReader::imageFormat(palette) != "pix");
+
+    // A file called PIX is read by the frame layout, as Quillmark reads it,
+    // whatever its header says; unnamed, such a file is not claimed.
+    QByteArray otherHeader = readFileOrFail(outside(QStringLiteral("TEXTURES.PIX")));
+    otherHeader[11] = 3;
+    writeFileOrFail(outside(QStringLiteral("OTHER.PIX")), otherHeader);
+    writeFileOrFail(outside(QStringLiteral("other.dat")), otherHeader);
+    QImageReader named(outside(QStringLiteral("OTHER.PIX")));
+    QVERIFY(named.canRead());
+    QCOMPARE(named.imageCount(), int(indexFrames(otherHeader).frames.size()));
+    QCOMPARE(named.read().size(), QSize(64, 64));
+    QVERIFY(QImageReader::imageFormat(outside(QStringLiteral("other.dat"))) != "pix");
 }
 
 void TestPixPlugin::damagedFileGivesTheFramesBeforeTheDamage()

@@ -47,3 +47,27 @@ set(QUILLMARK_REFRESH_CACHES [[
 ]])
 string(CONFIGURE "${QUILLMARK_REFRESH_CACHES}" QUILLMARK_REFRESH_CACHES @ONLY)
 install(CODE "${QUILLMARK_REFRESH_CACHES}")
+
+# The image format plugin, so that every Qt program (image viewers among them)
+# reads PIX files. Qt looks for an "imageformats" folder in its own plugin
+# folder, in each folder QT_PLUGIN_PATH names and in the program's folder.
+# The default is the Qt's own plugin folder relative to the prefix (on Debian
+# lib/<arch>/qt6/plugins), so installing under Qt's prefix (/usr) makes the
+# plugin one of the system Qt's; under any other prefix, set QT_PLUGIN_PATH
+# to <prefix>/<this folder>. The plugin and the thumbnailer entry below form
+# the "integration" component, so a package can ship them on their own; an
+# install without a component has them too.
+if(DEFINED QT6_INSTALL_PLUGINS)
+  set(QUILLMARK_QT_PLUGIN_DEFAULT ${QT6_INSTALL_PLUGINS})
+else()
+  set(QUILLMARK_QT_PLUGIN_DEFAULT ${CMAKE_INSTALL_LIBDIR}/qt6/plugins)
+endif()
+set(QUILLMARK_INSTALL_QTPLUGINDIR ${QUILLMARK_QT_PLUGIN_DEFAULT} CACHE STRING
+  "Qt plugin folder, relative to the prefix, that receives imageformats/ with the PIX plugin")
+install(TARGETS quillmark_pix_imageformat LIBRARY DESTINATION ${QUILLMARK_INSTALL_QTPLUGINDIR}/imageformats
+  COMPONENT integration)
+
+# File managers that follow the freedesktop thumbnailer entries (GNOME Files,
+# Nemo, Caja and others) show PIX files by their first frame.
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmark.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers
+  COMPONENT integration)

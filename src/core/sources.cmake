@@ -4,8 +4,11 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
   core/pix/Palette.cpp core/pix/Palette.h
+  core/pix/PaletteFiles.cpp core/pix/PaletteFiles.h
   core/pix/PixDocument.cpp core/pix/PixDocument.h
+  core/pix/PixEdit.cpp core/pix/PixEdit.h
   core/pix/PixLayout.cpp core/pix/PixLayout.h
+  core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/Result.h
   core/pix/Version.h

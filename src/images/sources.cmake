@@ -2,6 +2,9 @@ set(QUILLMARK_IMAGES_SOURCES
   images/BatchExport.cpp images/BatchExport.h
   images/BatchImport.cpp images/BatchImport.h
   images/ImageConvert.cpp images/ImageConvert.h
+  images/PaletteExport.cpp images/PaletteExport.h
   images/PictureImport.cpp images/PictureImport.h
   images/PngExchange.cpp images/PngExchange.h
+  images/Thumbnail.cpp images/Thumbnail.h
+  images/ViewColours.cpp images/ViewColours.h
 )

@@ -1,0 +1,282 @@
+#include "core/pix/PixEdit.h"
+
+#include "core/pix/PixLayout.h"
+
+#include <QFileInfo>
+
+namespace quill {
+
+namespace {
+
+// The file's own header before the first frame's block header.
+constexpr qsizetype kFileHeaderBytes = 16;
+// A frame's header block header (type and length) and its pixel-type byte
+// come before its row-length field.
+constexpr qint64 kBytesBeforeRowLength = 9;
+constexpr qint64 kEndBlockBytes = 8;
+// Past its 8-byte block header, the header block holds the pixel type, three
+// size values, two more 2-byte values, the name and its 0.
+constexpr quint32 kHeaderBlockFixedBytes = 12;
+// Past its 8-byte block header, the pixel block holds the pixel count and the
+// bytes per pixel before the pixels.
+constexpr quint32 kPixelBlockFixedBytes = 8;
+
+qint64 frameStart(const FrameLocation& frame)
+{
+    return frame.offset - kBytesBeforeRowLength;
+}
+
+qint64 frameEnd(const FrameLocation& frame)
+{
+    return frame.pixelOffset + frame.pixelCount() + kEndBlockBytes;
+}
+
+void putBigEndian(QByteArray& out, qint64 at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+QString printable(QByteArrayView name)
+{
+    return QString::fromLatin1(name.data(), name.size());
+}
+
+Status checkImage(const IndexedImage& image)
+{
+    if (image.width < 1 || image.height < 1 || image.width > kMaxDimension || image.height > kMaxDimension)
+        return Error{QStringLiteral("A frame is 1 to %1 pixels wide and high; the picture is %2 x %3.")
+                         .arg(kMaxDimension).arg(image.width).arg(image.height)};
+    const qint64 count = qint64(image.width) * image.height;
+    if (count > kMaxFramePixels)
+        return Error{QStringLiteral("A frame has at most %1 pixels; the picture is %2 x %3.")
+                         .arg(kMaxFramePixels).arg(image.width).arg(image.height)};
+    if (image.pixels.size() != count)
+        return Error{QStringLiteral("The picture's pixels are %1 bytes, not %2 x %3.")
+                         .arg(image.pixels.size()).arg(image.width).arg(image.height)};
+    return {};
+}
+
+// The frames of a file that can be changed: indexed to the end without damage,
+// the last one whole up to its end block. A new file is built from these
+// frames' spans, so a frame the index only half reached is never copied.
+Result<QList<FrameLocation>> wholeFrames(QByteArrayView pix)
+{
+    FrameIndex index = indexFrames(pix);
+    if (!index.ok())
+        return Error{QStringLiteral("The file cannot be changed: %1").arg(index.error)};
+    const FrameLocation& last = index.frames.last();
+    if (frameEnd(last) > pix.size())
+        return Error{QStringLiteral("The file cannot be changed: it is cut short inside its last frame \"%1\".")
+                         .arg(printable(last.name))};
+    return std::move(index.frames);
+}
+
+Status checkFrameNumber(int k, qsizetype count)
+{
+    if (k < 0 || k >= count)
+        return Error{QStringLiteral("The file has no frame #%1: it holds %2 frames (#0 to #%3).").arg(k).arg(count).arg(count - 1)};
+    return {};
+}
+
+Status checkUnused(const QList<FrameLocation>& frames, QByteArrayView name, int except)
+{
+    for (int k = 0; k < frames.size(); ++k) {
+        if (k != except && frames[k].name == name)
+            return Error{QStringLiteral("The file already has a frame named \"%1\" (#%2); a second could not be chosen by name.")
+                             .arg(printable(name)).arg(k)};
+    }
+    return {};
+}
+
+QList<PixFrame> framesOf(QByteArrayView pix, const QList<FrameLocation>& frames)
+{
+    QList<PixFrame> result;
+    result.reserve(frames.size());
+    for (const FrameLocation& frame : frames)
+        result.append({frame.name, readFramePixels(pix, frame)});
+    return result;
+}
+
+// The new bytes only if the frame index finds in them exactly `intended`.
+Result<QByteArray> readBack(QByteArray bytes, const QList<PixFrame>& intended)
+{
+    const FrameIndex index = indexFrames(bytes);
+    auto refuse = [](const QString& why) {
+        return Error{QStringLiteral("The new file would not read back as intended (%1); nothing was changed.").arg(why)};
+    };
+    if (!index.ok())
+        return refuse(index.error);
+    if (index.frames.size() != intended.size())
+        return refuse(QStringLiteral("%1 frames instead of %2").arg(index.frames.size()).arg(intended.size()));
+    for (int k = 0; k < intended.size(); ++k) {
+        const FrameLocation& found = index.frames[k];
+        const PixFrame& wanted = intended[k];
+        if (found.name != wanted.name || found.rowLength != wanted.image.width || found.height != wanted.image.height)
+            return refuse(QStringLiteral("frame #%1 reads as \"%2\", %3 x %4").arg(k).arg(printable(found.name))
+                              .arg(found.rowLength).arg(found.height));
+        if (found.pixelOffset + found.pixelCount() > bytes.size()
+            || QByteArrayView(bytes).sliced(found.pixelOffset, found.pixelCount()) != QByteArrayView(wanted.image.pixels))
+            return refuse(QStringLiteral("the pixels of frame #%1 differ").arg(k));
+    }
+    return bytes;
+}
+
+// One frame as encodePix lays it out, without the file header.
+QByteArray encodeFrame(const PixFrame& frame)
+{
+    return encodePix({frame}).sliced(kFileHeaderBytes);
+}
+
+QByteArray spliced(QByteArrayView pix, qint64 from, qint64 to, QByteArrayView insert)
+{
+    QByteArray out;
+    out.reserve(pix.size() - (to - from) + insert.size());
+    out.append(pix.first(from));
+    out.append(insert);
+    out.append(pix.sliced(to));
+    return out;
+}
+
+} // namespace
+
+Status checkFrameName(QByteArrayView name)
+{
+    if (name.isEmpty())
+        return Error{QStringLiteral("A frame name cannot be empty.")};
+    if (name.size() > kMaxFrameNameLength)
+        return Error{QStringLiteral("\"%1\" is %2 characters long; a frame name has at most %3, as the game's own do.")
+                         .arg(printable(name)).arg(name.size()).arg(kMaxFrameNameLength)};
+    for (const char c : name) {
+        if (c == '!')
+            return Error{QStringLiteral("\"%1\" holds a '!', which ends a frame name for the game.").arg(printable(name))};
+        if (c < '!' || c > '~')
+            return Error{QStringLiteral("\"%1\" holds a character other than visible ASCII (letters, digits, "
+                                        "punctuation; no spaces).").arg(printable(name))};
+    }
+    return {};
+}
+
+Result<QByteArray> frameNameForPicture(const QString& picturePath)
+{
+    const QString fileName = QFileInfo(picturePath).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot >= 0 ? fileName.left(dot) : fileName;
+    if (base.isEmpty())
+        return Error{QStringLiteral("%1: there is no name before the extension to name a frame by.").arg(fileName)};
+    for (const QChar c : base) {
+        if (c.unicode() > 0x7e)
+            return Error{QStringLiteral("%1: a frame name is ASCII, and this file's name is not.").arg(fileName)};
+    }
+    const QByteArray name = base.toUpper().toLatin1() + QByteArrayLiteral(".PIX");
+    if (Status valid = checkFrameName(name); !valid)
+        return Error{QStringLiteral("%1 gives no frame name: %2").arg(fileName, valid.error())};
+    return name;
+}
+
+Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image)
+{
+    if (Status valid = checkImage(image); !valid)
+        return Error{valid.error()};
+    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    if (!frames)
+        return Error{frames.error()};
+    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
+        return Error{exists.error()};
+
+    const FrameLocation& frame = frames.value()[k];
+    QByteArray out = spliced(pix, frame.pixelOffset, frame.pixelOffset + frame.pixelCount(), image.pixels);
+    // A frame of the same size keeps its header exactly, as an import always has.
+    if (image.width != frame.rowLength || image.height != frame.height) {
+        const auto count = quint32(image.pixels.size());
+        putBigEndian(out, frame.offset, quint32(image.width), 2);
+        putBigEndian(out, frame.offset + 2, quint32(image.width), 2);
+        putBigEndian(out, frame.offset + 4, quint32(image.height), 2);
+        putBigEndian(out, frame.pixelOffset - 12, count + kPixelBlockFixedBytes, 4);
+        putBigEndian(out, frame.pixelOffset - 8, count, 4);
+    }
+    QList<PixFrame> intended = framesOf(pix, frames.value());
+    intended[k].image = image;
+    return readBack(std::move(out), intended);
+}
+
+Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
+{
+    if (Status valid = checkFrameName(frame.name); !valid)
+        return Error{valid.error()};
+    if (Status valid = checkImage(frame.image); !valid)
+        return Error{valid.error()};
+    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    if (!frames)
+        return Error{frames.error()};
+    const auto count = int(frames->size());
+    if (at == kAfterLastFrame)
+        at = count;
+    if (at < 0 || at > count)
+        return Error{QStringLiteral("A new frame goes at #0 to #%1 (after the last); #%2 is not among them.").arg(count).arg(at)};
+    if (Status unused = checkUnused(frames.value(), frame.name, -1); !unused)
+        return Error{unused.error()};
+
+    const qint64 where = at == count ? frameEnd(frames->last()) : frameStart(frames.value()[at]);
+    QList<PixFrame> intended = framesOf(pix, frames.value());
+    intended.insert(at, frame);
+    return readBack(spliced(pix, where, where, encodeFrame(frame)), intended);
+}
+
+Result<QByteArray> removeFrame(QByteArrayView pix, int k)
+{
+    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    if (!frames)
+        return Error{frames.error()};
+    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
+        return Error{exists.error()};
+    if (frames->size() == 1)
+        return Error{QStringLiteral("\"%1\" is the file's only frame; a PIX file without frames cannot be read.")
+                         .arg(printable(frames->first().name))};
+
+    const FrameLocation& frame = frames.value()[k];
+    QList<PixFrame> intended = framesOf(pix, frames.value());
+    intended.removeAt(k);
+    return readBack(spliced(pix, frameStart(frame), frameEnd(frame), {}), intended);
+}
+
+Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName)
+{
+    if (Status valid = checkFrameName(newName); !valid)
+        return Error{valid.error()};
+    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    if (!frames)
+        return Error{frames.error()};
+    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
+        return Error{exists.error()};
+    if (Status unused = checkUnused(frames.value(), newName, k); !unused)
+        return Error{unused.error()};
+
+    const FrameLocation& frame = frames.value()[k];
+    const qint64 nameStart = frame.offset + 10;
+    QByteArray out = spliced(pix, nameStart, nameStart + frame.name.size(), newName);
+    putBigEndian(out, frameStart(frame) + 4, kHeaderBlockFixedBytes + quint32(newName.size()), 4);
+    QList<PixFrame> intended = framesOf(pix, frames.value());
+    intended[k].name = newName;
+    return readBack(std::move(out), intended);
+}
+
+Result<QByteArray> packFrames(const QList<PixFrame>& frames)
+{
+    if (frames.isEmpty())
+        return Error{QStringLiteral("A PIX file needs at least one frame.")};
+    for (int k = 0; k < frames.size(); ++k) {
+        if (Status valid = checkFrameName(frames[k].name); !valid)
+            return Error{valid.error()};
+        if (Status valid = checkImage(frames[k].image); !valid)
+            return Error{QStringLiteral("%1: %2").arg(printable(frames[k].name), valid.error())};
+        for (int j = 0; j < k; ++j) {
+            if (frames[j].name == frames[k].name)
+                return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3); the second could not be "
+                                            "chosen by name.").arg(printable(frames[k].name)).arg(j).arg(k)};
+        }
+    }
+    return readBack(encodePix(frames), frames);
+}
+
+} // namespace quill

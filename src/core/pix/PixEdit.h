@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/pix/IndexedImage.h"
+#include "core/pix/PixWriter.h"
+#include "core/pix/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace quill {
+
+// Authoring on a PIX file's bytes: each function takes the file as it is and
+// gives the whole new file, or says why not. None of them touches a disk; the
+// caller puts the result through the locked, backed-up rewrite. Every result
+// has been indexed again and lists exactly the frames intended (names, sizes
+// and pixels), and the frames not named in a call keep their bytes.
+
+// The game names its frames as DOS files, at most 8 + 1 + 3 characters; the
+// game's own reader finds a later frame's name, its 0 and the 4-byte marker
+// within 17 bytes, which leaves room for no more.
+inline constexpr int kMaxFrameNameLength = 12;
+
+// Passed as `at` to addFrame: after the last frame.
+inline constexpr int kAfterLastFrame = -1;
+
+// Whether `name` can be written as a frame name and read back as the same
+// frame: 1 to kMaxFrameNameLength visible ASCII characters, none of them '!'
+// (the byte that ends a name for the game's reader).
+Status checkFrameName(QByteArrayView name);
+
+// The frame name `pack` gives a picture: its file name upper-cased, the last
+// extension replaced by ".PIX" (bricks.png gives BRICKS.PIX, as the game's
+// frames are named). Fails when the result is no valid frame name.
+Result<QByteArray> frameNameForPicture(const QString& picturePath);
+
+// Frame k (0 = first) with `image` as its pixels. A picture of another size
+// resizes the frame: its row length, second size value and height, its pixel
+// block's length and pixel count are rewritten; every other byte of the frame
+// is kept as the file has it.
+Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image);
+
+// A new frame before frame `at` (0 to the frame count, or kAfterLastFrame),
+// laid out as encodePix lays out frames. The name must be valid and not be
+// the name of a frame the file already has.
+Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at = kAfterLastFrame);
+
+// The file without frame k. The last frame cannot be removed: a PIX file
+// without frames is not a PIX file.
+Result<QByteArray> removeFrame(QByteArrayView pix, int k);
+
+// Frame k under `newName` (valid, and no other frame's name). The header
+// block's length follows the name's; every other byte is kept.
+Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName);
+
+// A new PIX file of `frames`, in order, with the 16-byte lead-in the game's
+// files start with. Names must be valid and distinct.
+Result<QByteArray> packFrames(const QList<PixFrame>& frames);
+
+} // namespace quill

@@ -196,27 +196,38 @@ void TestForm1::damagedFileKeepsThePicture()
 
 void TestForm1::commandLineFile_data()
 {
-    QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<QString>("loaded");
-    QTest::newRow("bare name gets upper case and .PIX") << "  roads " << "ROAD.PIX Loaded.";
-    QTest::newRow("lower-case extension is not doubled") << "roads.pix" << "ROAD.PIX Loaded.";
-    QTest::newRow("upper-case extension kept") << "ROADS.PIX" << "ROAD.PIX Loaded.";
-    QTest::newRow("spaces only is no file") << "   " << "";
-    QTest::newRow("a full path opens that file as named") << "@roads.pix" << "ROAD.PIX Loaded.";
+    QTest::addColumn<QString>("commandLine"); // @ stands for the game's pixelmap folder
+    QTest::addColumn<QString>("loaded");      // the status strip; "" when nothing was opened
+    QTest::addColumn<QString>("listed");      // the file list's folder under the pixelmap folder
+    QTest::newRow("bare name gets upper case and .PIX") << "  roads " << "ROAD.PIX Loaded." << "";
+    QTest::newRow("lower-case extension is not doubled") << "roads.pix" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("upper-case extension kept") << "ROADS.PIX" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("spaces only is no file") << "   " << "" << "";
+    QTest::newRow("a full path opens that file as named") << "@roads.pix" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("a folder under the pixelmap keeps its case") << "SubDir/lower" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a folder typed in another case is found") << "subdir\\LOWER.pix" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a full folder path with a bare name") << "@SUBDIR/lower" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a folder that is not there: said, the list stays")
+        << "Gone/roads" << "File not found: @Gone/ROADS.PIX" << "";
 }
 
 void TestForm1::commandLineFile()
 {
     QFETCH(QString, commandLine);
     QFETCH(QString, loaded);
+    QFETCH(QString, listed);
     MainWindowFixture f;
     f.addPix(QStringLiteral("roads.pix"), roadFrames()); // on disk in lower case
-    if (commandLine.startsWith(QLatin1Char('@')))
-        commandLine = f.pixelmap() + commandLine.mid(1);
-    f.open(commandLine);
+    QVERIFY(QDir(f.pixelmap()).mkdir(QStringLiteral("SubDir")));
+    f.addPix(QStringLiteral("SubDir/lower.pix"), {patternFrame("SUB.PIX", 4, 4)});
+    const auto expand = [&](QString text) { return text.replace(QLatin1Char('@'), f.pixelmap()); };
+    f.open(expand(commandLine));
     const QStringList lines = f.child<StatusStrip>("Message")->lines();
-    QCOMPARE(lines, loaded.isEmpty() ? QStringList() : QStringList{loaded});
+    QCOMPARE(lines, loaded.isEmpty() ? QStringList() : QStringList{QDir::toNativeSeparators(expand(loaded))});
     QCOMPARE(f.child<QPushButton>("ExportButton")->isEnabled(), !loaded.isEmpty());
+    const QString folder = QDir::cleanPath(f.pixelmap() + listed);
+    QCOMPARE(f.child<DirList>("Dir1")->path(), QDir::toNativeSeparators(folder));
+    QCOMPARE(f.child<FileList>("File")->path(), QDir::toNativeSeparators(folder));
 }
 
 void TestForm1::unreadableDriveIsReported()

@@ -4,6 +4,7 @@
 
 #include "ui/exchange/ExportSet.h"
 #include "core/game/CdDrives.h"
+#include "core/game/GameDir.h"
 #include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
@@ -229,7 +230,10 @@ bool askForGameDir(AppState& state, QWidget* parent)
     state.carmaDir().clear();
     CarmaPath window(state, parent);
     window.exec();
-    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
+    if (state.carmaDir() == QLatin1String(kCarmaPathCancelled))
+        return false;
+    state.carmaDir() = absoluteGameDir(state.carmaDir());
+    return true;
 }
 
 } // namespace quill

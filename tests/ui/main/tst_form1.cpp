@@ -5,6 +5,7 @@
 #include "ui/main/ImageView.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/StatusStrip.h"
+#include "core/game/ConfigFile.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "support/Fixtures.h"
@@ -59,6 +60,7 @@ private slots:
     void unreadableDriveIsReported();
     void controlsStartDisabled();
     void droppedFileOpens();
+    void relativeGameFolderStaysTheSame();
     void resizeRules_data();
     void resizeRules();
 };
@@ -257,6 +259,28 @@ void TestForm1::controlsStartDisabled()
     QVERIFY(f.child<QPushButton>("LaunchButton")->isEnabled());
     QVERIFY(f.child<QRadioButton>("Option1")->isChecked());
     QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(f.pixelmap()));
+}
+
+// A game folder stored relative to the folder the program is started in: the
+// program makes its own folder current, and the file list, the palettes and
+// the launch must still find the game where it was tested.
+void TestForm1::relativeGameFolderStaysTheSame()
+{
+    MainWindowFixture f;
+    f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
+    const QFileInfo game(QDir::cleanPath(f.gameDir()));
+    QVERIFY(writeConfigDefaults(f.appDir() + QStringLiteral("QUILLMRK.CFG"), game.fileName()).ok());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(game.path()));
+    f.open(QStringLiteral("roads"));
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(previous);
+
+    QCOMPARE(QFileInfo(current).canonicalFilePath(), QFileInfo(f.appDir()).canonicalFilePath());
+    QCOMPARE(f.state().carmaDir(), QDir::toNativeSeparators(f.gameDir()));
+    QCOMPARE(f.child<DirList>("Dir1")->path(), QDir::toNativeSeparators(QDir::cleanPath(f.pixelmap())));
+    QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
 }
 
 void TestForm1::droppedFileOpens()

@@ -15,6 +15,24 @@ QString ellipsisFor(const QFontMetrics& metrics)
     return metrics.inFontUcs4(0x2026) ? QString(QChar(0x2026)) : QStringLiteral("...");
 }
 
+// The line up to its last whole word that fits, and the mark.
+QString lastWholeWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis = ellipsisFor(metrics);
+    QString kept;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        const QString longer = kept.isEmpty() ? word : kept + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(longer + ellipsis) > width)
+            break;
+        kept = longer;
+    }
+    if (kept.trimmed().isEmpty()) // a first word wider than the strip
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return kept + ellipsis;
+}
+
 struct Span {
     qsizetype start = 0;
     qsizetype length = 0;
@@ -56,9 +74,9 @@ QString shortenedMiddle(const QString& before, const QString& part, const QStrin
     return {};
 }
 
-// The path's folders give up their middle, the file's name kept whole, or
-// all of them give way to the ellipsis; when the name alone is too long, the
-// whole path gives up its middle.
+// The path's folders give up their middle, the file's name and what follows
+// kept whole; where even that is too wide, the folders give way to the mark
+// and the line stops after a whole word.
 QString withShortPath(const QString& text, const QFontMetrics& metrics, int width)
 {
     const Span path = longestPath(text);
@@ -66,29 +84,11 @@ QString withShortPath(const QString& text, const QFontMetrics& metrics, int widt
         return {};
     const QString before = text.left(path.start);
     const QString whole = text.mid(path.start, path.length);
-    const QString after = text.mid(path.start + path.length);
-    const qsizetype cut = std::max(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\'))) + 1;
-    const QString name = whole.mid(cut) + after;
-    if (const QString line = shortenedMiddle(before, whole.left(cut), name, metrics, width); !line.isEmpty())
+    const qsizetype cut = std::max(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\')));
+    const QString rest = whole.mid(cut) + text.mid(path.start + path.length); // from the last separator on
+    if (const QString line = shortenedMiddle(before, whole.left(cut), rest, metrics, width); !line.isEmpty())
         return line;
-    if (const QString line = before + ellipsisFor(metrics) + whole.mid(cut - 1, 1) + name; metrics.horizontalAdvance(line) <= width)
-        return line;
-    return shortenedMiddle(before, whole, after, metrics, width);
-}
-
-QString lastWholeWords(const QString& text, const QFontMetrics& metrics, int width)
-{
-    const QString ellipsis = ellipsisFor(metrics);
-    QString kept;
-    for (const QString& word : text.split(QLatin1Char(' '))) {
-        const QString longer = kept.isEmpty() ? word : kept + QLatin1Char(' ') + word;
-        if (metrics.horizontalAdvance(longer + ellipsis) > width)
-            break;
-        kept = longer;
-    }
-    if (kept.trimmed().isEmpty()) // a first word wider than the strip
-        return metrics.elidedText(text, Qt::ElideRight, width);
-    return kept + ellipsis;
+    return lastWholeWords(before + ellipsisFor(metrics) + rest, metrics, width);
 }
 
 } // namespace

@@ -22,54 +22,59 @@ private slots:
 void TestStatusStrip::longLinesAreShortenedVisibly_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("start"); // what the shown line must start with
-    QTest::addColumn<QString>("end");   // and end with; empty: the line ends after a whole word
+    QTest::addColumn<QString>("start");  // what the shown line starts with
+    QTest::addColumn<QString>("whole");  // a piece it shows whole
+    QTest::addColumn<QString>("ending"); // what it ends with; "cut": a mark after a whole word
 
     const QString deep = QStringLiteral("/home/player/games/carmageddon/data/pixelmap/");
-    QTest::newRow("short: shown whole") << "ROAD.PIX Loaded." << "ROAD.PIX Loaded." << "ROAD.PIX Loaded.";
-    QTest::newRow("a long path gives up its folders' middle, its file and the reason stay")
-        << "Cannot write " + deep + "ROADS.BAK: Disk full" << "Cannot write /" << "/ROADS.BAK: Disk full";
-    QTest::newRow("a long reason too: the path gives up its middle, the reason stays")
-        << "Cannot open " + deep + "ROADS.PIX: Permission denied" << "Cannot open /" << ".PIX: Permission denied";
-    QTest::newRow("a path with spaces in its folders is one path")
-        << "Cannot read /my games/the carma install/data/pixelmap/CARS.PIX: Input/output error" << "Cannot read /"
-        << "/CARS.PIX: Input/output error";
+    QTest::newRow("short: shown whole") << "ROAD.PIX Loaded." << "ROAD.PIX Loaded." << "" << "ROAD.PIX Loaded.";
+    QTest::newRow("a long path gives up its folders' middle, the file and the reason stay")
+        << "Cannot write " + deep + "ROADS.BAK: Disk full" << "Cannot write /" << "/ROADS.BAK: Disk full" << "/ROADS.BAK: Disk full";
+    QTest::newRow("a path with spaces in its folders, a reason with a slash")
+        << "Cannot read /my games/the carma install/data/pixelmap/CARS.PIX: I/O error" << "Cannot read /" << "/CARS.PIX: I/O error"
+        << "/CARS.PIX: I/O error";
+    QTest::newRow("a long reason too: the folders go, the file stays, the reason stops after a word")
+        << "Cannot open " + deep + "ROADS.PIX: No such file or directory" << "Cannot open " << "/ROADS.PIX: No such" << "cut";
     QTest::newRow("no path: stops after a whole word")
         << "The frame's rows run past the end of the file, so the picture cannot be read back from it at all" << "The frame's rows"
-        << "";
-    QTest::newRow("a single word wider than the strip") << QString(90, QLatin1Char('W')) << "WWW" << "";
+        << "" << "cut";
+    QTest::newRow("a single word wider than the strip") << QString(90, QLatin1Char('W')) << "WWW" << "" << "cut";
 }
 
 void TestStatusStrip::longLinesAreShortenedVisibly()
 {
     QFETCH(QString, text);
     QFETCH(QString, start);
-    QFETCH(QString, end);
+    QFETCH(QString, whole);
+    QFETCH(QString, ending);
     MainWindowFixture f;
     f.open();
     auto* strip = f.child<StatusStrip>("Message");
     strip->print(text);
 
     const QString shown = strip->shownLine(0);
+    const QFontMetrics metrics = strip->fontMetrics();
     const int room = strip->contentsRect().width() - 4;
-    QVERIFY2(strip->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
     QCOMPARE(strip->toolTip(), text);
     QVERIFY2(shown.startsWith(start), qPrintable(shown));
-    const bool fits = strip->fontMetrics().horizontalAdvance(text) <= room;
+    QVERIFY2(shown.contains(whole), qPrintable(shown));
+    const bool fits = metrics.horizontalAdvance(text) <= room;
     QCOMPARE(shown == text, fits);
     if (fits)
         return;
-    QVERIFY2(shown.contains(QChar(0x2026)) || shown.contains(QLatin1String("...")), qPrintable(shown));
-    if (!end.isEmpty()) {
-        QVERIFY2(shown.endsWith(end), qPrintable(shown));
+    const QString mark = shown.contains(QChar(0x2026)) ? QString(QChar(0x2026)) : QStringLiteral("...");
+    QVERIFY2(shown.contains(mark), qPrintable(shown));
+    if (ending != QLatin1String("cut")) {
+        QVERIFY2(shown.endsWith(ending), qPrintable(shown));
         return;
     }
-    // Up to its mark, the line is the text's beginning, ending where a word does
-    // (or inside the one word there is).
-    QString kept = shown;
-    kept.chop(shown.endsWith(QChar(0x2026)) ? 1 : 3);
-    QVERIFY2(text.startsWith(kept), qPrintable(shown));
-    QVERIFY2(!text.contains(QLatin1Char(' ')) || text.at(kept.size()) == QLatin1Char(' '), qPrintable(shown));
+    // The last word before the mark is a whole word of the text (or the start
+    // of its only word).
+    QVERIFY2(shown.endsWith(mark), qPrintable(shown));
+    const QString lastWord = shown.chopped(mark.size()).section(QLatin1Char(' '), -1);
+    QVERIFY2(text.contains(lastWord + QLatin1Char(' ')) || (!text.contains(QLatin1Char(' ')) && text.startsWith(lastWord)),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(TestStatusStrip)

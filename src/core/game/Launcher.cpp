@@ -135,7 +135,8 @@ Result<LaunchCommand> onWindows(const LaunchRequest& request, const Runners& run
     // A batch file runs only inside the command interpreter, which reads the
     // whole line again: the parameters reach it without its separators.
     const QString interpreter = runners.commandInterpreter.isEmpty() ? QStringLiteral("cmd.exe") : runners.commandInterpreter;
-    return LaunchCommand{interpreter, QStringList{QStringLiteral("/c"), request.gameFile} + gameArguments(request.settings, LaunchHost::Windows, true),
+    return LaunchCommand{interpreter,
+                         QStringList{QStringLiteral("/c"), request.gameFile} + gameArguments(request.settings, LaunchHost::Windows, true),
                          request.gameDir};
 }
 

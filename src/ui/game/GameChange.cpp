@@ -36,7 +36,8 @@ void makePixelmapIfMissing(const QString& carmaDir, QWidget* parent)
     if (made)
         showMessage(parent, QStringLiteral("%1, so it was made:\r%2").arg(missing, made.value()));
     else
-        showStop(parent, QStringLiteral("%1, and it could not be made:\r%2\r\rThe file list stays where it was.").arg(missing, made.error()));
+        showStop(parent,
+                 QStringLiteral("%1, and it could not be made:\r%2\r\rThe file list stays where it was.").arg(missing, made.error()));
 }
 
 enum class Outcome { Changed, Cancelled };

@@ -51,8 +51,7 @@ Span longestPath(const QString& text)
         qsizetype stop = text.indexOf(QLatin1String(": "), start);
         if (stop < 0)
             stop = text.size();
-        const qsizetype lastSeparator = std::max(text.lastIndexOf(QLatin1Char('/'), stop - 1), text.lastIndexOf(QLatin1Char('\\'), stop - 1));
-        qsizetype end = lastSeparator;
+        qsizetype end = std::max(text.lastIndexOf(QLatin1Char('/'), stop - 1), text.lastIndexOf(QLatin1Char('\\'), stop - 1));
         while (end < stop && !text.at(end).isSpace())
             ++end;
         if (end - start > longest.length)

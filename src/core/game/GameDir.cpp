@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -43,6 +44,15 @@ std::optional<int> checkGameDir(const QString& dir)
             return static_cast<int>(i);
     }
     return std::nullopt;
+}
+
+QString absoluteGameDir(const QString& dir)
+{
+    if (dir.isEmpty() || QFileInfo(dir).isAbsolute())
+        return dir;
+    const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const bool endsInSeparator = dir.endsWith(QLatin1Char('/')) || dir.endsWith(QDir::separator());
+    return endsInSeparator ? withTrailingSeparator(absolute) : absolute;
 }
 
 QString appDirFor(const QString& executableDir)

@@ -17,6 +17,12 @@ extern const std::array<const char*, 7> kGameCandidates;
 // none does, whether or not `dir` exists.
 std::optional<int> checkGameDir(const QString& dir);
 
+// The game directory as the program keeps it: a relative one is made
+// absolute against the current directory, the one it is tested in, since the
+// program makes its own folder current afterwards and would look elsewhere.
+// A trailing separator is kept; an empty text (no choice) stays empty.
+QString absoluteGameDir(const QString& dir);
+
 // The program's own directory (AppDir): the executable's folder when a file
 // can be created there, else the per-user application data folder (created
 // on demand). Always ends in the host's separator.

@@ -63,9 +63,10 @@ struct LaunchCommand {
 };
 
 // The process that starts the game. The user's parameters become separate
-// arguments, split into words as a shell would split them but never given to
-// one, so they cannot start anything else. An Error when the runner the game
-// needs is missing.
+// arguments, split into words as the host's command lines split them (POSIX
+// shell quoting and backslashes; on Windows its own rules) but never given to
+// a shell, so they cannot start anything else. An Error, worded for the user,
+// when the runner the game needs is missing or cannot take the game folder.
 Result<LaunchCommand> launchCommandFor(const LaunchRequest& request, const Runners& runners);
 
 // Starts the command without waiting for it; an Error when it cannot start.

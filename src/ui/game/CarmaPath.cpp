@@ -4,6 +4,7 @@
 
 #include "ui/exchange/ExportSet.h"
 #include "core/game/CdDrives.h"
+#include "core/game/GameDir.h"
 #include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
@@ -40,8 +41,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, Qt::Align
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* button = named(new QPushButton(QString::fromLatin1(caption), parent), name);
-    // Enter belongs to the entry box; a button only reacts to a click or Space.
-    button->setAutoDefault(false);
+    // Enter on a focused button presses that button, as Space does; with the
+    // focus anywhere else the window's default, Ok, takes it.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -86,6 +88,7 @@ void CarmaPath::buildControls()
     m_text1 = named(new QLineEdit(this), "Text1");
     placeTwips(m_text1, 120, 495, 5070, 315);
     m_command1 = makeButton(this, "Command1", "Ok");
+    m_command1->setDefault(true);
     placeTwips(m_command1, 5355, 120, 1215, 375);
     m_command2 = makeButton(this, "Command2", "Cancel");
     placeTwips(m_command2, 5355, 570, 1215, 375);
@@ -229,7 +232,10 @@ bool askForGameDir(AppState& state, QWidget* parent)
     state.carmaDir().clear();
     CarmaPath window(state, parent);
     window.exec();
-    return state.carmaDir() != QLatin1String(kCarmaPathCancelled);
+    if (state.carmaDir() == QLatin1String(kCarmaPathCancelled))
+        return false;
+    state.carmaDir() = absoluteGameDir(state.carmaDir());
+    return true;
 }
 
 } // namespace quill

@@ -16,7 +16,8 @@ struct AppState;
 inline constexpr const char* kCarmaPathCancelled = "Cancel";
 
 // Opens the game-location window for a fresh answer (CarmaDir emptied
-// first); false when the user cancelled.
+// first); false when the user cancelled. A relative answer is made absolute
+// against the current directory (absoluteGameDir).
 bool askForGameDir(AppState& state, QWidget* parent);
 
 // The game-location window "Where is Carmageddon!?". Its result goes to

@@ -1,11 +1,15 @@
 #include "ui/game/GameChange.h"
 
 #include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocator.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
 #include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "core/pix/GamePaths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quill {
 
@@ -17,6 +21,23 @@ QString unexpectedErrorText(const QString& description)
                           "The error message reported was:\r%1\r\r"
                           "This may make the program unstable.")
         .arg(description);
+}
+
+// The lists can only show a pixelmap folder that is there: a missing one is
+// made, and the user hears of it either way, for when it cannot be made the
+// lists stay on the folder they showed before.
+void makePixelmapIfMissing(const QString& carmaDir, QWidget* parent)
+{
+    if (QFileInfo(resolveGamePath(carmaDir, QStringLiteral("data/pixelmap"))).isDir())
+        return;
+    const QString missing = QStringLiteral("%1 has no %2 folder for the game's PIX files")
+                                .arg(carmaDir, QDir::toNativeSeparators(QStringLiteral("data/pixelmap")));
+    const Result<QString> made = pixelmapDirFor(carmaDir);
+    if (made)
+        showMessage(parent, QStringLiteral("%1, so it was made:\r%2").arg(missing, made.value()));
+    else
+        showStop(parent,
+                 QStringLiteral("%1, and it could not be made:\r%2\r\rThe file list stays where it was.").arg(missing, made.error()));
 }
 
 enum class Outcome { Changed, Cancelled };
@@ -56,6 +77,7 @@ void changeGameDir(AppState& state, QWidget* parent, const std::function<void()>
         state.carmaDir() = remembered;
         return;
     }
+    makePixelmapIfMissing(state.carmaDir(), parent);
     // The colour tables stay those of the old directory until something
     // loads them again.
     if (showGame)

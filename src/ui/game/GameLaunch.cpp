@@ -56,11 +56,18 @@ void launchGame(AppState& state, QWidget* parent)
         showMessage(parent, failureFor(version));
         return;
     }
-    if (askYesNo(parent, questionFor(version)) != Answer::Yes)
-        return;
+    // What will run the game is settled before the question: a missing
+    // runner, or a folder it cannot take, is told in its own words (the game
+    // file is there, so "EXE not found" would mislead) and nothing is asked.
     const Result<LaunchCommand> command =
         launchCommandFor({thisHost(), state.carmaDir(), *gameFile, state.settings}, findRunners(thisHost()));
-    if (!command || !startDetached(command.value()))
+    if (!command) {
+        showMessage(parent, command.error());
+        return;
+    }
+    if (askYesNo(parent, questionFor(version)) != Answer::Yes)
+        return;
+    if (!startDetached(command.value()))
         showMessage(parent, failureFor(version));
 }
 

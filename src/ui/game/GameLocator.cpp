@@ -31,11 +31,13 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
     if (!read)
         return Error{read.error()};
     state.settings = std::move(read.value());
+    state.carmaDir() = absoluteGameDir(state.carmaDir());
 
     if (state.carmaDir().isEmpty()) {
         if (!askForGameDir(state, parent))
             return StartupOutcome::Quit;
-        // Stored exactly as entered, before the separator is added.
+        // Stored as entered (a relative one made absolute), before the
+        // separator is added.
         if (const Status stored = storeWithDefaults(state); !stored)
             return Error{stored.error()};
     }

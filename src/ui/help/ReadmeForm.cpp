@@ -8,7 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QKeyEvent>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace quill {
 
@@ -20,8 +24,6 @@ constexpr int kHeightTwips = 4950;
 constexpr qint64 kMaxReadmeBytes = qint64(1) << 20;
 
 const QString kLineEnd = QStringLiteral("\r\n");
-// How a lone LF shows inside its line, since the text box would break there.
-constexpr char16_t kLineFeedSymbol = u'\u240A';
 
 QFont docFont()
 {
@@ -32,6 +34,33 @@ QFont docFont()
     font.setFixedPitch(true);
     font.setPointSize(9);
     return font;
+}
+
+// Whether `font`, or a face the system falls back on, has a glyph for `c`:
+// glyph 0 is the empty box drawn for a missing one.
+bool drawable(const QFont& font, QChar c)
+{
+    QTextLayout layout(QString(c), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return !runs.isEmpty() && std::all_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        return !glyphs.isEmpty() && !glyphs.contains(0);
+    });
+}
+
+// How a lone LF shows inside its line, since the text box would break there:
+// the line-feed symbol, or an arrow where no face has it, or at least a space
+// rather than an empty box.
+QChar lineFeedMark(const QFont& font)
+{
+    for (const QChar mark : {QChar(0x240A), QChar(0x21B5)}) {
+        if (drawable(font, mark))
+            return mark;
+    }
+    return QLatin1Char(' ');
 }
 
 // Said in the window itself, which would otherwise open empty.
@@ -93,7 +122,8 @@ void ReadmeText::setText(const QString& text)
     m_text = text;
     QString shown = text;
     shown.replace(kLineEnd, QString(QChar::ParagraphSeparator));
-    shown.replace(QLatin1Char('\n'), QChar(kLineFeedSymbol));
+    if (shown.contains(QLatin1Char('\n')))
+        shown.replace(QLatin1Char('\n'), lineFeedMark(font()));
     setPlainText(shown);
 }
 

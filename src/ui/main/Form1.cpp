@@ -12,6 +12,7 @@
 #include "ui/game/GameLocator.h"
 #include "ui/game/Options.h"
 #include "ui/help/AboutForm.h"
+#include "core/pix/GamePaths.h"
 #include "core/pix/Version.h"
 
 #include <QCloseEvent>
@@ -68,6 +69,24 @@ QScrollBar* bar(QWidget* parent, const char* name, int minimum, int maximum, int
     result->setEnabled(false);
     placeTwips(result, left, 30, 975, 255);
     return result;
+}
+
+// Only the file's own name is upper-cased and given ".PIX"; the parts past
+// the deepest folder that exists as typed are found without regard to case. A
+// relative folder lies under the file list's, where a bare name is looked for.
+QString commandLinePixPath(const QString& typed, const QString& listFolder)
+{
+    const qsizetype cut = std::max(typed.lastIndexOf(QLatin1Char('/')), typed.lastIndexOf(QLatin1Char('\\')));
+    const QString folder = QString(typed.left(cut + 1)).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString rest = typed.mid(cut + 1).toUpper();
+    if (!rest.endsWith(QLatin1String(".PIX")))
+        rest += QLatin1String(".PIX");
+    QString base = QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : listFolder + QLatin1Char('/') + folder);
+    for (QFileInfo info(base); !info.isDir() && info.path() != base; info.setFile(base)) {
+        rest = info.fileName() + QLatin1Char('/') + rest;
+        base = info.path();
+    }
+    return resolveGamePath(base, rest);
 }
 
 } // namespace
@@ -247,23 +266,19 @@ void Form1::pointAtGame()
 
 void Form1::openCommandLineFile(const QString& commandLine)
 {
-    QString name = commandLine.trimmed();
+    const QString name = commandLine.trimmed();
     if (name.isEmpty())
         return;
     // A file manager or the desktop entry passes a full path: that very file,
     // whatever its case, on a file system that tells cases apart.
     if (QFileInfo(name).isFile() && openPixFile(QFileInfo(name).absoluteFilePath()))
         return;
-    name = name.toUpper();
-    if (!name.endsWith(QLatin1String(".PIX")))
-        name += QLatin1String(".PIX");
-    if (!m_file->setFileName(name)) {
-        enableFileControls();
-        clearMessage();
-        m_message->print(QStringLiteral("File not found: %1").arg(name));
+    const QString path = commandLinePixPath(name, m_file->path());
+    if (openPixFile(path))
         return;
-    }
-    selectFile();
+    enableFileControls();
+    clearMessage();
+    m_message->print(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 namespace {

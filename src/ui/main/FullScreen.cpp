@@ -6,9 +6,31 @@
 
 namespace quill {
 
-FullScreen::FullScreen(const QImage& picture, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+namespace {
+
+// A frameless tool window above the others: window managers keep tool
+// windows (and windows made transient for the main window, as Qt makes a tool
+// window with a parent) out of the task bar, and Windows does the same for
+// its tool windows. Unlike a window that bypasses the window manager, it
+// still gets the keyboard focus, which any key needs to close it.
+constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+QScreen* screenFor(const QWidget* parent)
+{
+    QScreen* shownOn = parent ? parent->screen() : nullptr;
+    return shownOn ? shownOn : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+FullScreen::FullScreen(const QImage& picture, QWidget* parent) : QWidget(parent, kFlags)
 {
     setObjectName(QStringLiteral("FullScreen"));
+    // Covering the screen does not wait for a window manager to honour the
+    // full-screen state; some never do for a tool window, and without one
+    // nothing would.
+    if (const QScreen* shownOn = screenFor(parent))
+        setGeometry(shownOn->geometry());
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette colours = palette();

@@ -12,10 +12,14 @@ namespace {
 
 constexpr QColor kLightGrey(192, 192, 192);
 
-// The bars' maximum: the nearest whole number to the overhang over 3.
-int overhangMaximum(int overhang)
+// The bar's maximum for a picture `extent` long seen through `visible`
+// pixels: the value that puts its far edge at or inside the visible end.
+// Rounding to the nearest value, as the old layout did, could leave up to
+// a pixel beyond it; rounding down (the values are negative) never does.
+int farEdgeMaximum(int visible, int extent)
 {
-    return int(std::lround(overhang / double(ImageView::kScrollUnit)));
+    const int overhang = visible - extent;
+    return int(std::floor(overhang / double(ImageView::kScrollUnit)));
 }
 
 RangeScrollBar* makeBar(Qt::Orientation orientation, const char* name, QWidget* parent)
@@ -69,7 +73,6 @@ void ImageView::layoutView(const QImage& picture, int zoom, int innerHeight, int
 
     const bool tooTall = y() + height() > innerHeight;
     if (tooTall) {
-        m_scroll->setRangeLimits(1, overhangMaximum(innerHeight - height() - y()));
         m_scroll->resize(barWidth, innerHeight - y() - barHeight - 4);
         m_hscroll->move(m_hscroll->x(), innerHeight - barHeight - y() - 4);
         placeBlock();
@@ -82,7 +85,6 @@ void ImageView::layoutView(const QImage& picture, int zoom, int innerHeight, int
 
     const bool tooWide = x() + width() > containerLeft;
     if (tooWide) {
-        m_hscroll->setRangeLimits(1, overhangMaximum(containerLeft - width() - x()));
         m_hscroll->resize(containerLeft - x() - barWidth, barHeight);
         m_scroll->move(containerLeft - barWidth - x() + (tooTall ? 0 : 4), m_scroll->y());
         m_hscroll->show();
@@ -94,6 +96,15 @@ void ImageView::layoutView(const QImage& picture, int zoom, int innerHeight, int
         if (!tooTall)
             m_block->hide();
     }
+
+    // Measured against where the bars ended up: the horizontal bar sits 4
+    // pixels above the window's edge and covers the picture's last rows, so
+    // the picture must scroll up to its top, not to the window's edge.
+    if (tooTall)
+        m_scroll->setRangeLimits(1, farEdgeMaximum(m_hscroll->isHidden() ? innerHeight - y() - barHeight : m_hscroll->y(),
+                                                   m_stretch->height()));
+    if (tooWide)
+        m_hscroll->setRangeLimits(1, farEdgeMaximum(m_scroll->isHidden() ? width() - barWidth : m_scroll->x(), m_stretch->width()));
 
     m_scroll->setRangeValue(1);
     m_hscroll->setRangeValue(1);

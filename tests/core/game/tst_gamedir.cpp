@@ -103,6 +103,30 @@ private slots:
         QCOMPARE(found.value_or(-1), -1);
     }
 
+    void absoluteGameDir_data()
+    {
+        QTest::addColumn<QString>("given");    // $cwd: the current directory while it is made absolute
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("relative, without separator") << "game" << "$cwd/game";
+        QTest::newRow("relative, separator kept") << "game/" << "$cwd/game/";
+        QTest::newRow("relative with dots, cleaned") << "./old/../game" << "$cwd/game";
+        QTest::newRow("absolute: left exactly as given") << "$cwd/x/../game/" << "$cwd/x/../game/";
+        QTest::newRow("empty stays empty, not the current directory") << "" << "";
+    }
+    void absoluteGameDir()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(scratch.path()));
+        const QString cwd = QDir::currentPath();
+        const QString made = quill::absoluteGameDir(QString(given).replace(QLatin1String("$cwd"), cwd));
+        QDir::setCurrent(previous);
+        QCOMPARE(QDir::fromNativeSeparators(made), expected.replace(QLatin1String("$cwd"), cwd));
+    }
+
     void appDirForWritableFolder_data()
     {
         QTest::addColumn<bool>("trailingSeparator");

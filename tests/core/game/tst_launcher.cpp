@@ -111,7 +111,7 @@ private slots:
         QTest::addColumn<int>("svga");
         QTest::addColumn<QString>("param");
         QTest::addColumn<Runners>("runners");
-        QTest::addColumn<QString>("program"); // empty: no process can be made
+        QTest::addColumn<QString>("program"); // or "error: " and what the user is told
         QTest::addColumn<QStringList>("arguments");
 
         const QString unixDir = QStringLiteral("/games/carma/");
@@ -121,9 +121,18 @@ private slots:
         QTest::newRow("wine: words as a shell splits them, none of them run")
             << LaunchHost::Unix << unixDir << "CARM95.EXE" << 0 << 1 << R"(-nosound "big map" 'a;b' $(rm -rf ~) `x` ;reboot)"
             << kAllRunners << "/usr/bin/wine"
-            << QStringList{"CARM95.EXE", "-hires", "-nosound", "big map", "'a;b'", "$(rm", "-rf", "~)", "`x`", ";reboot"};
+            << QStringList{"CARM95.EXE", "-hires", "-nosound", "big map", "a;b", "$(rm", "-rf", "~)", "`x`", ";reboot"};
+        QTest::newRow("wine: single quotes keep spaces, double quotes and backslashes")
+            << LaunchHost::Unix << unixDir << "CARM95.EXE" << 0 << 0 << "'c d' 'say \"hi\"' 'a\\b' '' x'y'\"z\"" << kAllRunners
+            << "/usr/bin/wine" << QStringList{"CARM95.EXE", "c d", "say \"hi\"", "a\\b", "", "xyz"};
+        QTest::newRow("wine: backslashes outside quotes and inside double quotes")
+            << LaunchHost::Unix << unixDir << "CARM95.EXE" << 0 << 0 << "a\\ b c\\\\d \\'e \"f\\\"g\" \"h\\i\" \"\\$j\" k\\" << kAllRunners
+            << "/usr/bin/wine" << QStringList{"CARM95.EXE", "a b", "c\\d", "'e", "f\"g", "h\\i", "$j", "k\\"};
+        QTest::newRow("wine: a quote left open runs to the end")
+            << LaunchHost::Unix << unixDir << "CARM95.EXE" << 0 << 0 << "-x 'open to  the end" << kAllRunners << "/usr/bin/wine"
+            << QStringList{"CARM95.EXE", "-x", "open to  the end"};
         QTest::newRow("wine missing") << LaunchHost::Unix << unixDir << "CARM95.EXE" << 0 << 0 << "" << Runners{{}, "/bin/dosbox", {}}
-                                      << "" << QStringList{};
+                                      << "error: wine was not found on the PATH." << QStringList{};
         QTest::newRow("dosbox: the batch file, high resolution, parameters")
             << LaunchHost::Unix << unixDir << "CARMA.BAT" << 1 << 1 << "-nosound" << kAllRunners << "/usr/bin/dosbox"
             << QStringList{"-c", "mount c \"/games/carma/\"", "-c", "c:", "-c", "CARMA.BAT -hires -nosound"};
@@ -134,10 +143,21 @@ private slots:
             << LaunchHost::Unix << unixDir << "CARMA.EXE" << 1 << 0 << "-a & del *.* | x > y < z ^ b" << kAllRunners << "/usr/bin/dosbox"
             << QStringList{"-c", "mount c \"/games/carma/\"", "-c", "c:", "-c", "CARMA.EXE -a  del *.*  x  y  z  b"};
         QTest::newRow("dosbox missing") << LaunchHost::Unix << unixDir << "CARMA.EXE" << 1 << 0 << "" << Runners{"/bin/wine", {}, {}}
-                                        << "" << QStringList{};
+                                        << "error: dosbox was not found on the PATH." << QStringList{};
+        QTest::newRow("dosbox: a folder whose name holds a double quote is refused")
+            << LaunchHost::Unix << QStringLiteral("/games/the \"best\"/") << "CARMA.EXE" << 1 << 0 << "" << kAllRunners
+            << "error: DOSBox cannot mount the game folder /games/the \"best\"/: its name holds a double quote (\"). Rename the "
+               "folder, or move the game to one without it."
+            << QStringList{};
+        QTest::newRow("wine: a folder with a double quote is no trouble")
+            << LaunchHost::Unix << QStringLiteral("/games/the \"best\"/") << "CARM95.EXE" << 0 << 0 << "" << kAllRunners
+            << "/usr/bin/wine" << QStringList{"CARM95.EXE"};
         QTest::newRow("Windows: the executable itself, in the game directory")
             << LaunchHost::Windows << winDir << "Carm95.EXE" << 0 << 1 << "-nosound \"big map\"" << kAllRunners
             << "D:\\CARMA\\Carm95.EXE" << QStringList{"-hires", "-nosound", "big map"};
+        QTest::newRow("Windows: its own rules, single quotes are plain characters")
+            << LaunchHost::Windows << winDir << "Carm95.EXE" << 0 << 0 << "'c d' a\\b" << kAllRunners << "D:\\CARMA\\Carm95.EXE"
+            << QStringList{"'c", "d'", "a\\b"};
         QTest::newRow("Windows: a DOS executable itself") << LaunchHost::Windows << winDir << "CARMDEMO.EXE" << 1 << 0 << "a&b"
                                                           << Runners{} << "D:\\CARMA\\CARMDEMO.EXE" << QStringList{"a&b"};
         QTest::newRow("Windows: a batch file through the interpreter, without its separators")
@@ -161,9 +181,9 @@ private slots:
 
         const Result<LaunchCommand> command =
             launchCommandFor({host, gameDir, file, settings(static_cast<qint16>(dos), static_cast<qint16>(svga), param)}, runners);
-        if (program.isEmpty()) {
+        if (program.startsWith(QLatin1String("error: "))) {
             QVERIFY(!command);
-            QVERIFY(!command.error().isEmpty());
+            QCOMPARE(command.error(), program.mid(7));
             return;
         }
         QVERIFY2(command, qPrintable(command.error()));

@@ -1,6 +1,7 @@
 #include "ui/game/CarmaPath.h"
 
 #include "core/game/AppState.h"
+#include "core/game/CdDrives.h"
 #include "ui/common/Twips.h"
 
 #include <QApplication>
@@ -268,7 +269,8 @@ private slots:
         QVERIFY(window.rect().contains(control->geometry()));
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             QCOMPARE(button->text(), caption);
-            QVERIFY(!button->autoDefault()); // Enter is the entry box's alone
+            QVERIFY(button->autoDefault()); // Enter presses the button that has the focus
+            QCOMPARE(button->isDefault(), name == QLatin1String("Command1"));
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), caption);
             // The whole text fits in its place with the font actually found.
@@ -277,6 +279,51 @@ private slots:
             QVERIFY(qobject_cast<QLineEdit*>(control) || qobject_cast<QFrame*>(control));
         }
         window.close();
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focused"); // a button, or "window" for none of them
+        QTest::addColumn<int>("code");        // what exec() returned; -1: the window stayed open
+        QTest::addColumn<QString>("carmaDir");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("Ok") << "Command1" << int(QDialog::Accepted) << "/typed" << "";
+        QTest::newRow("Cancel") << "Command2" << int(QDialog::Rejected) << "Cancel" << "";
+        QTest::newRow("Use CD: the scan runs, the window stays") << "Command4" << -1 << "" << "Error Finding CD-ROM drive!";
+        QTest::newRow("no button focused: Ok is the default") << "window" << int(QDialog::Accepted) << "/typed" << "";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, code);
+        QFETCH(QString, carmaDir);
+        QFETCH(QString, message);
+        setCdDriveProvider([] { return QList<CdDrive>{}; });
+        AppState state;
+        SeenMessage seen;
+        bool stayedOpen = false;
+
+        const Run run = runWindow(state, [&](CarmaPath& window) {
+            QTest::keyClicks(child<QLineEdit>(window, "Text1"), QStringLiteral("/typed"));
+            QWidget* target = focused == QLatin1String("window") ? static_cast<QWidget*>(&window)
+                                                                  : child<QPushButton>(window, qPrintable(focused));
+            target->setFocus();
+            if (!message.isEmpty())
+                answerNextMessage(seen);
+            QTest::keyClick(target, Qt::Key_Return);
+            stayedOpen = window.isVisible();
+            if (stayedOpen)
+                window.done(-1);
+        });
+        setCdDriveProvider({});
+
+        QVERIFY(run.found);
+        QCOMPARE(run.code, code);
+        QCOMPARE(stayedOpen, code == -1);
+        QCOMPARE(seen.text, message);
+        if (code != -1)
+            QCOMPARE(state.carmaDir(), carmaDir);
     }
 
     void fixedCentredModalWindow()

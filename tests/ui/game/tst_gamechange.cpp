@@ -51,6 +51,8 @@ void TestGameChange::init()
     writeFileOrFail(games.filePath(QStringLiteral("Other/carm95.exe")), "MZ");
     QVERIFY(games.mkpath(QStringLiteral("Bare/DATA")));
     writeFileOrFail(games.filePath(QStringLiteral("Bare/CARMDEMO.EXE")), "MZ");
+    QVERIFY(games.mkpath(QStringLiteral("NoData")));
+    writeFileOrFail(games.filePath(QStringLiteral("NoData/CARMA.EXE")), "MZ");
     QVERIFY(games.mkpath(QStringLiteral("Empty")));
     writeFileOrFail(games.filePath(QStringLiteral("Empty/README.TXT")), "not the game");
     m_f->open();
@@ -80,8 +82,16 @@ void TestGameChange::changeDir_data()
                                             << "$game/data/pixelmap";
     QTest::newRow("a game found: stored with its separator, listed")
         << QStringList{"$games/Other"} << QStringList{window} << "$games/Other/" << "$games/Other/" << "$games/Other/data/pixelmap";
-    QTest::newRow("a game without its pixelmap folder gets one")
-        << QStringList{"$games/Bare/"} << QStringList{window} << "$games/Bare/" << "$games/Bare/" << "$games/Bare/DATA/PIXELMAP";
+    QTest::newRow("a game without its pixelmap folder gets one, and says so")
+        << QStringList{"$games/Bare/"}
+        << QStringList{window, "message: $games/Bare/ has no data/pixelmap folder for the game's PIX files, so it was made:\n"
+                               "$games/Bare/DATA/PIXELMAP"}
+        << "$games/Bare/" << "$games/Bare/" << "$games/Bare/DATA/PIXELMAP";
+    QTest::newRow("a game without a data folder: said, the list stays")
+        << QStringList{"$games/NoData"}
+        << QStringList{window, "stop: $games/NoData/ has no data/pixelmap folder for the game's PIX files, and it could not be made:\n"
+                               "$games/NoData/DATA: the game's DATA folder does not exist.\n\nThe file list stays where it was."}
+        << "$games/NoData/" << "$games/NoData/" << "$game/data/pixelmap";
     QTest::newRow("a failed test asks again; Cancel keeps the directory written last")
         << QStringList{"$games/Missing", "cancel"} << QStringList{window, notFound, window} << "$game" << "$games/Missing/"
         << "$game/data/pixelmap";
@@ -132,6 +142,8 @@ void TestGameChange::changeDir()
         if (line.startsWith(QLatin1String("message: An Error")))
             line = line.section(QLatin1Char('\n'), 0, 1) + QLatin1Char('\n');
     }
+    for (QString& line : transcript)
+        line = QDir::toNativeSeparators(expand(line));
     QCOMPARE(seen, transcript);
     // Every opening proposes the directory in use, selected.
     QCOMPARE(proposals, QStringList(answers.size(), m_f->gameDir()));

@@ -194,6 +194,18 @@ Step acknowledge(const std::function<void()>& meanwhile = {})
     };
 }
 
+// The folder the program was started in, for the life of a test.
+class CurrentDir {
+public:
+    explicit CurrentDir(const QString& dir) : m_previous(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~CurrentDir() { QDir::setCurrent(m_previous); }
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+private:
+    QString m_previous;
+};
+
 // A temporary program folder beside a folder of game folders.
 struct Fixture {
     QTemporaryDir program;
@@ -235,34 +247,39 @@ private slots:
         QTest::addColumn<Start>("start");
         QTest::addColumn<QString>("gameFile");
         QTest::addColumn<bool>("typedWithSeparator");
+        QTest::addColumn<bool>("typedRelative"); // to the folder the program was started in
         QTest::addColumn<Press>("how");
 
         QTest::newRow("no file, CARMA.EXE, typed without separator, Ok")
-            << Start::NoFile << "CARMA.EXE" << false << Press::Ok;
+            << Start::NoFile << "CARMA.EXE" << false << false << Press::Ok;
         QTest::newRow("no file, lower-case carma.exe, typed with separator, Enter")
-            << Start::NoFile << "carma.exe" << true << Press::Enter;
-        QTest::newRow("0-byte file, CARMDEMO.EXE only") << Start::EmptyFile << "CARMDEMO.EXE" << false << Press::Ok;
+            << Start::NoFile << "carma.exe" << true << false << Press::Enter;
+        QTest::newRow("0-byte file, CARMDEMO.EXE only") << Start::EmptyFile << "CARMDEMO.EXE" << false << false << Press::Ok;
+        QTest::newRow("typed relative: stored and kept absolute") << Start::NoFile << "CARMA.EXE" << false << true << Press::Ok;
+        QTest::newRow("typed relative with separator") << Start::NoFile << "CARMA.EXE" << true << true << Press::Enter;
     }
     void firstStart()
     {
         QFETCH(Start, start);
         QFETCH(QString, gameFile);
         QFETCH(bool, typedWithSeparator);
+        QFETCH(bool, typedRelative);
         QFETCH(Press, how);
         Fixture fx;
         QVERIFY(fx.valid());
         fx.prepare(start);
         const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
         QVERIFY(!game.isEmpty());
-        const QString typed = typedWithSeparator ? withSlash(game) : game;
+        const QString typed = typedRelative ? QStringLiteral("Carma") : game;
+        const CurrentDir startedIn(fx.games.path());
 
-        ModalDriver driver({answerWindow(typed, how)});
+        ModalDriver driver({answerWindow(typedWithSeparator ? withSlash(typed) : typed, how)});
         QCOMPARE(fx.start(), StartupOutcome::Located);
 
         QCOMPARE(driver.transcript, QStringList{kEmptyWindow});
         QCOMPARE(fx.state.appDir, withSlash(fx.program.path()));
         QCOMPARE(fx.state.carmaDir(), withSlash(game));
-        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(typed))); // as typed
+        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(typedWithSeparator ? withSlash(game) : game))); // as typed, made absolute
         // The defaults take effect at the next start; this run keeps what was read.
         QCOMPARE(settingsText(fx.state.settings), QStringLiteral("0 0 '' 0"));
     }
@@ -297,21 +314,26 @@ private slots:
     void storedGameDir_data()
     {
         QTest::addColumn<bool>("storedWithSeparator");
+        QTest::addColumn<bool>("storedRelative"); // to the folder the program was started in
         QTest::addColumn<QString>("gameFile");
-        QTest::newRow("stored with separator, CARM95.EXE") << true << "CARM95.EXE";
-        QTest::newRow("stored without separator, lower-case carma.exe") << false << "carma.exe";
-        QTest::newRow("stored without separator, CARMA.BAT only") << false << "CARMA.BAT";
+        QTest::newRow("stored with separator, CARM95.EXE") << true << false << "CARM95.EXE";
+        QTest::newRow("stored without separator, lower-case carma.exe") << false << false << "carma.exe";
+        QTest::newRow("stored without separator, CARMA.BAT only") << false << false << "CARMA.BAT";
+        QTest::newRow("stored relative: kept absolute") << false << true << "CARMA.EXE";
     }
     void storedGameDir()
     {
         QFETCH(bool, storedWithSeparator);
+        QFETCH(bool, storedRelative);
         QFETCH(QString, gameFile);
         Fixture fx;
         QVERIFY(fx.valid());
         const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
         QVERIFY(!game.isEmpty());
-        const QByteArray bytes = configBytes(storedWithSeparator ? withSlash(game) : game, 1, 0, "-nosound", 0);
+        const QString stored = storedRelative ? QStringLiteral("Carma") : game;
+        const QByteArray bytes = configBytes(storedWithSeparator ? withSlash(stored) : stored, 1, 0, "-nosound", 0);
         writeFileOrFail(fx.configPath(), bytes);
+        const CurrentDir startedIn(fx.games.path());
 
         ModalDriver driver({});
         QCOMPARE(fx.start(), StartupOutcome::Located);

@@ -159,8 +159,9 @@ void TestLaunchButton::launch_data()
     QTest::newRow("Carmageddon 95 under wine, options off") << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "runners" << true
                                                             << QStringList{kWindowsQuestion} << "wine" << QStringList{"CARM95.EXE"};
     QTest::newRow("wine: high resolution, the user's words, none run by a shell")
-        << QStringList{"carm95.exe"} << 0 << 1 << R"(-nosound "big map" ;touch${IFS}x $(id))" << "runners" << true
-        << QStringList{kWindowsQuestion} << "wine" << QStringList{"carm95.exe", "-hires", "-nosound", "big map", ";touch${IFS}x", "$(id)"};
+        << QStringList{"carm95.exe"} << 0 << 1 << R"(-nosound "big map" 'c d' ;touch${IFS}x $(id))" << "runners" << true
+        << QStringList{kWindowsQuestion} << "wine"
+        << QStringList{"carm95.exe", "-hires", "-nosound", "big map", "c d", ";touch${IFS}x", "$(id)"};
     QTest::newRow("dosbox: only CARMA.BAT, high resolution and parameters")
         << QStringList{"CARMA.BAT"} << 1 << 1 << "-nosound" << "runners" << true << QStringList{kDosQuestion} << "dosbox"
         << QStringList{"-c", "mount c \"$game\"", "-c", "c:", "-c", "CARMA.BAT -hires -nosound"};
@@ -174,12 +175,12 @@ void TestLaunchButton::launch_data()
         << QStringList{};
     QTest::newRow("DOS version without any DOS file") << QStringList{"CARM95.EXE"} << 1 << 0 << "" << "runners" << true
                                                       << QStringList{kDosFailure} << "" << QStringList{};
-    QTest::newRow("wine missing: the Windows message after the question")
-        << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "no-wine" << true << QStringList{kWindowsQuestion, kWindowsFailure} << ""
-        << QStringList{};
-    QTest::newRow("dosbox missing: the DOS message after the question")
-        << QStringList{"CARMA.EXE"} << 1 << 0 << "" << "no-dosbox" << true << QStringList{kDosQuestion, kDosFailure} << ""
-        << QStringList{};
+    QTest::newRow("wine missing: said so, and nothing asked")
+        << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "no-wine" << true << QStringList{"message: wine was not found on the PATH."}
+        << "" << QStringList{};
+    QTest::newRow("dosbox missing: said so, and nothing asked")
+        << QStringList{"CARMA.EXE"} << 1 << 0 << "" << "no-dosbox" << true << QStringList{"message: dosbox was not found on the PATH."}
+        << "" << QStringList{};
 }
 
 void TestLaunchButton::launch()

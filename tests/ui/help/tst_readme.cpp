@@ -8,12 +8,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using namespace quill;
 using namespace quill::test;
@@ -87,6 +89,16 @@ void TestReadme::lineEnds()
     // The box shows one line per CR LF, and an empty one after the last.
     QCOMPARE(doc->document()->blockCount(), held.count(QStringLiteral("\r\n")) + 1);
     QCOMPARE(doc->document()->lastBlock().text(), QString());
+    // Every character shows as a glyph of some face: none is the empty box
+    // (glyph 0) drawn for one the faces lack.
+    for (QTextBlock block = doc->document()->firstBlock(); block.isValid(); block = block.next()) {
+        QTextLayout line(block.text(), doc->font());
+        line.beginLayout();
+        line.createLine();
+        line.endLayout();
+        for (const QGlyphRun& run : line.glyphRuns())
+            QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(block.text()));
+    }
 }
 
 void TestReadme::missingReadmeIsSaid()

@@ -5,6 +5,7 @@
 #include "ui/main/ImageView.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/StatusStrip.h"
+#include "core/game/ConfigFile.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "support/Fixtures.h"
@@ -62,6 +63,7 @@ private slots:
     void unreadableDriveIsReported();
     void controlsStartDisabled();
     void droppedFileOpens();
+    void relativeGameFolderStaysTheSame();
     void resizeRules_data();
     void resizeRules();
 };
@@ -222,27 +224,38 @@ void TestForm1::fileChangedOnDiskIsReadAgain()
 
 void TestForm1::commandLineFile_data()
 {
-    QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<QString>("loaded");
-    QTest::newRow("bare name gets upper case and .PIX") << "  roads " << "ROAD.PIX Loaded.";
-    QTest::newRow("lower-case extension is not doubled") << "roads.pix" << "ROAD.PIX Loaded.";
-    QTest::newRow("upper-case extension kept") << "ROADS.PIX" << "ROAD.PIX Loaded.";
-    QTest::newRow("spaces only is no file") << "   " << "";
-    QTest::newRow("a full path opens that file as named") << "@roads.pix" << "ROAD.PIX Loaded.";
+    QTest::addColumn<QString>("commandLine"); // @ stands for the game's pixelmap folder
+    QTest::addColumn<QString>("loaded");      // the status strip; "" when nothing was opened
+    QTest::addColumn<QString>("listed");      // the file list's folder under the pixelmap folder
+    QTest::newRow("bare name gets upper case and .PIX") << "  roads " << "ROAD.PIX Loaded." << "";
+    QTest::newRow("lower-case extension is not doubled") << "roads.pix" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("upper-case extension kept") << "ROADS.PIX" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("spaces only is no file") << "   " << "" << "";
+    QTest::newRow("a full path opens that file as named") << "@roads.pix" << "ROAD.PIX Loaded." << "";
+    QTest::newRow("a folder under the pixelmap keeps its case") << "SubDir/lower" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a folder typed in another case is found") << "subdir\\LOWER.pix" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a full folder path with a bare name") << "@SUBDIR/lower" << "SUB.PIX Loaded." << "SubDir";
+    QTest::newRow("a folder that is not there: said, the list stays")
+        << "Gone/roads" << "File not found: @Gone/ROADS.PIX" << "";
 }
 
 void TestForm1::commandLineFile()
 {
     QFETCH(QString, commandLine);
     QFETCH(QString, loaded);
+    QFETCH(QString, listed);
     MainWindowFixture f;
     f.addPix(QStringLiteral("roads.pix"), roadFrames()); // on disk in lower case
-    if (commandLine.startsWith(QLatin1Char('@')))
-        commandLine = f.pixelmap() + commandLine.mid(1);
-    f.open(commandLine);
+    QVERIFY(QDir(f.pixelmap()).mkdir(QStringLiteral("SubDir")));
+    f.addPix(QStringLiteral("SubDir/lower.pix"), {patternFrame("SUB.PIX", 4, 4)});
+    const auto expand = [&](QString text) { return text.replace(QLatin1Char('@'), f.pixelmap()); };
+    f.open(expand(commandLine));
     const QStringList lines = f.child<StatusStrip>("Message")->lines();
-    QCOMPARE(lines, loaded.isEmpty() ? QStringList() : QStringList{loaded});
+    QCOMPARE(lines, loaded.isEmpty() ? QStringList() : QStringList{QDir::toNativeSeparators(expand(loaded))});
     QCOMPARE(f.child<QPushButton>("ExportButton")->isEnabled(), !loaded.isEmpty());
+    const QString folder = QDir::cleanPath(f.pixelmap() + listed);
+    QCOMPARE(f.child<DirList>("Dir1")->path(), QDir::toNativeSeparators(folder));
+    QCOMPARE(f.child<FileList>("File")->path(), QDir::toNativeSeparators(folder));
 }
 
 void TestForm1::unreadableDriveIsReported()
@@ -272,6 +285,28 @@ void TestForm1::controlsStartDisabled()
     QVERIFY(f.child<QPushButton>("LaunchButton")->isEnabled());
     QVERIFY(f.child<QRadioButton>("Option1")->isChecked());
     QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(f.pixelmap()));
+}
+
+// A game folder stored relative to the folder the program is started in: the
+// program makes its own folder current, and the file list, the palettes and
+// the launch must still find the game where it was tested.
+void TestForm1::relativeGameFolderStaysTheSame()
+{
+    MainWindowFixture f;
+    f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
+    const QFileInfo game(QDir::cleanPath(f.gameDir()));
+    QVERIFY(writeConfigDefaults(f.appDir() + QStringLiteral("QUILLMRK.CFG"), game.fileName()).ok());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(game.path()));
+    f.open(QStringLiteral("roads"));
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(previous);
+
+    QCOMPARE(QFileInfo(current).canonicalFilePath(), QFileInfo(f.appDir()).canonicalFilePath());
+    QCOMPARE(f.state().carmaDir(), QDir::toNativeSeparators(f.gameDir()));
+    QCOMPARE(f.child<DirList>("Dir1")->path(), QDir::toNativeSeparators(QDir::cleanPath(f.pixelmap())));
+    QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
 }
 
 void TestForm1::droppedFileOpens()

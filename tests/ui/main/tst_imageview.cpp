@@ -61,6 +61,9 @@ void TestImageView::layout_data()
     QTest::newRow("wider than the panel") << 320 << 100 << 3 << false << true;
     QTest::newRow("taller than the window") << 100 << 320 << 3 << true << false;
     QTest::newRow("both") << 320 << 200 << 5 << true << true;
+    QTest::newRow("both, just past the panel and the bottom") << 240 << 225 << 3 << true << true;
+    QTest::newRow("both at zoom 1, overhangs not a multiple of 3") << 760 << 701 << 1 << true << true;
+    QTest::newRow("taller at zoom 1, overhang not a multiple of 3") << 300 << 680 << 1 << true << false;
 }
 
 void TestImageView::layout()
@@ -87,21 +90,29 @@ void TestImageView::layout()
 
     const int containerLeft = f.child<QGroupBox>("Container")->x();
     QCOMPARE(containerLeft, 1000 - 280);
+    RangeScrollBar* vbar = view->verticalBar();
+    RangeScrollBar* hbar = view->horizontalBar();
     if (horizontal) {
         QCOMPARE(view->x() + view->width(), containerLeft);
-        QCOMPARE(view->block()->x(), view->horizontalBar()->width());
-        // The far end of the bar brings the picture's right edge into view.
-        RangeScrollBar* bar = view->horizontalBar();
-        QVERIFY(bar->rangeMaximum() < bar->rangeMinimum());
-        bar->setRangeValue(bar->rangeMaximum());
-        QCOMPARE(stretch->x(), bar->rangeMaximum() * ImageView::kScrollUnit);
-        QVERIFY(qAbs(stretch->x() + stretch->width() - (view->width() - view->verticalBar()->width())) <= 2);
+        QCOMPARE(view->block()->x(), hbar->width());
+        // At the bar's far end the picture's right edge is in view, at most
+        // one scroll unit short of what the vertical bar (or the view) leaves.
+        QVERIFY(hbar->rangeMaximum() < hbar->rangeMinimum());
+        hbar->setRangeValue(hbar->rangeMaximum());
+        QCOMPARE(stretch->x(), hbar->rangeMaximum() * ImageView::kScrollUnit);
+        const int visibleRight = vertical ? vbar->x() : view->width() - vbar->width();
+        const int shortBy = visibleRight - (stretch->x() + stretch->width());
+        QVERIFY2(shortBy >= 0 && shortBy < ImageView::kScrollUnit, qPrintable(QString::number(shortBy)));
     }
     if (vertical) {
-        RangeScrollBar* bar = view->verticalBar();
-        QCOMPARE(bar->y() + bar->height(), 700 - view->y() - view->horizontalBar()->height() - 4);
-        bar->setRangeValue(bar->rangeMaximum());
-        QVERIFY(qAbs(view->y() + stretch->y() + stretch->height() - (700 - view->horizontalBar()->height())) <= 2);
+        QCOMPARE(vbar->y() + vbar->height(), 700 - view->y() - hbar->height() - 4);
+        QVERIFY(vbar->rangeMaximum() < vbar->rangeMinimum());
+        vbar->setRangeValue(vbar->rangeMaximum());
+        QCOMPARE(stretch->y(), vbar->rangeMaximum() * ImageView::kScrollUnit);
+        // With both bars the horizontal one covers the rows below its top.
+        const int visibleBottom = horizontal ? hbar->y() : 700 - view->y() - hbar->height();
+        const int shortBy = visibleBottom - (stretch->y() + stretch->height());
+        QVERIFY2(shortBy >= 0 && shortBy < ImageView::kScrollUnit, qPrintable(QString::number(shortBy)));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "EditorFixture.h"
 
 #include "ui/editor/EditorWidgets.h"
-#include "images/ImageConvert.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,23 +15,33 @@ QByteArray distinctColourTable()
 {
     QByteArray table(1024, '\0');
     for (int k = 1; k < 256; ++k) {
-        table[4 * k] = static_cast<char>(255 - k);
-        table[4 * k + 1] = static_cast<char>((k * 5) & 0xFF);
+        table[4 * k] = static_cast<char>(k == 255 ? 255 : 255 - k);
+        table[4 * k + 1] = static_cast<char>(k == 255 ? 255 : (k * 5) & 0xFF);
         table[4 * k + 2] = static_cast<char>(k);
     }
     return table;
 }
 
-QRgb tableColour(const QByteArray& table, int k)
+QRgb tableColour(const QByteArray& table, int k, int gamma)
 {
-    auto at = [&](int i) { return static_cast<unsigned char>(table[4 * k + i]); };
+    auto at = [&](int i) { return std::min(static_cast<unsigned char>(table[4 * k + i]) + gamma, 255); };
     return qRgb(at(2), at(1), at(0));
 }
 
-EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath, int frameNumber,
-                         const QString& frameName)
+QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom, int gamma)
 {
-    return {pixPath, frameNumber, frameName, toQImage(image, table), table};
+    QImage view(image.width * zoom, image.height * zoom, QImage::Format_RGB32);
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            view.setPixel(x, y, tableColour(table, image.at(x / zoom, y / zoom), gamma));
+    return view;
+}
+
+EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath, int frameNumber,
+                         const QString& frameName, int gamma)
+{
+    return {pixPath,   frameNumber, frameName, image, Palette::fromColourTable(table),
+            gamma,     FileIdentity::of(pixPath)};
 }
 
 ModalAnswerer::ModalAnswerer(bool answerUnexpected) : m_answerUnexpected(answerUnexpected)

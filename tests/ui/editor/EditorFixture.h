@@ -21,13 +21,20 @@ class Canvas;
 
 namespace quill::test {
 
-// A colour table whose 256 entries all differ (red = k), entry 0 black.
+// A colour table whose 256 entries all differ, entry 0 black, entry 255
+// white and no other entry either.
 QByteArray distinctColourTable();
-QRgb tableColour(const QByteArray& table, int k);
+// Entry k of a table as the screen shows it with `gamma` added.
+QRgb tableColour(const QByteArray& table, int k, int gamma = 0);
 
-// The context the main window would hand over for `image` coloured by `table`.
+// What the canvas should show of `image`: each pixel a zoom x zoom block of
+// its entry's colour at the gamma.
+QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom = 1, int gamma = 0);
+
+// The context the main window would hand over for `image` coloured by `table`
+// (at gamma 0, shown at `gamma`), with the file's identity as it is now.
 EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath = {},
-                         int frameNumber = 0, const QString& frameName = QStringLiteral("FRAME.PIX"));
+                         int frameNumber = 0, const QString& frameName = QStringLiteral("FRAME.PIX"), int gamma = 0);
 
 // Answers the program's message boxes and pop-up menus in order as they come
 // up, from a timer, so it also works while a modal loop runs.

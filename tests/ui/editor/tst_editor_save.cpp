@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
+#include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
@@ -43,18 +44,29 @@ public:
     const IndexedImage& frame(int n) const { return m_frames[n].image; }
     FrameLocation location(int n) const { return indexFrames(m_original).frames.value(n); }
 
-    EditorContext context(int n, const QByteArray& table = distinctColourTable(), int frameNumber = -1) const
+    EditorContext context(int n, const QByteArray& table = distinctColourTable(), int frameNumber = -1,
+                          int gamma = 0) const
     {
         return contextFor(frame(n), table, path(), frameNumber < 0 ? n : frameNumber,
-                          QString::fromLatin1(m_frames[n].name));
+                          QString::fromLatin1(m_frames[n].name), gamma);
     }
 
     // The file as it should be with frame n's pixels replaced.
-    QByteArray withPixels(int n, const QByteArray& pixels) const
+    QByteArray withPixels(int n, const QByteArray& pixels) const { return replacedPixels(m_original, n, pixels); }
+
+    // What another program does: the file written anew and renamed into place.
+    void replaceOnDisk(const QList<PixFrame>& frames) const
     {
-        QByteArray expected = m_original;
-        expected.replace(location(n).pixelOffset, pixels.size(), pixels);
-        return expected;
+        const QString fresh = path() + QStringLiteral(".new");
+        writeFileOrFail(fresh, encodePix(frames));
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QFile::rename(fresh, path()));
+    }
+
+    static QByteArray replacedPixels(QByteArray file, int n, const QByteArray& pixels)
+    {
+        file.replace(indexFrames(file).frames.value(n).pixelOffset, pixels.size(), pixels);
+        return file;
     }
 
 private:
@@ -83,20 +95,25 @@ QPair<qsizetype, qsizetype> differingRange(const QByteArray& a, const QByteArray
     return {first, last};
 }
 
-// The colour search as the save once did it, one entry after the other.
-QByteArray searchedIndices(const QImage& picture, const QByteArray& table)
+// Entries that the gamma makes equal on screen: 30 and 40 are both white
+// from gamma 15 on, as is 255; entry 200 has entry 3's colour at every gamma.
+QByteArray lookalikeTable()
 {
-    QByteArray indices;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            int found = 255;
-            for (int k = 255; k >= 0; --k)
-                if (tableColour(table, k) == (picture.pixel(x, y) | 0xFF000000u))
-                    found = k;
-            indices.append(static_cast<char>(found));
-        }
-    }
-    return indices;
+    QByteArray table = distinctColourTable();
+    table.replace(4 * 30, 4, QByteArray("\xF0\xF0\xF0\x00", 4));
+    table.replace(4 * 40, 4, QByteArray("\xFA\xFA\xFA\x00", 4));
+    table.replace(4 * 200, 4, table.mid(4 * 3, 4));
+    return table;
+}
+
+// A frame made of the look-alike entries and a few others.
+IndexedImage lookalikeFrame()
+{
+    IndexedImage image = blankIndices(16, 8, 40);
+    const char others[] = {30, 3, char(200), char(255), 0, 9};
+    for (int i = 0; i < image.width * image.height; i += 3)
+        image.pixels[i] = others[(i / 3) % 6];
+    return image;
 }
 
 void saveWithCtrlS(QWidget* window)
@@ -152,33 +169,112 @@ private slots:
         QCOMPARE(readFileOrFail(pix.backup()), pix.original());
     }
 
-    void savedIndicesAreTheLowestEqualEntryElse255_data()
+    void untouchedPixelsKeepTheirEntriesAtEveryGamma_data()
     {
-        QTest::addColumn<bool>("invert");
-        QTest::newRow("unchanged picture, a doubled entry") << false;
-        QTest::newRow("inverted picture") << true;
+        QTest::addColumn<int>("gamma");
+        QTest::addColumn<bool>("stroke");
+        QTest::newRow("gamma 0, untouched") << 0 << false;
+        QTest::newRow("gamma 25, untouched") << 25 << false;
+        QTest::newRow("gamma 50, untouched") << 50 << false;
+        QTest::newRow("gamma 50, one stroke in an entry that looks like its neighbours") << 50 << true;
     }
-    void savedIndicesAreTheLowestEqualEntryElse255()
+    void untouchedPixelsKeepTheirEntriesAtEveryGamma()
     {
-        QFETCH(bool, invert);
-        QByteArray table = distinctColourTable();
-        table.replace(4 * 200, 4, table.mid(4 * 3, 4)); // entry 200 has entry 3's colour
-        IndexedImage image = patternImage(16, 16);
-        image.pixels[5] = static_cast<char>(200);
-        const PixFile pix({{"ONLY.PIX", image}});
-        EditorHarness editor(pix.context(0, table));
-        if (invert)
-            QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
-        const QByteArray expected = searchedIndices(editor.window().swapImage(), table);
+        QFETCH(int, gamma);
+        QFETCH(bool, stroke);
+        const QByteArray table = lookalikeTable();
+        const PixFile pix({patternFrame("BEFORE.PIX", 5, 3, 1), {"SHINY.PIX", lookalikeFrame()}});
+        EditorHarness editor(pix.context(1, table, -1, gamma));
+        QByteArray expected = pix.frame(1).pixels;
+        if (stroke) {
+            auto* strip = editor.child<PaletteStrip>("Picture2");
+            QTest::mouseClick(strip, Qt::LeftButton, {}, strip->contentsRect().topLeft() + QPoint(35, 65)); // entry 30
+            QCOMPARE(editor.window().leftIndex(), quint8(30));
+            editor.stroke({QPoint(1, 2), QPoint(7, 2)});
+            for (int x = 1; x <= 7; ++x)
+                expected[2 * 16 + x] = 30;
+            // On screen the stroke cannot be told from the entries around it.
+            QCOMPARE(editor.canvasPicture().pixel(2, 2), editor.canvasPicture().pixel(2, 3));
+        }
         ModalAnswerer answers;
         answers.box(Button::Yes).box(Button::No);
         QVERIFY(editor.chooseMenuItem("FileMenu", "SaveItem"));
         QCOMPARE(answers.texts(), (QStringList{kSure, kSaved}));
-        QCOMPARE(pix.bytes(), pix.withPixels(0, expected));
-        if (invert)
-            QVERIFY(expected.count('\xFF') > 200);
+        QCOMPARE(pix.bytes(), pix.withPixels(1, expected));
+        if (!stroke)
+            QCOMPARE(pix.bytes(), pix.original());
+    }
+
+    void invertThenSaveWritesWhatTheScreenShowed_data()
+    {
+        QTest::addColumn<int>("gamma");
+        QTest::newRow("gamma 0") << 0;
+        QTest::newRow("gamma 25") << 25;
+    }
+    void invertThenSaveWritesWhatTheScreenShowed()
+    {
+        QFETCH(int, gamma);
+        const QByteArray table = lookalikeTable();
+        const PixFile pix({{"ONLY.PIX", lookalikeFrame()}});
+        EditorHarness editor(pix.context(0, table, -1, gamma));
+        editor.chooseZoom(2);
+        QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
+        const QImage shown = editor.canvasPicture();
+        ModalAnswerer answers;
+        answers.box(Button::Yes).box(Button::No);
+        QVERIFY(editor.chooseMenuItem("FileMenu", "SaveItem"));
+        QCOMPARE(answers.texts(), (QStringList{kSure, kSaved}));
+        const QByteArray saved = pix.bytes();
+        const FrameLocation frame = indexFrames(saved).frames.value(0);
+        const IndexedImage written = readFramePixels(saved, frame);
+        QCOMPARE(written.pixels, editor.window().swapImage().pixels);
+        QCOMPARE(expectedView(written, table, 2, gamma), shown);
+        // Black became white (255), the only exact inverse the palette has here.
+        QCOMPARE(written.at(12, 0), quint8(255));
+        QCOMPARE(pix.frame(0).at(12, 0), quint8(0));
+    }
+
+    void saveAfterAnotherProgramChangedTheFile_data()
+    {
+        QTest::addColumn<bool>("reorder");
+        QTest::newRow("frames reordered: another frame of the same size is refused") << true;
+        QTest::newRow("another frame resized: the frame kept its name and size") << false;
+    }
+    void saveAfterAnotherProgramChangedTheFile()
+    {
+        QFETCH(bool, reorder);
+        const PixFrame first = patternFrame("FIRST.PIX", 8, 4, 0);
+        const PixFrame second = patternFrame("SECOND.PIX", 8, 4, 1);
+        const PixFrame third = patternFrame("THIRD.PIX", 5, 3, 2);
+        const PixFile pix({first, second, third});
+        EditorHarness editor(pix.context(1));
+        editor.click(QPoint(3, 2)); // black, entry 0
+        if (reorder)
+            pix.replaceOnDisk({second, first, third});
         else
-            QCOMPARE(expected[5], '\x03');
+            pix.replaceOnDisk({patternFrame("FIRST.PIX", 6, 2, 4), second, third});
+        const QByteArray changed = pix.bytes();
+
+        ModalAnswerer answers;
+        answers.box(Button::Yes).box(reorder ? Button::Ok : Button::No);
+        saveWithCtrlS(&editor.window());
+        QVERIFY(answers.allUsed());
+        QVERIFY(answers.unexpected().isEmpty());
+        QByteArray pixels = second.image.pixels;
+        pixels[2 * 8 + 3] = 0;
+        if (reorder) {
+            QCOMPARE(answers.seen()[1].icon, QMessageBox::Critical);
+            QCOMPARE(answers.seen()[1].text,
+                     QStringLiteral("The image was not saved to SECOND.PIX; the PIX file is as it was.\n\n"
+                                    "The PIX file was changed by another program since the editor opened it, and "
+                                    "frame 1 is no longer \"SECOND.PIX\" (8 x 4)."));
+            QCOMPARE(pix.bytes(), changed);
+            QVERIFY(!QFile::exists(pix.backup()));
+            QVERIFY(editor.window().imageChanged());
+        } else {
+            QCOMPARE(answers.texts(), (QStringList{kSure, kSaved}));
+            QCOMPARE(pix.bytes(), PixFile::replacedPixels(changed, 1, pixels));
+        }
     }
 
     void declinedSaveLeavesTheFile()
@@ -232,7 +328,7 @@ private slots:
         QVERIFY(pix.bytes() != pix.original());
         QVERIFY(editor.chooseMenuItem("ImageMenu", "RestoreItem"));
         QCOMPARE(answers.seen().size(), 3);
-        QCOMPARE(editor.window().swapImage(), context.picture.convertToFormat(kEditorFormat));
+        QCOMPARE(editor.window().swapImage().pixels, context.frame.pixels);
         QVERIFY(editor.window().imageChanged());
     }
 
@@ -312,9 +408,9 @@ private slots:
         bool openAfterFirst = false;
         const EditorRun run = runEditor(pix.context(1, distinctColourTable(), frameNumber), [&](EditorWindow& editor) {
             clickCanvas(&editor, QPoint(2, 2));
-            const QImage painted = editor.swapImage();
+            const QByteArray painted = editor.swapImage().pixels;
             chooseMenuItem(&editor, "FileMenu", "CloseItem");
-            openAfterFirst = editor.isVisible() && editor.imageChanged() && editor.swapImage() == painted;
+            openAfterFirst = editor.isVisible() && editor.imageChanged() && editor.swapImage().pixels == painted;
             chooseMenuItem(&editor, "FileMenu", "CloseItem");
         });
         QVERIFY(!run.forced);

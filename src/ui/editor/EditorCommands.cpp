@@ -1,6 +1,5 @@
 #include "ui/editor/EditorWindow.h"
 
-#include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"

@@ -1,9 +1,12 @@
 #include "EditorFixture.h"
 
 #include "ui/editor/EditorWidgets.h"
+#include "core/pix/PixLayout.h"
+#include "support/Fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -42,6 +45,51 @@ EditorContext contextFor(const IndexedImage& image, const QByteArray& table, con
 {
     return {pixPath,   frameNumber, frameName, image, Palette::fromColourTable(table),
             gamma,     FileIdentity::of(pixPath)};
+}
+
+PixFile::PixFile() : PixFile({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("A MUCH LONGER SECOND NAME.PIX", 13, 7, 1),
+                               patternFrame("THIRD.PIX", 5, 3, 2)})
+{
+}
+
+PixFile::PixFile(const QList<PixFrame>& frames) : m_frames(frames)
+{
+    write();
+}
+
+QByteArray PixFile::bytes() const
+{
+    return readFileOrFail(path());
+}
+
+FrameLocation PixFile::location(int n) const
+{
+    return indexFrames(m_original).frames.value(n);
+}
+
+EditorContext PixFile::context(int n, const QByteArray& table, int frameNumber, int gamma) const
+{
+    return contextFor(frame(n), table, path(), frameNumber < 0 ? n : frameNumber, QString::fromLatin1(m_frames[n].name),
+                      gamma);
+}
+
+QByteArray PixFile::replacedPixels(QByteArray file, int n, const QByteArray& pixels)
+{
+    file.replace(indexFrames(file).frames.value(n).pixelOffset, pixels.size(), pixels);
+    return file;
+}
+
+bool PixFile::replaceOnDisk(const QList<PixFrame>& frames) const
+{
+    const QString fresh = path() + QStringLiteral(".new");
+    writeFileOrFail(fresh, encodePix(frames));
+    return QFile::remove(path()) && QFile::rename(fresh, path());
+}
+
+void PixFile::write()
+{
+    m_original = encodePix(m_frames);
+    writeFileOrFail(path(), m_original);
 }
 
 ModalAnswerer::ModalAnswerer(bool answerUnexpected) : m_answerUnexpected(answerUnexpected)

@@ -150,13 +150,16 @@ void benchEditor(const Workload& w)
     const QByteArray bytes = readWholeFile(w.bigFrame).value();
     const FrameLocation frame = firstFrame(bytes).value();
     const QByteArray table = buildColourTable(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), 0, PaletteKind::Default);
-    const QImage picture = toQImage(readFramePixels(bytes, frame), table).convertToFormat(QImage::Format_RGB32);
+    const IndexedImage indices = readFramePixels(bytes, frame);
     const QList<QRgb> palette = toColourList(table);
-    const double mapping = medianMs(kRuns, [&] { toPaletteIndices(picture, palette); });
-    line("editor save mapping, 1024 x 1024", mapping, nullptr, 0, "under 50 ms");
-    QImage canvas(1024, 1024, QImage::Format_RGB32);
-    const double fill = medianMs(kRuns, [&] { floodFillBounded(canvas, QPoint(512, 512), qRgb(200, 10, 10), qRgb(0, 0, 0)); },
-                                 [&] { canvas.fill(qRgb(255, 255, 255)); });
+    QImage view;
+    const double drawing = medianMs(kRuns, [&] { drawView(indices, palette, 1, view); });
+    line("editor view of the indices, 1024 x 1024", drawing, nullptr, 0, "under 50 ms");
+    IndexedImage canvas = blankIndices(1024, 1024, 255);
+    std::bitset<256> black;
+    black.set(0);
+    const double fill = medianMs(kRuns, [&] { floodFillBounded(canvas, QPoint(512, 512), 7, black); },
+                                 [&] { canvas = blankIndices(1024, 1024, 255); });
     line("flood fill, 1024 x 1024", fill);
 }
 

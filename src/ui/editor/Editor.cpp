@@ -36,13 +36,30 @@ double screenColours(const QWidget* window)
     return std::pow(2.0, screenDepth(window));
 }
 
+Result<EditorContext> readEditorContext(const QString& pixPath, int frameNumber, const Palette& palette, int gamma)
+{
+    const Result<PixDocumentPtr> document = PixDocument::open(pixPath);
+    if (!document)
+        return Error{document.error()};
+    Result<IndexedImage> frame = document.value()->frame(frameNumber);
+    if (!frame)
+        return Error{frame.error()};
+    return EditorContext{pixPath,
+                         frameNumber,
+                         document.value()->frameName(frameNumber),
+                         std::move(frame).value(),
+                         palette.withGamma(0),
+                         gamma,
+                         document.value()->identity()};
+}
+
 bool openEditor(QWidget* parent, const EditorContext& context)
 {
     if (screenColours(parent) <= 256) {
         showStop(parent, QStringLiteral("You must be running Windows in 16bit colour (or higher) to run this editor."));
         return false;
     }
-    if (context.picture.isNull())
+    if (context.frame.isNull())
         return false;
     EditorWindow editor(context, parent);
     editor.run();

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
+#include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixDocument.h"
+#include "core/pix/Result.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,12 +14,17 @@ class QWidget;
 namespace quill {
 
 struct EditorContext {
-    QString pixPath;         // SPIX
-    int frameNumber = 0;     // the frame on show, by number
-    QString frameName;       // SFrame (Combo1's text)
-    QImage picture;          // PIXImage: the frame at 1:1 as rendered (Format_Indexed8 with the colour table in use)
-    QByteArray colourTable;  // Palettes(PaletteIndex), 1024 bytes
+    QString pixPath;       // SPIX
+    int frameNumber = 0;   // the frame on show, by number
+    QString frameName;     // SFrame: the frame's name in the file when it was read
+    IndexedImage frame;    // the frame's indices as the file held them
+    Palette palette;       // the palette in use, at gamma 0
+    int gamma = 0;         // the user's gamma, which only the screen shows
+    FileIdentity identity; // the file as it was when the frame was read
 };
+
+// Reads frame `frameNumber` of the file for the editor.
+Result<EditorContext> readEditorContext(const QString& pixPath, int frameNumber, const Palette& palette, int gamma);
 
 // The EditButton's click after the main window has indexed its frames: the opening check, then the modal editor.
 // Returns true when the editor was shown (the main window then renders the frame again).

@@ -1,6 +1,5 @@
 #include "ui/editor/EditorWindow.h"
 
-#include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"
@@ -12,7 +11,7 @@ void EditorWindow::undo()
     // Before the first stroke there is no snapshot, and the picture stays.
     if (!m_hasSnapshot)
         return;
-    m_swap = m_undo.copy();
+    m_swap = m_undo;
     redrawCanvas();
 }
 
@@ -20,7 +19,8 @@ void EditorWindow::invertColours()
 {
     {
         const BusyCursor busy;
-        quill::invertColours(m_swap);
+        // Matched at once, not at the save, so the screen shows what a save writes.
+        quill::invertColours(m_swap, m_palette);
         redrawCanvas();
     }
     m_imageChanged = true;
@@ -28,10 +28,8 @@ void EditorWindow::invertColours()
 
 void EditorWindow::clearImage()
 {
-    const QRgb colour = m_rightColour->colour();
-    m_swap.fill(colour);
-    m_canvas->picture().fill(colour);
-    m_canvas->update();
+    m_swap.pixels.fill(static_cast<char>(m_rightIndex));
+    redrawCanvas();
     m_imageChanged = true;
 }
 
@@ -40,14 +38,14 @@ void EditorWindow::restoreToOriginal()
     if (askYesNo(this, QStringLiteral("This will Undo all of your changes and restore the image to its original "
                                       "state.\r\rAre you sure?")) != Answer::Yes)
         return;
-    m_swap = m_original.copy();
+    m_swap = m_original;
     redrawCanvas();
     m_imageChanged = true;
 }
 
 void EditorWindow::flipRotate()
 {
-    if (m_swap.width() != m_swap.height())
+    if (m_swap.width != m_swap.height)
         showMessage(this, QStringLiteral("Image's Width & Height do not match!  This image cannot be rotated!\r"
                                          "However, it can be flipped.  But this option is currently not available!"));
     else

@@ -12,7 +12,8 @@ namespace quill {
 
 namespace {
 
-constexpr int kStripPictureWidth = 320;
+constexpr int kStripCell = 10;
+constexpr int kStripPictureWidth = 32 * kStripCell;
 
 // A step of the layout that would give a negative size is passed over, so a
 // very small window keeps the last size that fitted.
@@ -72,9 +73,9 @@ void EditorWindow::updateScrollBars()
 
 void EditorWindow::multiply(int factor)
 {
-    m_canvas->setPicture(blankPicture(factor * m_swap.width(), factor * m_swap.height(), qRgb(255, 255, 255)));
-    stretchCopy(m_swap, m_canvas->picture(), factor);
-    m_canvas->update();
+    QImage view;
+    drawView(m_swap, m_viewColours, factor, view);
+    m_canvas->setPicture(std::move(view));
     for (int i = 1; i <= kMaxZoom; ++i)
         m_multiply[size_t(i)]->setChecked(i == factor);
     m_zoom = factor;
@@ -118,13 +119,13 @@ void EditorWindow::paletteStripPressed(int button, QPoint position)
 {
     if (position.x() >= kStripPictureWidth)
         return;
-    const std::optional<QRgb> colour = pixelAt(m_picture2->picture(), position);
-    if (!colour)
+    const std::optional<quint8> index = indexAt(m_smallPal, QPoint(position.x() / kStripCell, position.y() / kStripCell));
+    if (!index)
         return;
     if (button == kLeftButton)
-        m_leftColour->setColour(*colour);
+        setDrawingIndex(MouseSide::Left, *index);
     else if (button == kRightButton)
-        m_rightColour->setColour(*colour);
+        setDrawingIndex(MouseSide::Right, *index);
 }
 
 void EditorWindow::beginToolEvent(int buttons)
@@ -134,7 +135,7 @@ void EditorWindow::beginToolEvent(int buttons)
     m_imageChanged = true;
     // A stroke's first event keeps the picture from before the stroke.
     if (m_undoPending) {
-        m_undo = m_swap.copy();
+        m_undo = m_swap;
         m_hasSnapshot = true;
         m_undoPending = false;
     }
@@ -158,19 +159,20 @@ void EditorWindow::canvasUp(int button, QPointF position)
     m_tools[size_t(m_currentTool)]->mouseUp(*this, {button, position});
 }
 
-QRgb EditorWindow::drawingColour(MouseSide side) const
+quint8 EditorWindow::drawingIndex(MouseSide side) const
 {
-    return (side == MouseSide::Left ? m_leftColour : m_rightColour)->colour();
+    return side == MouseSide::Left ? m_leftIndex : m_rightIndex;
 }
 
-void EditorWindow::setDrawingColour(MouseSide side, QRgb colour)
+void EditorWindow::setDrawingIndex(MouseSide side, quint8 index)
 {
-    (side == MouseSide::Left ? m_leftColour : m_rightColour)->setColour(colour);
+    (side == MouseSide::Left ? m_leftIndex : m_rightIndex) = index;
+    setSwatches();
 }
 
 void EditorWindow::redrawCanvas()
 {
-    stretchCopy(m_swap, m_canvas->picture(), m_zoom);
+    drawView(m_swap, m_viewColours, m_zoom, m_canvas->picture());
     m_canvas->update();
 }
 

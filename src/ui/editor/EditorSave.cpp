@@ -1,7 +1,7 @@
 #include "ui/editor/EditorWindow.h"
 
-#include "ui/editor/ImageOps.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/pix/PixDocument.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"
 
@@ -9,15 +9,41 @@
 
 namespace quill {
 
-QList<QRgb> EditorWindow::paletteColours() const
+namespace {
+
+// Whether frame `number` of the file as it now is still is the frame the
+// editor read: the same name and the same size.
+bool sameFrame(const PixDocument& now, int number, const QString& name, const IndexedImage& frame)
 {
-    // Read back from the picture, so each entry compares equal with what
-    // painting that colour stores.
-    QList<QRgb> colours(256, qRgb(0, 0, 0));
-    for (int x = 0; x < m_smallPal.width(); ++x)
-        for (int y = 0; y < m_smallPal.height(); ++y)
-            colours[8 * x + y] = m_smallPal.pixel(x, y);
-    return colours;
+    if (number < 0 || number >= now.frameCount())
+        return false;
+    const FrameLocation& location = now.location(number);
+    return now.frameName(number) == name && location.rowLength == frame.width && location.height == frame.height;
+}
+
+} // namespace
+
+// Another program may have rewritten the file while the editor was open (its
+// frames reordered, say): the frame number alone could then lead to another
+// frame of the same size. So the file is read again, and a file that changed
+// is written only where the frame still is the one the editor read.
+Status EditorWindow::writeFrame()
+{
+    const Result<PixDocumentPtr> now = PixDocument::open(m_pixPath);
+    if (!now)
+        return Error{now.error()};
+    if (now.value()->identity() != m_identity && !sameFrame(*now.value(), m_frameNumber, m_frameName, m_swap))
+        return Error{QStringLiteral("The PIX file was changed by another program since the editor opened it, and "
+                                    "frame %1 is no longer \"%2\" (%3 x %4).")
+                         .arg(m_frameNumber)
+                         .arg(m_frameName)
+                         .arg(m_swap.width)
+                         .arg(m_swap.height)};
+    const Status written = rewriteFramePixels(m_pixPath, m_frameNumber, m_swap);
+    // The file as this save left it: a later save checks against that.
+    if (written)
+        m_identity = FileIdentity::of(m_pixPath);
+    return written;
 }
 
 EditorWindow::SaveOutcome EditorWindow::save()
@@ -28,9 +54,7 @@ EditorWindow::SaveOutcome EditorWindow::save()
     Status written;
     {
         const BusyCursor busy;
-        // Written into the frame the editor was opened on, found again by its
-        // number; a frame of another size is refused and the file kept.
-        written = rewriteFramePixels(m_pixPath, m_frameNumber, toPaletteIndices(m_swap, paletteColours()));
+        written = writeFrame();
     }
     if (!written) {
         showStop(this, QStringLiteral("The image was not saved to %1; the PIX file is as it was.\r\r%2")

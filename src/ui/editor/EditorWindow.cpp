@@ -44,14 +44,13 @@ QScrollBar* scrollBar(Qt::Orientation orientation, const char* name, QWidget* pa
 }
 
 // One pixel per palette entry: entry k at x = k div 8, y = k mod 8.
-QImage smallPalette(const QByteArray& colourTable)
+IndexedImage smallPalette()
 {
-    const QList<QRgb> colours = toColourList(colourTable);
-    QImage picture = blankPicture(kSmallPalWidth, kSmallPalHeight, qRgb(0, 0, 0));
+    IndexedImage picture = blankIndices(kSmallPalWidth, kSmallPalHeight, 0);
     int k = 0;
     for (int x = 0; x < kSmallPalWidth; ++x)
         for (int y = 0; y < kSmallPalHeight; ++y)
-            picture.setPixel(x, y, colours[k++]);
+            setIndexClipped(picture, QPoint(x, y), static_cast<quint8>(k++));
     return picture;
 }
 
@@ -59,6 +58,8 @@ QImage smallPalette(const QByteArray& colourTable)
 
 EditorWindow::EditorWindow(const EditorContext& context, QWidget* parent)
     : QDialog(parent), m_pixPath(context.pixPath), m_frameNumber(context.frameNumber), m_frameName(context.frameName),
+      m_identity(context.identity), m_palette(context.palette.withGamma(0)),
+      m_viewColours(toColourList(m_palette.withGamma(context.gamma))), m_fillBoundary(blackEntries(m_palette)),
       m_tools(makeTools())
 {
     setObjectName(QStringLiteral("Editor"));
@@ -165,8 +166,6 @@ void EditorWindow::buildPaletteStrip()
     m_leftColour->setObjectName(QStringLiteral("LeftColour"));
     m_leftColour->setGeometry(QRect(m_rightColour->contentsRect().topLeft() + QPoint(px(120), px(120)),
                                     QSize(px(375), px(375))));
-    m_leftColour->setColour(qRgb(0, 0, 0));
-    m_rightColour->setColour(qRgb(255, 255, 255));
 }
 
 QAction* EditorWindow::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
@@ -232,20 +231,30 @@ void EditorWindow::buildMenus(QMenuBar* bar)
 
 void EditorWindow::loadPictures(const EditorContext& context)
 {
-    m_original = context.picture.convertToFormat(kEditorFormat);
-    m_swap = m_original.copy();
-    // Blank, in the window's background colour, until the first stroke.
-    m_undo = blankPicture(m_original.width(), m_original.height(), palette().color(QPalette::Window).rgb());
-    m_canvas->setPicture(m_original.copy());
+    m_original = context.frame;
+    m_swap = m_original;
+    // Undo has nothing to bring back until the first stroke.
+    m_undo = m_original;
+    m_canvas->setPicture(viewOf(m_swap, m_viewColours));
 
     resetToolButtons();
     m_buttons[0]->setPicture(toolPicture(ToolKind::Pencil, true));
 
-    m_smallPal = smallPalette(context.colourTable);
-    QImage strip = blankPicture(kSmallPalWidth * kStripCell, kSmallPalHeight * kStripCell, qRgb(0, 0, 0));
-    stretchCopy(m_smallPal, strip, kStripCell);
-    m_picture2->setPicture(strip);
+    m_smallPal = smallPalette();
+    m_picture2->setPicture(viewOf(m_smallPal, m_viewColours, kStripCell));
     m_canvas->setCursor(editorCursor(EditorCursor::Pencil));
+
+    // Black and white as near as the palette has them: the drawing colours
+    // are entries, and every entry the swatches show is one a save can write.
+    m_leftIndex = nearestEntry(m_palette, Rgb{0, 0, 0});
+    m_rightIndex = nearestEntry(m_palette, Rgb{255, 255, 255});
+    setSwatches();
+}
+
+void EditorWindow::setSwatches()
+{
+    m_leftColour->setColour(m_viewColours[m_leftIndex]);
+    m_rightColour->setColour(m_viewColours[m_rightIndex]);
 }
 
 } // namespace quill

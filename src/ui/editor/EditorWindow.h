@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/editor/Editor.h"
+#include "ui/editor/ImageOps.h"
 #include "ui/editor/tools/Tools.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
 
 #include <array>
 
@@ -23,8 +25,9 @@ class ToolButton;
 class Viewport;
 class BorderedBox;
 
-// The pixel editor for one frame. It paints on RGB pictures: the frame comes
-// in as colours and only the save turns them back into palette indices.
+// The pixel editor for one frame. It keeps one palette index per pixel: every
+// tool and command writes indices, the screen shows them at the user's gamma,
+// and the save writes them as they are.
 class EditorWindow : public QDialog, private ToolHost {
     Q_OBJECT
 public:
@@ -38,8 +41,13 @@ public:
     // The notice that comes with every opening, then the window, modal.
     int run();
 
-    // The working picture at 1:1, as the save would write it.
-    const QImage& swapImage() const { return m_swap; }
+    // The working indices at 1:1, as the save writes them.
+    const IndexedImage& swapImage() const { return m_swap; }
+    // The drawing colours, as palette entries.
+    quint8 leftIndex() const { return m_leftIndex; }
+    quint8 rightIndex() const { return m_rightIndex; }
+    // The colours the screen shows the entries in.
+    const QList<QRgb>& viewColours() const { return m_viewColours; }
     bool imageChanged() const { return m_imageChanged; }
     int zoom() const { return m_zoom; }
     ToolKind currentTool() const { return m_currentTool; }
@@ -58,6 +66,7 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {},
                      bool enabled = true);
     void loadPictures(const EditorContext& context);
+    void setSwatches();
 
     // Layout, zoom, tool bar and palette strip (EditorLayout.cpp).
     void layoutControls();
@@ -85,14 +94,15 @@ private:
     // asked to close the editor afterwards.
     enum class SaveOutcome { Declined, Failed, SavedStayOpen, SavedClose };
     SaveOutcome save();
+    Status writeFrame();
     void saveItemClicked();
-    QList<QRgb> paletteColours() const;
 
     // ToolHost
-    QImage& workingPicture() override { return m_swap; }
+    IndexedImage& workingPicture() override { return m_swap; }
     int zoomFactor() const override { return m_zoom; }
-    QRgb drawingColour(MouseSide side) const override;
-    void setDrawingColour(MouseSide side, QRgb colour) override;
+    quint8 drawingIndex(MouseSide side) const override;
+    void setDrawingIndex(MouseSide side, quint8 index) override;
+    const PaletteEntries& fillBoundary() const override { return m_fillBoundary; }
     void redrawCanvas() override;
     void showSelector(const QRect& frame) override;
     void hideSelector() override;
@@ -100,13 +110,20 @@ private:
 
     QString m_pixPath;   // the PIX file, as the main window named it
     int m_frameNumber;   // the frame on show, by number, where the save writes
-    QString m_frameName; // the frame list's text, for messages only
+    QString m_frameName; // the frame's name in the file, which the save checks
+    FileIdentity m_identity; // the file as the editor last knew it: read at opening, then written by a save
 
-    QImage m_original;   // the frame as the editor received it; restore's source
-    QImage m_swap;       // the working picture at 1:1
-    QImage m_undo;       // the picture from before the last stroke
-    QImage m_smallPal;   // one pixel per palette entry, 32 x 8, down each column first
+    Palette m_palette;            // at gamma 0: what the game shows, and what invert matches against
+    QList<QRgb> m_viewColours;    // the palette at the user's gamma: what the screen shows
+    PaletteEntries m_fillBoundary; // the black entries
+
+    IndexedImage m_original; // the frame as the editor received it; restore's source
+    IndexedImage m_swap;     // the working indices at 1:1
+    IndexedImage m_undo;     // the indices from before the last stroke
+    IndexedImage m_smallPal; // one pixel per palette entry, 32 x 8, down each column first
     bool m_hasSnapshot = false;
+    quint8 m_leftIndex = 0;
+    quint8 m_rightIndex = 0;
 
     int m_zoom = 1;
     ToolKind m_currentTool = ToolKind::Pencil;

@@ -1,10 +1,9 @@
 #include "ui/editor/ImageOps.h"
 
-#include <QHash>
+#include "core/exchange/ColourMatch.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,17 +11,14 @@ namespace quill {
 
 namespace {
 
-// RGB32 stores 0xFF in the alpha byte; comparing with it set keeps colours
-// from other sources (qRgb, QColor::rgb) equal to what the pictures hold.
-QRgb opaque(QRgb colour)
+bool inside(const IndexedImage& image, int x, int y)
 {
-    return colour | 0xFF000000u;
+    return x >= 0 && y >= 0 && x < image.width && y < image.height;
 }
 
-void ensureFormat(QImage& image)
+quint8* row(IndexedImage& image, int y)
 {
-    if (image.format() != kEditorFormat)
-        image.convertTo(kEditorFormat);
+    return reinterpret_cast<quint8*>(image.rowData(y));
 }
 
 QRgb* row(QImage& image, int y)
@@ -30,60 +26,69 @@ QRgb* row(QImage& image, int y)
     return reinterpret_cast<QRgb*>(image.scanLine(y));
 }
 
-const QRgb* row(const QImage& image, int y)
+// Three bytes per colour, as the matcher takes them.
+RgbImage coloursToMatch(const QList<Rgb>& colours)
 {
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
-
-bool inside(const QImage& image, int x, int y)
-{
-    return x >= 0 && y >= 0 && x < image.width() && y < image.height();
+    RgbImage picture{int(colours.size()), 1, QByteArray(3 * colours.size(), '\0')};
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        picture.rgb[3 * i] = static_cast<char>(colours[i].red);
+        picture.rgb[3 * i + 1] = static_cast<char>(colours[i].green);
+        picture.rgb[3 * i + 2] = static_cast<char>(colours[i].blue);
+    }
+    return picture;
 }
 
 } // namespace
 
-QImage blankPicture(int width, int height, QRgb colour)
+IndexedImage blankIndices(int width, int height, quint8 index)
 {
-    QImage picture(std::max(width, 0), std::max(height, 0), kEditorFormat);
-    picture.fill(opaque(colour));
-    return picture;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    return {width, height, QByteArray(qsizetype(width) * height, static_cast<char>(index))};
 }
 
-void stretchCopy(const QImage& source, QImage& target, int factor)
+void drawView(const IndexedImage& image, const QList<QRgb>& colours, int factor, QImage& target)
 {
-    if (source.isNull() || target.isNull() || factor < 1)
+    factor = std::max(factor, 1);
+    const QSize size(image.width * factor, image.height * factor);
+    if (target.size() != size || target.format() != kEditorFormat)
+        target = QImage(size, kEditorFormat);
+    if (colours.size() < 256) {
+        target.fill(Qt::black);
         return;
-    ensureFormat(target);
-    const QImage from = source.format() == kEditorFormat ? source : source.convertToFormat(kEditorFormat);
-    const int columns = std::min(from.width(), target.width() / factor);
-    const int rows = std::min(from.height(), target.height() / factor);
-    for (int y = 0; y < rows; ++y) {
-        const QRgb* in = row(from, y);
+    }
+    for (int y = 0; y < image.height; ++y) {
+        const QByteArrayView in = image.row(y);
         QRgb* first = row(target, y * factor);
-        for (int x = 0; x < columns; ++x)
-            std::fill_n(first + qsizetype(x) * factor, factor, in[x]);
+        for (int x = 0; x < image.width; ++x)
+            std::fill_n(first + qsizetype(x) * factor, factor, colours[static_cast<quint8>(in[x])] | 0xFF000000u);
         // The other lines of the block repeat the first one.
         for (int repeat = 1; repeat < factor; ++repeat)
-            std::memcpy(row(target, y * factor + repeat), first, sizeof(QRgb) * size_t(columns) * size_t(factor));
+            std::memcpy(row(target, y * factor + repeat), first, sizeof(QRgb) * size_t(size.width()));
     }
 }
 
-std::optional<QRgb> pixelAt(const QImage& image, QPoint point)
+QImage viewOf(const IndexedImage& image, const QList<QRgb>& colours, int factor)
+{
+    QImage view;
+    drawView(image, colours, factor, view);
+    return view;
+}
+
+std::optional<quint8> indexAt(const IndexedImage& image, QPoint point)
 {
     if (!inside(image, point.x(), point.y()))
         return std::nullopt;
-    return opaque(image.pixel(point));
+    return image.at(point.x(), point.y());
 }
 
-void setPixelClipped(QImage& image, QPoint point, QRgb colour)
+void setIndexClipped(IndexedImage& image, QPoint point, quint8 index)
 {
-    if (!inside(image, point.x(), point.y()))
-        return;
-    ensureFormat(image);
-    row(image, point.y())[point.x()] = opaque(colour);
+    if (inside(image, point.x(), point.y()))
+        row(image, point.y())[point.x()] = index;
 }
 
-void drawLine(QImage& image, QPoint from, QPoint to, QRgb colour)
+void drawLine(IndexedImage& image, QPoint from, QPoint to, quint8 index)
 {
     // Bresenham's line, every octant, stopping one step short of `to`.
     const int dx = std::abs(to.x() - from.x());
@@ -93,7 +98,7 @@ void drawLine(QImage& image, QPoint from, QPoint to, QRgb colour)
     int error = dx + dy;
     QPoint point = from;
     while (point != to) {
-        setPixelClipped(image, point, colour);
+        setIndexClipped(image, point, index);
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -106,19 +111,19 @@ void drawLine(QImage& image, QPoint from, QPoint to, QRgb colour)
     }
 }
 
-void floodFillBounded(QImage& image, QPoint start, QRgb fill, QRgb boundary)
+void floodFillBounded(IndexedImage& image, QPoint start, quint8 fill, const PaletteEntries& boundary)
 {
-    const std::optional<QRgb> first = pixelAt(image, start);
-    if (!first || *first == opaque(boundary))
+    const std::optional<quint8> first = indexAt(image, start);
+    if (!first || boundary.test(*first))
         return;
-    ensureFormat(image);
-    const int width = image.width();
-    const int height = image.height();
-    // Painted pixels may keep a colour other than the boundary, so the
-    // visited mark, not the colour, keeps the fill from running in circles.
+    const int width = image.width;
+    const int height = image.height;
+    // A filled pixel may take a boundary index (filling with black), so the
+    // visited mark, not the index, keeps the fill from running in circles.
     std::vector<unsigned char> seen(size_t(width) * size_t(height), 0);
-    const QRgb stop = opaque(boundary);
-    auto open = [&](int x, int y) { return !seen[size_t(y) * size_t(width) + size_t(x)] && row(image, y)[x] != stop; };
+    auto open = [&](int x, int y) {
+        return !seen[size_t(y) * size_t(width) + size_t(x)] && !boundary.test(row(image, y)[x]);
+    };
 
     std::vector<QPoint> pending{start};
     while (!pending.empty()) {
@@ -135,7 +140,7 @@ void floodFillBounded(QImage& image, QPoint start, QRgb fill, QRgb boundary)
             ++right;
         for (int x = left; x <= right; ++x) {
             seen[size_t(y) * size_t(width) + size_t(x)] = 1;
-            row(image, y)[x] = opaque(fill);
+            row(image, y)[x] = fill;
         }
         for (const int next : {y - 1, y + 1}) {
             if (next < 0 || next >= height)
@@ -147,37 +152,40 @@ void floodFillBounded(QImage& image, QPoint start, QRgb fill, QRgb boundary)
     }
 }
 
-void invertColours(QImage& image)
+PaletteEntries blackEntries(const Palette& palette)
 {
-    ensureFormat(image);
-    image.invertPixels(QImage::InvertRgb);
+    PaletteEntries black;
+    for (int k = 0; k < 256; ++k)
+        black.set(size_t(k), palette.colour(k) == Rgb{});
+    return black;
+}
+
+quint8 nearestEntry(const Palette& palette, Rgb colour)
+{
+    const ColourMatch match = matchColours(coloursToMatch({colour}), palette.colourTable());
+    return match.image.isNull() ? 0 : match.image.at(0, 0);
+}
+
+void invertColours(IndexedImage& image, const Palette& palette)
+{
+    // A picture holds at most 256 colours, so each entry's inverse is matched
+    // once and the pixels only look their new index up.
+    QList<Rgb> inverses(256);
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = palette.colour(k);
+        inverses[k] = Rgb{quint8(255 - c.red), quint8(255 - c.green), quint8(255 - c.blue)};
+    }
+    const ColourMatch match = matchColours(coloursToMatch(inverses), palette.colourTable());
+    if (match.image.width != 256)
+        return;
+    for (char& pixel : image.pixels)
+        pixel = match.image.pixels[static_cast<quint8>(pixel)];
 }
 
 QPoint imagePixel(QPointF canvasPosition, int zoom)
 {
     const double factor = zoom < 1 ? 1.0 : double(zoom);
     return {int(std::floor(canvasPosition.x() / factor)), int(std::floor(canvasPosition.y() / factor))};
-}
-
-IndexedImage toPaletteIndices(const QImage& image, const QList<QRgb>& palette)
-{
-    // Built once per save so each pixel is one look-up, not a search of the
-    // whole palette; the first entry of a colour wins, as the search would.
-    QHash<QRgb, unsigned char> indexOf;
-    indexOf.reserve(palette.size());
-    for (int k = 0; k < std::min<int>(int(palette.size()), 256); ++k)
-        if (!indexOf.contains(opaque(palette[k])))
-            indexOf.insert(opaque(palette[k]), static_cast<unsigned char>(k));
-
-    const QImage from = image.format() == kEditorFormat ? image : image.convertToFormat(kEditorFormat);
-    IndexedImage indices{from.width(), from.height(), QByteArray(qsizetype(from.width()) * from.height(), '\xFF')};
-    for (int y = 0; y < from.height(); ++y) {
-        const QRgb* in = row(from, y);
-        char* out = indices.rowData(y);
-        for (int x = 0; x < from.width(); ++x)
-            out[x] = static_cast<char>(indexOf.value(opaque(in[x]), 255));
-    }
-    return indices;
 }
 
 } // namespace quill

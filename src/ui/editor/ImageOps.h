@@ -1,53 +1,63 @@
 #pragma once
 
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 
 #include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
 
+#include <bitset>
 #include <optional>
 
 namespace quill {
 
-// The editor's pictures are 32-bit RGB (QImage::Format_RGB32): a colour
-// painted into one reads back exactly as it went in, which the save relies on
-// when it turns colours back into palette indices.
+// The editor works on palette indices, one byte per pixel; what the screen
+// shows is drawn from them, so a pixel nobody touched keeps its index
+// whatever colours the gamma makes equal on screen.
+using PaletteEntries = std::bitset<256>;
+
+// The screen's pictures are 32-bit RGB.
 inline constexpr QImage::Format kEditorFormat = QImage::Format_RGB32;
 
-QImage blankPicture(int width, int height, QRgb colour);
+IndexedImage blankIndices(int width, int height, quint8 index);
 
-// Copies `source` into the top-left corner of `target`, every source pixel
-// becoming a `factor` x `factor` block; at factor 1 a plain copy. What does
-// not fit into `target` is left out.
-void stretchCopy(const QImage& source, QImage& target, int factor);
+// Draws `image` into `target` through `colours` (256 entries), every pixel
+// becoming a `factor` x `factor` block; `target` is made the zoomed size.
+void drawView(const IndexedImage& image, const QList<QRgb>& colours, int factor, QImage& target);
+QImage viewOf(const IndexedImage& image, const QList<QRgb>& colours, int factor = 1);
 
-// The colour of one pixel, or nothing outside the picture.
-std::optional<QRgb> pixelAt(const QImage& image, QPoint point);
+// The index of one pixel, or nothing outside the picture.
+std::optional<quint8> indexAt(const IndexedImage& image, QPoint point);
 
 // Sets one pixel; a point outside the picture is passed over.
-void setPixelClipped(QImage& image, QPoint point, QRgb colour);
+void setIndexClipped(IndexedImage& image, QPoint point, quint8 index);
 
 // A one-pixel line from `from` up to, but not including, `to` (the point
 // that comes next paints the end). Pixels outside the picture are left out.
-void drawLine(QImage& image, QPoint from, QPoint to, QRgb colour);
+void drawLine(IndexedImage& image, QPoint from, QPoint to, quint8 index);
 
-// Paints with `fill` every pixel reachable from `start` through its four
-// neighbours without crossing a pixel of colour `boundary`, whatever colour
-// the pixel had. Nothing happens when `start` has the boundary colour or lies
+// Gives `fill` to every pixel reachable from `start` through its four
+// neighbours without crossing a pixel whose index is in `boundary`, whatever
+// index the pixel had. Nothing happens when `start` is a boundary pixel or lies
 // outside the picture.
-void floodFillBounded(QImage& image, QPoint start, QRgb fill, QRgb boundary);
+void floodFillBounded(IndexedImage& image, QPoint start, quint8 fill, const PaletteEntries& boundary);
 
-// Every colour component c becomes 255 - c.
-void invertColours(QImage& image);
+// The entries whose colour is black: what bounds the fill. Decided on the
+// palette without gamma, so the same pixels stop the fill at every gamma.
+PaletteEntries blackEntries(const Palette& palette);
+
+// The palette entry nearest to a colour, the lowest of equals winning.
+quint8 nearestEntry(const Palette& palette, Rgb colour);
+
+// Every pixel's colour in `palette` with each component c turned to 255 - c,
+// given the palette entry nearest to that colour: an inverse is seldom a
+// palette colour, and the picture can only hold entries.
+void invertColours(IndexedImage& image, const Palette& palette);
 
 // The image pixel under a canvas position at a zoom factor, rounded down, so
 // positions left of or above the canvas give negative pixels.
 QPoint imagePixel(QPointF canvasPosition, int zoom);
-
-// The palette index of every pixel: the lowest entry of exactly that colour,
-// 255 for a colour that is no entry at all.
-IndexedImage toPaletteIndices(const QImage& image, const QList<QRgb>& palette);
 
 } // namespace quill

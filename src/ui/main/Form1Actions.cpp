@@ -30,12 +30,22 @@ void Form1::connectPanelButtons()
 }
 
 // The editor saves into the frame on show by its number, so the list must be
-// complete first; a display of 256 colours or fewer is refused before that.
+// complete first; a display of 256 colours or fewer is refused before that,
+// and before the file is read.
 void Form1::editFrame()
 {
-    if (screenColours(this) > 256 && m_combo->count() == 1)
-        indexFrames();
-    const EditorContext context{currentPixPath(), m_currentFrame, m_combo->currentText(), m_pixImage->picture(), m_state.colourTable()};
+    EditorContext context;
+    if (screenColours(this) > 256) {
+        if (m_combo->count() == 1)
+            indexFrames();
+        Result<EditorContext> read =
+            readEditorContext(currentPixPath(), m_currentFrame, m_state.exportPalette(), m_state.gammaValue);
+        if (!read) {
+            showStop(this, read.error());
+            return;
+        }
+        context = std::move(read).value();
+    }
     if (openEditor(this, context))
         renderEntry(m_currentFrame);
 }

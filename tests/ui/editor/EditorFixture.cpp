@@ -1,10 +1,12 @@
 #include "EditorFixture.h"
 
 #include "ui/editor/EditorWidgets.h"
-#include "images/ImageConvert.h"
+#include "core/pix/PixLayout.h"
+#include "support/Fixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -16,23 +18,78 @@ QByteArray distinctColourTable()
 {
     QByteArray table(1024, '\0');
     for (int k = 1; k < 256; ++k) {
-        table[4 * k] = static_cast<char>(255 - k);
-        table[4 * k + 1] = static_cast<char>((k * 5) & 0xFF);
+        table[4 * k] = static_cast<char>(k == 255 ? 255 : 255 - k);
+        table[4 * k + 1] = static_cast<char>(k == 255 ? 255 : (k * 5) & 0xFF);
         table[4 * k + 2] = static_cast<char>(k);
     }
     return table;
 }
 
-QRgb tableColour(const QByteArray& table, int k)
+QRgb tableColour(const QByteArray& table, int k, int gamma)
 {
-    auto at = [&](int i) { return static_cast<unsigned char>(table[4 * k + i]); };
+    auto at = [&](int i) { return std::min(static_cast<unsigned char>(table[4 * k + i]) + gamma, 255); };
     return qRgb(at(2), at(1), at(0));
 }
 
-EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath, int frameNumber,
-                         const QString& frameName)
+QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom, int gamma)
 {
-    return {pixPath, frameNumber, frameName, toQImage(image, table), table};
+    QImage view(image.width * zoom, image.height * zoom, QImage::Format_RGB32);
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            view.setPixel(x, y, tableColour(table, image.at(x / zoom, y / zoom), gamma));
+    return view;
+}
+
+EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath, int frameNumber,
+                         const QString& frameName, int gamma)
+{
+    return {pixPath,   frameNumber, frameName, image, Palette::fromColourTable(table),
+            gamma,     FileIdentity::of(pixPath)};
+}
+
+PixFile::PixFile() : PixFile({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("A MUCH LONGER SECOND NAME.PIX", 13, 7, 1),
+                               patternFrame("THIRD.PIX", 5, 3, 2)})
+{
+}
+
+PixFile::PixFile(const QList<PixFrame>& frames) : m_frames(frames)
+{
+    write();
+}
+
+QByteArray PixFile::bytes() const
+{
+    return readFileOrFail(path());
+}
+
+FrameLocation PixFile::location(int n) const
+{
+    return indexFrames(m_original).frames.value(n);
+}
+
+EditorContext PixFile::context(int n, const QByteArray& table, int frameNumber, int gamma) const
+{
+    return contextFor(frame(n), table, path(), frameNumber < 0 ? n : frameNumber, QString::fromLatin1(m_frames[n].name),
+                      gamma);
+}
+
+QByteArray PixFile::replacedPixels(QByteArray file, int n, const QByteArray& pixels)
+{
+    file.replace(indexFrames(file).frames.value(n).pixelOffset, pixels.size(), pixels);
+    return file;
+}
+
+bool PixFile::replaceOnDisk(const QList<PixFrame>& frames) const
+{
+    const QString fresh = path() + QStringLiteral(".new");
+    writeFileOrFail(fresh, encodePix(frames));
+    return QFile::remove(path()) && QFile::rename(fresh, path());
+}
+
+void PixFile::write()
+{
+    m_original = encodePix(m_frames);
+    writeFileOrFail(path(), m_original);
 }
 
 ModalAnswerer::ModalAnswerer(bool answerUnexpected) : m_answerUnexpected(answerUnexpected)

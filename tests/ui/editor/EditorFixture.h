@@ -3,11 +3,13 @@
 #include "ui/editor/Editor.h"
 #include "ui/editor/EditorWindow.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/PixWriter.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -21,13 +23,57 @@ class Canvas;
 
 namespace quill::test {
 
-// A colour table whose 256 entries all differ (red = k), entry 0 black.
+// A colour table whose 256 entries all differ, entry 0 black, entry 255
+// white and no other entry either.
 QByteArray distinctColourTable();
-QRgb tableColour(const QByteArray& table, int k);
+// Entry k of a table as the screen shows it with `gamma` added.
+QRgb tableColour(const QByteArray& table, int k, int gamma = 0);
 
-// The context the main window would hand over for `image` coloured by `table`.
+// What the canvas should show of `image`: each pixel a zoom x zoom block of
+// its entry's colour at the gamma.
+QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom = 1, int gamma = 0);
+
+// The context the main window would hand over for `image` coloured by `table`
+// (at gamma 0, shown at `gamma`), with the file's identity as it is now.
 EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath = {},
-                         int frameNumber = 0, const QString& frameName = QStringLiteral("FRAME.PIX"));
+                         int frameNumber = 0, const QString& frameName = QStringLiteral("FRAME.PIX"), int gamma = 0);
+
+// The save's two questions, as shown.
+inline const QString kSure = QStringLiteral(
+    "This will save your image and replace the original (A backup of the original will be made).\n\nAre you sure?");
+inline const QString kSaved = QStringLiteral("Image Saved...\n\nDo you want to close the Editor?");
+
+// A PIX file in a folder of its own (three frames unless given); the editor works on one.
+class PixFile {
+public:
+    PixFile();
+    explicit PixFile(const QList<PixFrame>& frames);
+
+    QString path() const { return m_dir.filePath(QStringLiteral("TEST.PIX")); }
+    QString backup() const { return m_dir.filePath(QStringLiteral("TEST.BAK")); }
+    QByteArray bytes() const;
+    const QByteArray& original() const { return m_original; }
+    const IndexedImage& frame(int n) const { return m_frames[n].image; }
+    FrameLocation location(int n) const;
+
+    EditorContext context(int n, const QByteArray& table = distinctColourTable(), int frameNumber = -1,
+                          int gamma = 0) const;
+
+    // The file as it should be with frame n's pixels replaced.
+    QByteArray withPixels(int n, const QByteArray& pixels) const { return replacedPixels(m_original, n, pixels); }
+    static QByteArray replacedPixels(QByteArray file, int n, const QByteArray& pixels);
+
+    // What another program does: the file written anew and renamed into place,
+    // so it is another file whatever its size and time. False if that failed.
+    bool replaceOnDisk(const QList<PixFrame>& frames) const;
+
+private:
+    void write();
+
+    QTemporaryDir m_dir;
+    QList<PixFrame> m_frames;
+    QByteArray m_original;
+};
 
 // Answers the program's message boxes and pop-up menus in order as they come
 // up, from a timer, so it also works while a modal loop runs.

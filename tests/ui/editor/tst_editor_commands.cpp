@@ -20,19 +20,17 @@ EditorContext patternContext(int width = 24, int height = 12)
 }
 
 // Two pencil strokes; returns the picture after the first.
-QImage twoStrokes(EditorHarness& editor)
+QByteArray twoStrokes(EditorHarness& editor)
 {
     editor.stroke({QPoint(1, 1), QPoint(8, 1)});
-    const QImage afterFirst = editor.window().swapImage();
+    const QByteArray afterFirst = editor.window().swapImage().pixels;
     editor.stroke({QPoint(2, 5), QPoint(9, 9)}, Qt::RightButton);
     return afterFirst;
 }
 
-QImage zoomed(const QImage& picture, int zoom)
+QByteArray indices(EditorHarness& editor)
 {
-    QImage canvas = blankPicture(picture.width() * zoom, picture.height() * zoom, 0);
-    stretchCopy(picture, canvas, zoom);
-    return canvas;
+    return editor.window().swapImage().pixels;
 }
 
 } // namespace
@@ -44,60 +42,70 @@ private slots:
     void undoBringsBackTheSamePictureEachTime()
     {
         EditorHarness editor(patternContext());
-        const QImage afterFirst = twoStrokes(editor);
+        const QByteArray afterFirst = twoStrokes(editor);
+        QVERIFY(afterFirst != indices(editor));
         QVERIFY(editor.chooseMenuItem("EditMenu", "UndoItem"));
-        QCOMPARE(editor.window().swapImage(), afterFirst);
+        QCOMPARE(indices(editor), afterFirst);
         QVERIFY(editor.chooseMenuItem("EditMenu", "UndoItem"));
-        QCOMPARE(editor.window().swapImage(), afterFirst);
-        QCOMPARE(editor.canvasPicture(), afterFirst);
+        QCOMPARE(indices(editor), afterFirst);
+        QCOMPARE(editor.canvasPicture(), expectedView(editor.window().swapImage(), distinctColourTable()));
     }
 
     void undoBeforeTheFirstStrokeLeavesThePicture()
     {
         const EditorContext context = patternContext();
         EditorHarness editor(context);
-        const QImage original = context.picture.convertToFormat(kEditorFormat);
         QTest::keyClick(&editor.window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.window().swapImage(), original);
+        QCOMPARE(indices(editor), context.frame.pixels);
         QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
-        const QImage inverted = editor.window().swapImage();
+        const QByteArray inverted = indices(editor);
         QTest::keyClick(&editor.window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.window().swapImage(), inverted);
-        QVERIFY(inverted != original);
+        QCOMPARE(indices(editor), inverted);
+        QVERIFY(inverted != context.frame.pixels);
     }
 
     void undoAfterInvertTakesTheLastStrokeAway()
     {
         EditorHarness editor(patternContext());
-        const QImage afterFirst = twoStrokes(editor);
+        const QByteArray afterFirst = twoStrokes(editor);
         QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
         QTest::keyClick(&editor.window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.window().swapImage(), afterFirst);
+        QCOMPARE(indices(editor), afterFirst);
     }
 
-    void invertTwiceGivesThePictureBack()
+    void invertTakesEachInverseEntryAtAnyGamma_data()
     {
+        QTest::addColumn<int>("gamma");
+        QTest::newRow("gamma 0") << 0;
+        QTest::newRow("gamma 50") << 50;
+    }
+    void invertTakesEachInverseEntryAtAnyGamma()
+    {
+        QFETCH(int, gamma);
         QByteArray table = distinctColourTable();
-        table[4 * 5] = char(0); // entry 5: red 200, green 100, blue 0
-        table[4 * 5 + 1] = char(100);
-        table[4 * 5 + 2] = char(200);
-        IndexedImage image{4, 2, QByteArray("\x00\x05\x05\x00\x05\x00\x00\x05", 8)};
-        EditorHarness editor(contextFor(image, table));
+        const auto set = [&](int k, int red, int green, int blue) {
+            table[4 * k] = char(blue);
+            table[4 * k + 1] = char(green);
+            table[4 * k + 2] = char(red);
+        };
+        set(5, 200, 100, 0);
+        set(6, 55, 155, 255); // entry 5's inverse; 0 and 255 are black and white
+        const IndexedImage image{4, 2, QByteArray("\x00\x05\x05\x00\x05\x00\x00\x05", 8)};
+        EditorHarness editor(contextFor(image, table, {}, 0, QStringLiteral("FRAME.PIX"), gamma));
         editor.chooseZoom(2);
-        const QImage before = editor.window().swapImage();
         QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
-        QCOMPARE(editor.window().swapImage().pixel(0, 0), qRgb(255, 255, 255));
-        QCOMPARE(editor.window().swapImage().pixel(1, 0), qRgb(55, 155, 255));
-        QCOMPARE(editor.canvasPicture(), zoomed(editor.window().swapImage(), 2));
+        // Matched on the colours without gamma, so the gamma changes nothing.
+        QCOMPARE(indices(editor), QByteArray("\xFF\x06\x06\xFF\x06\xFF\xFF\x06", 8));
+        QCOMPARE(editor.canvasPicture(), expectedView(editor.window().swapImage(), table, 2, gamma));
         QVERIFY(editor.window().imageChanged());
         QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
-        QCOMPARE(editor.window().swapImage(), before);
+        QCOMPARE(indices(editor), image.pixels);
     }
 
     void clearImagePaintsTheRightColourAtEveryZoom_data()
     {
         QTest::addColumn<int>("zoom");
-        QTest::addColumn<int>("entry"); // -1: the right colour as loaded, white
+        QTest::addColumn<int>("entry"); // -1: the right colour as loaded, white (255)
         QTest::newRow("x1, white") << 1 << -1;
         QTest::newRow("x3, white") << 3 << -1;
         QTest::newRow("x5, a picked colour") << 5 << 9;
@@ -112,11 +120,12 @@ private slots:
             QTest::mouseClick(strip, Qt::RightButton, {},
                               strip->contentsRect().topLeft() + QPoint((entry / 8) * 10 + 2, (entry % 8) * 10 + 2));
         }
-        const QRgb colour = entry < 0 ? qRgb(255, 255, 255) : tableColour(distinctColourTable(), entry);
+        const int index = entry < 0 ? 255 : entry;
         editor.chooseZoom(zoom);
         QVERIFY(editor.chooseMenuItem("ImageMenu", "ClearImageItem"));
-        QCOMPARE(editor.window().swapImage(), blankPicture(24, 12, colour));
-        QCOMPARE(editor.canvasPicture(), blankPicture(24 * zoom, 12 * zoom, colour));
+        const IndexedImage cleared{24, 12, QByteArray(24 * 12, static_cast<char>(index))};
+        QCOMPARE(indices(editor), cleared.pixels);
+        QCOMPARE(editor.canvasPicture(), expectedView(cleared, distinctColourTable(), zoom));
         QVERIFY(editor.window().imageChanged());
 
         ModalAnswerer answers;
@@ -144,16 +153,16 @@ private slots:
         editor.chooseZoom(3);
         if (strokeFirst)
             editor.stroke({QPoint(1, 1), QPoint(30, 20)});
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         ModalAnswerer answers;
         answers.box(answer);
         QVERIFY(editor.chooseMenuItem("ImageMenu", "RestoreItem"));
         QCOMPARE(answers.texts(), QStringList{kRestoreQuestion});
         QCOMPARE(answers.seen().first().icon, QMessageBox::Question);
         const bool yes = answer == QMessageBox::Yes;
-        const QImage expected = yes ? context.picture.convertToFormat(kEditorFormat) : before;
-        QCOMPARE(editor.window().swapImage(), expected);
-        QCOMPARE(editor.canvasPicture(), zoomed(expected, 3));
+        const IndexedImage expected = yes ? context.frame : before;
+        QCOMPARE(indices(editor), expected.pixels);
+        QCOMPARE(editor.canvasPicture(), expectedView(expected, distinctColourTable(), 3));
         QCOMPARE(editor.window().imageChanged(), yes || strokeFirst);
     }
 
@@ -172,14 +181,14 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, message);
         EditorHarness editor(patternContext(size.width(), size.height()));
-        const QImage before = editor.window().swapImage();
+        const QByteArray before = indices(editor);
         ModalAnswerer answers;
         answers.box(QMessageBox::Ok);
         QVERIFY(editor.chooseMenuItem("ImageMenu", "FlipRotateItem"));
         QCOMPARE(answers.texts(), QStringList{message});
         QCOMPARE(answers.seen().first().icon, QMessageBox::NoIcon);
         QCOMPARE(answers.seen().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(editor.window().swapImage(), before);
+        QCOMPARE(indices(editor), before);
         QVERIFY(!editor.window().imageChanged());
     }
 };

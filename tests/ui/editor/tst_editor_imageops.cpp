@@ -6,28 +6,56 @@ using namespace quill;
 
 namespace {
 
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kRed = qRgb(200, 0, 0);
+constexpr quint8 kBlack = 0;
+constexpr quint8 kWhite = 1;
+constexpr quint8 kRed = 2;
 
-// Every pixel its own colour, so a misplaced copy shows.
-QImage numbered(int width, int height)
+// Every pixel its own index, so a misplaced copy shows.
+IndexedImage numbered(int width, int height)
 {
-    QImage image = blankPicture(width, height, 0);
+    IndexedImage image = blankIndices(width, height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 10, y * 10, 77));
+            setIndexClipped(image, QPoint(x, y), static_cast<quint8>(10 + y * width + x));
     return image;
 }
 
-QList<QPoint> pixelsOf(const QImage& image, QRgb colour)
+QList<QPoint> pixelsOf(const IndexedImage& image, quint8 index)
 {
     QList<QPoint> found;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == (colour | 0xFF000000u))
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) == index)
                 found.append(QPoint(x, y));
     return found;
+}
+
+PaletteEntries only(quint8 index)
+{
+    PaletteEntries entries;
+    entries.set(index);
+    return entries;
+}
+
+QList<QRgb> spreadColours()
+{
+    QList<QRgb> colours;
+    for (int k = 0; k < 256; ++k)
+        colours.append(qRgb(k, 255 - k, (k * 7) & 0xFF));
+    return colours;
+}
+
+// A palette of the given colours from entry 0, the rest one far green.
+Palette paletteOf(const QList<Rgb>& first)
+{
+    QByteArray table(1024, '\0');
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = k < first.size() ? first[k] : Rgb{0, 200, 0};
+        table[4 * k] = static_cast<char>(c.blue);
+        table[4 * k + 1] = static_cast<char>(c.green);
+        table[4 * k + 2] = static_cast<char>(c.red);
+    }
+    return Palette::fromColourTable(table);
 }
 
 } // namespace
@@ -36,31 +64,24 @@ class TestEditorImageOps : public QObject {
     Q_OBJECT
 
 private slots:
-    void stretchCopyReplicatesEachPixel_data()
+    void viewReplicatesEachPixelInItsColour_data()
     {
         QTest::addColumn<int>("factor");
-        QTest::newRow("1:1 plain copy") << 1;
+        QTest::newRow("1:1") << 1;
         QTest::newRow("x2") << 2;
         QTest::newRow("x5") << 5;
     }
-    void stretchCopyReplicatesEachPixel()
+    void viewReplicatesEachPixelInItsColour()
     {
         QFETCH(int, factor);
-        const QImage source = numbered(7, 3);
-        QImage target = blankPicture(7 * factor, 3 * factor, kWhite);
-        stretchCopy(source, target, factor);
+        const IndexedImage image = numbered(7, 3);
+        const QList<QRgb> colours = spreadColours();
+        QImage target(3, 3, kEditorFormat); // of another size: the view makes it fit
+        drawView(image, colours, factor, target);
+        QCOMPARE(target.size(), QSize(7 * factor, 3 * factor));
         for (int y = 0; y < target.height(); ++y)
             for (int x = 0; x < target.width(); ++x)
-                QCOMPARE(target.pixel(x, y), source.pixel(x / factor, y / factor));
-    }
-
-    void stretchCopyLeavesOutWhatDoesNotFit()
-    {
-        const QImage source = numbered(4, 4);
-        QImage target = blankPicture(5, 3, kWhite);
-        stretchCopy(source, target, 2);
-        QCOMPARE(target.pixel(3, 1), source.pixel(1, 0));
-        QCOMPARE(target.pixel(4, 0), kWhite | 0xFF000000u);
+                QCOMPARE(target.pixel(x, y), colours[image.at(x / factor, y / factor)]);
     }
 
     void lineStopsShortOfItsEnd_data()
@@ -77,7 +98,7 @@ private slots:
     {
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
-        QImage image = blankPicture(10, 10, kWhite);
+        IndexedImage image = blankIndices(10, 10, kWhite);
         drawLine(image, from, to, kBlack);
         const QList<QPoint> drawn = pixelsOf(image, kBlack);
         const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
@@ -85,7 +106,7 @@ private slots:
         QVERIFY(drawn.contains(from));
         QVERIFY(!drawn.contains(to));
         // One pixel thick and unbroken: the pixel before the end touches it.
-        setPixelClipped(image, to, kBlack);
+        setIndexClipped(image, to, kBlack);
         for (const QPoint p : pixelsOf(image, kBlack)) {
             int neighbours = 0;
             for (const QPoint q : pixelsOf(image, kBlack))
@@ -96,74 +117,94 @@ private slots:
 
     void lineOutsideThePictureIsClipped()
     {
-        QImage image = blankPicture(10, 4, kWhite);
+        IndexedImage image = blankIndices(10, 4, kWhite);
         drawLine(image, QPoint(-30, 1), QPoint(40, 1), kBlack);
         QCOMPARE(pixelsOf(image, kBlack).size(), 10);
         drawLine(image, QPoint(-5, -5), QPoint(-1, -9), kRed);
         QVERIFY(pixelsOf(image, kRed).isEmpty());
     }
 
-    void fillStopsAtBlack()
+    void fillStopsAtTheBoundaryEntries()
     {
-        // A black ring with a diagonal corner: the fill inside may not leak.
-        QImage image = blankPicture(9, 9, kWhite);
+        // A ring of two black entries (0 and 3) with a diagonal corner: the
+        // fill inside may not leak through either of them.
+        IndexedImage image = blankIndices(9, 9, kWhite);
+        int n = 0;
         for (const QPoint p : {QPoint(2, 1), QPoint(3, 1), QPoint(4, 1), QPoint(5, 2), QPoint(5, 3), QPoint(5, 4),
                                QPoint(4, 5), QPoint(3, 5), QPoint(2, 5), QPoint(1, 4), QPoint(1, 3), QPoint(1, 2)})
-            image.setPixel(p, kBlack);
-        floodFillBounded(image, QPoint(3, 3), kRed, kBlack);
+            setIndexClipped(image, p, (n++ % 2) ? 3 : kBlack);
+        PaletteEntries boundary = only(kBlack);
+        boundary.set(3);
+        floodFillBounded(image, QPoint(3, 3), kRed, boundary);
         QCOMPARE(pixelsOf(image, kRed).size(), 9);
-        QCOMPARE(pixelsOf(image, kBlack).size(), 12);
-        QCOMPARE(image.pixel(0, 0), kWhite | 0xFF000000u);
-        QCOMPARE(image.pixel(2, 2), kRed | 0xFF000000u);
-        QCOMPARE(image.pixel(4, 4), kRed | 0xFF000000u);
+        QCOMPARE(pixelsOf(image, kBlack).size() + pixelsOf(image, 3).size(), 12);
+        QCOMPARE(image.at(0, 0), kWhite);
+        QCOMPARE(image.at(2, 2), kRed);
+        QCOMPARE(image.at(4, 4), kRed);
     }
 
-    void fillPaintsEveryColourUpToTheBoundary()
+    void fillPaintsEveryIndexUpToTheBoundary()
     {
-        QImage image = numbered(6, 5);
-        image.setPixel(0, 0, kBlack);
-        floodFillBounded(image, QPoint(5, 4), kWhite, kBlack);
+        IndexedImage image = numbered(6, 5);
+        setIndexClipped(image, QPoint(0, 0), kBlack);
+        floodFillBounded(image, QPoint(5, 4), kWhite, only(kBlack));
         QCOMPARE(pixelsOf(image, kWhite).size(), 29);
-        QCOMPARE(image.pixel(0, 0), kBlack | 0xFF000000u);
+        QCOMPARE(image.at(0, 0), kBlack);
     }
 
-    void fillOnBlackOrOutsideChangesNothing_data()
+    void fillOnTheBoundaryOrOutsideChangesNothing_data()
     {
         QTest::addColumn<QPoint>("start");
-        QTest::addColumn<QRgb>("fill");
-        QTest::newRow("start on black") << QPoint(2, 2) << kRed;
-        QTest::newRow("start left of the picture") << QPoint(-1, 2) << kRed;
-        QTest::newRow("start below the picture") << QPoint(2, 5) << kRed;
+        QTest::newRow("start on black") << QPoint(2, 2);
+        QTest::newRow("start left of the picture") << QPoint(-1, 2);
+        QTest::newRow("start below the picture") << QPoint(2, 5);
     }
-    void fillOnBlackOrOutsideChangesNothing()
+    void fillOnTheBoundaryOrOutsideChangesNothing()
     {
         QFETCH(QPoint, start);
-        QFETCH(QRgb, fill);
-        QImage image = numbered(5, 5);
-        image.setPixel(2, 2, kBlack);
-        const QImage before = image;
-        floodFillBounded(image, start, fill, kBlack);
-        QCOMPARE(image, before);
+        IndexedImage image = numbered(5, 5);
+        setIndexClipped(image, QPoint(2, 2), kBlack);
+        const IndexedImage before = image;
+        floodFillBounded(image, start, kRed, only(kBlack));
+        QCOMPARE(image.pixels, before.pixels);
     }
 
     void fillWithBlackEnds()
     {
-        QImage image = blankPicture(50, 40, kWhite);
-        floodFillBounded(image, QPoint(10, 10), kBlack, kBlack);
+        IndexedImage image = blankIndices(50, 40, kWhite);
+        floodFillBounded(image, QPoint(10, 10), kBlack, only(kBlack));
         QCOMPARE(pixelsOf(image, kBlack).size(), 50 * 40);
     }
 
-    void invertTwiceGivesThePictureBack()
+    void blackEntriesAreTheExactlyBlackOnes()
     {
-        QImage image = numbered(5, 4);
-        image.setPixel(0, 0, kBlack);
-        image.setPixel(1, 0, qRgb(200, 100, 0));
-        const QImage before = image;
-        invertColours(image);
-        QCOMPARE(image.pixel(0, 0), kWhite | 0xFF000000u);
-        QCOMPARE(image.pixel(1, 0), qRgb(55, 155, 255));
-        invertColours(image);
-        QCOMPARE(image, before);
+        const Palette palette = paletteOf({{0, 0, 0}, {1, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}});
+        PaletteEntries expected = only(0);
+        expected.set(3);
+        QCOMPARE(blackEntries(palette), expected);
+    }
+
+    void invertGivesTheNearestEntryOfTheInverse()
+    {
+        // Black and white, (200, 100, 0) and its inverse, and a near black
+        // whose inverse is no entry: white is the nearest to it.
+        const Palette palette = paletteOf({{0, 0, 0}, {255, 255, 255}, {200, 100, 0}, {55, 155, 255}, {12, 10, 10}});
+        IndexedImage image{5, 2, QByteArray("\x00\x01\x02\x03\x04\x04\x03\x02\x01\x00", 10)};
+        invertColours(image, palette);
+        QCOMPARE(image.pixels, QByteArray("\x01\x00\x03\x02\x01\x01\x02\x03\x00\x01", 10));
+        // Where every inverse is an entry, twice gives the picture back.
+        IndexedImage closed{4, 1, QByteArray("\x00\x01\x02\x03", 4)};
+        invertColours(closed, palette);
+        invertColours(closed, palette);
+        QCOMPARE(closed.pixels, QByteArray("\x00\x01\x02\x03", 4));
+    }
+
+    void nearestEntryTakesTheLowestOfEquals()
+    {
+        const Palette palette = paletteOf({{9, 9, 9}, {250, 250, 250}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}});
+        QCOMPARE(nearestEntry(palette, Rgb{0, 0, 0}), quint8(2));
+        QCOMPARE(nearestEntry(palette, Rgb{255, 255, 255}), quint8(3));
+        QCOMPARE(nearestEntry(paletteOf({{9, 9, 9}, {250, 250, 250}}), Rgb{255, 255, 255}), quint8(1));
     }
 
     void imagePixelRoundsDown_data()
@@ -183,23 +224,6 @@ private slots:
         QFETCH(int, zoom);
         QFETCH(QPoint, pixel);
         QCOMPARE(imagePixel(canvas, zoom), pixel);
-    }
-
-    void coloursBecomeTheLowestEqualEntry()
-    {
-        QList<QRgb> palette;
-        for (int k = 0; k < 256; ++k)
-            palette.append(qRgb(k, k / 2, 3));
-        palette[200] = palette[7]; // two entries of one colour
-        QImage image = blankPicture(4, 1, 0);
-        image.setPixel(0, 0, palette[7]);
-        image.setPixel(1, 0, palette[255]);
-        image.setPixel(2, 0, qRgb(1, 2, 250)); // no entry has it
-        image.setPixel(3, 0, palette[0]);
-        const IndexedImage indices = toPaletteIndices(image, palette);
-        QCOMPARE(indices.width, 4);
-        QCOMPARE(indices.height, 1);
-        QCOMPARE(indices.pixels, QByteArray("\x07\xFF\xFF\x00", 4));
     }
 };
 

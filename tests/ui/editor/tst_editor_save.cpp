@@ -1,13 +1,10 @@
 #include "EditorFixture.h"
 
 #include "ui/editor/EditorWidgets.h"
-#include "ui/editor/ImageOps.h"
 #include "core/pix/PixLayout.h"
-#include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
@@ -15,59 +12,12 @@ using namespace quill::test;
 
 namespace {
 
-const QString kSure = QStringLiteral(
-    "This will save your image and replace the original (A backup of the original will be made).\n\nAre you sure?");
-const QString kSaved = QStringLiteral("Image Saved...\n\nDo you want to close the Editor?");
 const QString kSaveChanges = QStringLiteral("Save Changes?");
 const QString kNotice = QStringLiteral("This Editor is still under construction.  Future versions will have more of the "
                                        "options enabled and working.\n\nPlease ignore all of the bugs that you will "
                                        "find in this editor!");
 
 using Button = QMessageBox::StandardButton;
-
-// A PIX file of three frames in a folder of its own; the editor works on one.
-class PixFile {
-public:
-    PixFile()
-    {
-        m_frames = {patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("A MUCH LONGER SECOND NAME.PIX", 13, 7, 1),
-                    patternFrame("THIRD.PIX", 5, 3, 2)};
-        write();
-    }
-    explicit PixFile(const QList<PixFrame>& frames) : m_frames(frames) { write(); }
-
-    QString path() const { return m_dir.filePath(QStringLiteral("TEST.PIX")); }
-    QString backup() const { return m_dir.filePath(QStringLiteral("TEST.BAK")); }
-    QByteArray bytes() const { return readFileOrFail(path()); }
-    const QByteArray& original() const { return m_original; }
-    const IndexedImage& frame(int n) const { return m_frames[n].image; }
-    FrameLocation location(int n) const { return indexFrames(m_original).frames.value(n); }
-
-    EditorContext context(int n, const QByteArray& table = distinctColourTable(), int frameNumber = -1) const
-    {
-        return contextFor(frame(n), table, path(), frameNumber < 0 ? n : frameNumber,
-                          QString::fromLatin1(m_frames[n].name));
-    }
-
-    // The file as it should be with frame n's pixels replaced.
-    QByteArray withPixels(int n, const QByteArray& pixels) const
-    {
-        QByteArray expected = m_original;
-        expected.replace(location(n).pixelOffset, pixels.size(), pixels);
-        return expected;
-    }
-
-private:
-    void write()
-    {
-        m_original = encodePix(m_frames);
-        writeFileOrFail(path(), m_original);
-    }
-
-    QTemporaryDir m_dir;
-    QList<PixFrame> m_frames;
-    QByteArray m_original;
-};
 
 // The first and last offsets where two files differ, or (-1, -1).
 QPair<qsizetype, qsizetype> differingRange(const QByteArray& a, const QByteArray& b)
@@ -81,22 +31,6 @@ QPair<qsizetype, qsizetype> differingRange(const QByteArray& a, const QByteArray
         }
     }
     return {first, last};
-}
-
-// The colour search as the save once did it, one entry after the other.
-QByteArray searchedIndices(const QImage& picture, const QByteArray& table)
-{
-    QByteArray indices;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            int found = 255;
-            for (int k = 255; k >= 0; --k)
-                if (tableColour(table, k) == (picture.pixel(x, y) | 0xFF000000u))
-                    found = k;
-            indices.append(static_cast<char>(found));
-        }
-    }
-    return indices;
 }
 
 void saveWithCtrlS(QWidget* window)
@@ -152,35 +86,6 @@ private slots:
         QCOMPARE(readFileOrFail(pix.backup()), pix.original());
     }
 
-    void savedIndicesAreTheLowestEqualEntryElse255_data()
-    {
-        QTest::addColumn<bool>("invert");
-        QTest::newRow("unchanged picture, a doubled entry") << false;
-        QTest::newRow("inverted picture") << true;
-    }
-    void savedIndicesAreTheLowestEqualEntryElse255()
-    {
-        QFETCH(bool, invert);
-        QByteArray table = distinctColourTable();
-        table.replace(4 * 200, 4, table.mid(4 * 3, 4)); // entry 200 has entry 3's colour
-        IndexedImage image = patternImage(16, 16);
-        image.pixels[5] = static_cast<char>(200);
-        const PixFile pix({{"ONLY.PIX", image}});
-        EditorHarness editor(pix.context(0, table));
-        if (invert)
-            QVERIFY(editor.chooseMenuItem("ImageMenu", "InvertColItem"));
-        const QByteArray expected = searchedIndices(editor.window().swapImage(), table);
-        ModalAnswerer answers;
-        answers.box(Button::Yes).box(Button::No);
-        QVERIFY(editor.chooseMenuItem("FileMenu", "SaveItem"));
-        QCOMPARE(answers.texts(), (QStringList{kSure, kSaved}));
-        QCOMPARE(pix.bytes(), pix.withPixels(0, expected));
-        if (invert)
-            QVERIFY(expected.count('\xFF') > 200);
-        else
-            QCOMPARE(expected[5], '\x03');
-    }
-
     void declinedSaveLeavesTheFile()
     {
         const PixFile pix;
@@ -232,7 +137,7 @@ private slots:
         QVERIFY(pix.bytes() != pix.original());
         QVERIFY(editor.chooseMenuItem("ImageMenu", "RestoreItem"));
         QCOMPARE(answers.seen().size(), 3);
-        QCOMPARE(editor.window().swapImage(), context.picture.convertToFormat(kEditorFormat));
+        QCOMPARE(editor.window().swapImage().pixels, context.frame.pixels);
         QVERIFY(editor.window().imageChanged());
     }
 
@@ -312,9 +217,9 @@ private slots:
         bool openAfterFirst = false;
         const EditorRun run = runEditor(pix.context(1, distinctColourTable(), frameNumber), [&](EditorWindow& editor) {
             clickCanvas(&editor, QPoint(2, 2));
-            const QImage painted = editor.swapImage();
+            const QByteArray painted = editor.swapImage().pixels;
             chooseMenuItem(&editor, "FileMenu", "CloseItem");
-            openAfterFirst = editor.isVisible() && editor.imageChanged() && editor.swapImage() == painted;
+            openAfterFirst = editor.isVisible() && editor.imageChanged() && editor.swapImage().pixels == painted;
             chooseMenuItem(&editor, "FileMenu", "CloseItem");
         });
         QVERIFY(!run.forced);

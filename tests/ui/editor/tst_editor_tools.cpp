@@ -32,18 +32,23 @@ IndexedImage boxedImage()
 
 QRgb entry(int k)
 {
-    return tableColour(distinctColourTable(), k) | 0xFF000000u;
+    return tableColour(distinctColourTable(), k);
 }
 
 // The pixels where two pictures differ.
-QList<QPoint> changed(const QImage& before, const QImage& after)
+QList<QPoint> changed(const IndexedImage& before, const IndexedImage& after)
 {
     QList<QPoint> points;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y))
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+            if (before.at(x, y) != after.at(x, y))
                 points.append(QPoint(x, y));
     return points;
+}
+
+int entryAt(EditorHarness& editor, int x, int y)
+{
+    return editor.window().swapImage().at(x, y);
 }
 
 void pickFromStrip(EditorHarness& editor, int k, Qt::MouseButton button)
@@ -81,12 +86,12 @@ private slots:
         QFETCH(QPoint, pixel);
         EditorHarness editor(contextFor(uniformImage(10, 6), distinctColourTable()));
         editor.chooseZoom(zoom);
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.click(at);
         QCOMPARE(changed(before, editor.window().swapImage()), QList<QPoint>{pixel});
-        QCOMPARE(editor.window().swapImage().pixel(pixel), qRgb(0, 0, 0));
+        QCOMPARE(entryAt(editor, pixel.x(), pixel.y()), 0);
         // The canvas shows it as one Z x Z block and nothing else.
-        QImage expected = blankPicture(10 * zoom, 6 * zoom, entry(kPlain));
+        QImage expected = expectedView(uniformImage(10, 6), distinctColourTable(), zoom);
         for (int dy = 0; dy < zoom; ++dy)
             for (int dx = 0; dx < zoom; ++dx)
                 expected.setPixel(pixel * zoom + QPoint(dx, dy), qRgb(0, 0, 0));
@@ -97,7 +102,7 @@ private slots:
     void fastDragPaintsAnUnbrokenLine()
     {
         EditorHarness editor(contextFor(uniformImage(12, 3), distinctColourTable()));
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.stroke({QPoint(0, 0), QPoint(9, 0)});
         QList<QPoint> row;
         for (int x = 0; x <= 9; ++x)
@@ -109,7 +114,7 @@ private slots:
     {
         EditorHarness editor(contextFor(uniformImage(20, 10), distinctColourTable()));
         editor.chooseZoom(2);
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.press(QPoint(7, 10)); // pixel (3, 5)
         editor.drag(QPoint(-20, 10));
         QCOMPARE(changed(before, editor.window().swapImage()).size(), 4); // pixels 0..3 of row 5
@@ -126,9 +131,9 @@ private slots:
         EditorHarness editor(contextFor(uniformImage(12, 4), distinctColourTable()));
         pickFromStrip(editor, kPicked, Qt::RightButton);
         editor.click(QPoint(4, 1), Qt::RightButton);
-        QCOMPARE(editor.window().swapImage().pixel(4, 1), entry(kPicked));
+        QCOMPARE(entryAt(editor, 4, 1), kPicked);
 
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.press(QPoint(1, 3), Qt::LeftButton);
         editor.press(QPoint(1, 3), Qt::RightButton); // the second press paints in its own colour
         editor.drag(QPoint(10, 3));                  // both held: nothing
@@ -136,14 +141,14 @@ private slots:
         editor.release(QPoint(10, 3), Qt::LeftButton);
         editor.plainMove(QPoint(6, 2)); // no button: nothing
         QCOMPARE(changed(before, editor.window().swapImage()), QList<QPoint>{QPoint(1, 3)});
-        QCOMPARE(editor.window().swapImage().pixel(1, 3), entry(kPicked));
+        QCOMPARE(entryAt(editor, 1, 3), kPicked);
     }
 
     void colourPickerTakesTheColourUnderThePointer_data()
     {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<QList<QPoint>>("path"); // canvas points at zoom 2; the last is where the button comes up
-        QTest::addColumn<int>("picked");          // -1: the colour stays
+        QTest::addColumn<int>("picked");          // -1: the entry stays
         QTest::newRow("right click on the black box") << Qt::RightButton << QList<QPoint>{QPoint(4, 4)} << 0;
         QTest::newRow("left click beside the box") << Qt::LeftButton << QList<QPoint>{QPoint(1, 1)} << kPlain;
         QTest::newRow("the colour at the release stays")
@@ -160,12 +165,13 @@ private slots:
         EditorHarness editor(contextFor(boxedImage(), distinctColourTable()));
         editor.chooseZoom(2);
         editor.clickTool(ToolKind::ColourPicker);
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.stroke(path, button);
-        const char* side = button == Qt::LeftButton ? "LeftColour" : "RightColour";
-        const QRgb unchanged = button == Qt::LeftButton ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-        QCOMPARE(swatch(editor, side), picked < 0 ? unchanged : entry(picked));
-        QCOMPARE(editor.window().swapImage(), before);
+        const bool left = button == Qt::LeftButton;
+        const int expected = picked >= 0 ? picked : left ? 0 : 255;
+        QCOMPARE(int(left ? editor.window().leftIndex() : editor.window().rightIndex()), expected);
+        QCOMPARE(swatch(editor, left ? "LeftColour" : "RightColour"), entry(expected));
+        QCOMPARE(editor.window().swapImage().pixels, before.pixels);
         QVERIFY(editor.window().imageChanged());
     }
 
@@ -187,7 +193,7 @@ private slots:
         QFETCH(QRect, frame);
         EditorHarness editor(contextFor(uniformImage(40, 30), distinctColourTable()));
         editor.clickTool(ToolKind::Selection);
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.press(drag.first());
         for (qsizetype i = 1; i < drag.size(); ++i)
             editor.drag(drag[i]);
@@ -198,46 +204,54 @@ private slots:
         QVERIFY(!selector->isHidden());
         editor.plainMove(QPoint(1, 1));
         QVERIFY(selector->isHidden());
-        QCOMPARE(editor.window().swapImage(), before);
+        QCOMPARE(editor.window().swapImage().pixels, before.pixels);
         QVERIFY(editor.window().imageChanged());
     }
 
+    void fillPaintsTheAreaBoundedByBlack_data()
+    {
+        QTest::addColumn<int>("gamma");
+        QTest::newRow("gamma 0") << 0;
+        // The box shows grey, not black, but its entry is black.
+        QTest::newRow("gamma 50") << 50;
+    }
     void fillPaintsTheAreaBoundedByBlack()
     {
-        EditorHarness editor(contextFor(boxedImage(), distinctColourTable()));
+        QFETCH(int, gamma);
+        EditorHarness editor(contextFor(boxedImage(), distinctColourTable(), {}, 0, QStringLiteral("FRAME.PIX"), gamma));
         editor.chooseZoom(2);
         editor.clickTool(ToolKind::Fill);
         pickFromStrip(editor, kPicked, Qt::LeftButton);
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.click(QPoint(9, 7)); // pixel (4, 3), inside the box
         const QList<QPoint> filled = changed(before, editor.window().swapImage());
         QCOMPARE(filled.size(), 5 * 3);
         for (const QPoint p : filled)
             QVERIFY(QRect(3, 3, 5, 3).contains(p));
-        QCOMPARE(editor.window().swapImage().pixel(4, 3), entry(kPicked));
-        QCOMPARE(editor.canvasPicture().pixel(9, 7), entry(kPicked));
+        QCOMPARE(entryAt(editor, 4, 3), kPicked);
+        QCOMPARE(editor.canvasPicture().pixel(9, 7), tableColour(distinctColourTable(), kPicked, gamma));
 
         // Dragging on with the right button fills the outside too.
         editor.press(QPoint(9, 7), Qt::RightButton);
         editor.drag(QPoint(1, 1));
         editor.release(QPoint(1, 1), Qt::RightButton);
-        QCOMPARE(editor.window().swapImage().pixel(0, 0), qRgb(255, 255, 255));
-        QCOMPARE(editor.window().swapImage().pixel(4, 3), qRgb(255, 255, 255));
-        QCOMPARE(editor.window().swapImage().pixel(2, 2), qRgb(0, 0, 0));
+        QCOMPARE(entryAt(editor, 0, 0), 255);
+        QCOMPARE(entryAt(editor, 4, 3), 255);
+        QCOMPARE(entryAt(editor, 2, 2), 0);
     }
 
     void fillOnBlackChangesNothingButTakesASnapshot()
     {
         EditorHarness editor(contextFor(boxedImage(), distinctColourTable()));
         editor.click(QPoint(0, 0)); // a pencil stroke first
-        const QImage afterPencil = editor.window().swapImage();
+        const IndexedImage afterPencil = editor.window().swapImage();
         editor.clickTool(ToolKind::Fill);
         editor.click(QPoint(2, 2)); // on the black box
-        QCOMPARE(editor.window().swapImage(), afterPencil);
+        QCOMPARE(editor.window().swapImage().pixels, afterPencil.pixels);
         QVERIFY(editor.window().imageChanged());
         // Undo goes back to before the fill's stroke, so the pencil's pixel stays.
         QTest::keyClick(&editor.window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.window().swapImage(), afterPencil);
+        QCOMPARE(editor.window().swapImage().pixels, afterPencil.pixels);
     }
 
     void fillWithoutBlackFillsEverything()
@@ -245,7 +259,7 @@ private slots:
         EditorHarness editor(contextFor(uniformImage(30, 20), distinctColourTable()));
         editor.clickTool(ToolKind::Fill);
         editor.click(QPoint(29, 19), Qt::RightButton);
-        QCOMPARE(editor.window().swapImage(), blankPicture(30, 20, qRgb(255, 255, 255)));
+        QCOMPARE(editor.window().swapImage().pixels, uniformImage(30, 20, 255).pixels);
     }
 
     void eachStrokeTakesOneSnapshotAtItsStart_data()
@@ -261,13 +275,13 @@ private slots:
         QFETCH(int, tool);
         EditorHarness editor(contextFor(uniformImage(16, 8), distinctColourTable()));
         editor.stroke({QPoint(1, 1), QPoint(5, 1)});
-        const QImage afterFirst = editor.window().swapImage();
+        const IndexedImage afterFirst = editor.window().swapImage();
         editor.clickTool(ToolKind(tool));
         editor.stroke({QPoint(1, 4), QPoint(9, 4), QPoint(12, 6)});
         editor.clickTool(ToolKind::Pencil);
         QTest::keyClick(&editor.window(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.window().swapImage(), afterFirst);
-        QCOMPARE(editor.canvasPicture(), afterFirst);
+        QCOMPARE(editor.window().swapImage().pixels, afterFirst.pixels);
+        QCOMPARE(editor.canvasPicture(), expectedView(afterFirst, distinctColourTable()));
     }
 
     void toolsWithoutBehaviourLeaveThePicture_data()
@@ -282,10 +296,10 @@ private slots:
         QFETCH(int, tool);
         EditorHarness editor(contextFor(uniformImage(16, 8), distinctColourTable()));
         editor.clickTool(ToolKind(tool));
-        const QImage before = editor.window().swapImage();
+        const IndexedImage before = editor.window().swapImage();
         editor.stroke({QPoint(1, 1), QPoint(12, 6)});
-        QCOMPARE(editor.window().swapImage(), before);
-        QCOMPARE(editor.canvasPicture(), before);
+        QCOMPARE(editor.window().swapImage().pixels, before.pixels);
+        QCOMPARE(editor.canvasPicture(), expectedView(before, distinctColourTable()));
         QVERIFY(editor.window().imageChanged());
     }
 

@@ -56,9 +56,7 @@ private slots:
         editor.chooseZoom(3);
         QCOMPARE(editor.window().zoom(), 3);
         QCOMPARE(editor.canvas()->size(), QSize(192, 96));
-        QImage expected = blankPicture(192, 96, 0);
-        stretchCopy(context.picture, expected, 3);
-        QCOMPARE(editor.canvasPicture(), expected);
+        QCOMPARE(editor.canvasPicture(), expectedView(context.frame, distinctColourTable(), 3));
         for (int factor = 1; factor <= 5; ++factor)
             QCOMPARE(editor.child<QAction>(qPrintable(QStringLiteral("Multiply%1").arg(factor)))->isChecked(), factor == 3);
         QCOMPARE(editor.window().currentTool(), ToolKind::Fill);
@@ -187,10 +185,19 @@ private slots:
     }
 
     // Saves the window at zoom 1 and 4 when QUILLMARK_EDITOR_SHOTS names a
-    // folder, and checks that the grab shows the canvas as painted.
+    // folder, and checks that the grab shows the frame's entries at the gamma.
+    void grabShowsTheZoomedFrame_data()
+    {
+        QTest::addColumn<int>("gamma");
+        QTest::newRow("gamma 0") << 0;
+        QTest::newRow("gamma 25") << 25;
+    }
     void grabShowsTheZoomedFrame()
     {
-        const EditorContext context = frameContext(64, 32);
+        QFETCH(int, gamma);
+        const QByteArray table = distinctColourTable();
+        const EditorContext context =
+            contextFor(patternImage(64, 32), table, {}, 0, QStringLiteral("FRAME.PIX"), gamma);
         EditorHarness editor(context);
         const QString folder = qEnvironmentVariable("QUILLMARK_EDITOR_SHOTS");
         for (const int zoom : {1, 4}) {
@@ -199,9 +206,10 @@ private slots:
             const QPoint canvasAt = editor.canvas()->mapTo(&editor.window(), QPoint(0, 0));
             for (const QPoint pixel : {QPoint(0, 0), QPoint(5, 3), QPoint(63, 31)})
                 QCOMPARE(QColor(shot.pixel(canvasAt + pixel * zoom + QPoint(zoom - 1, zoom - 1))).rgb(),
-                         context.picture.pixel(pixel) | 0xFF000000u);
+                         tableColour(table, context.frame.at(pixel.x(), pixel.y()), gamma));
             if (!folder.isEmpty())
-                QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("editor-zoom%1.png").arg(zoom))));
+                QVERIFY(shot.save(
+                    QDir(folder).filePath(QStringLiteral("editor-gamma%1-zoom%2.png").arg(gamma).arg(zoom))));
         }
     }
 };

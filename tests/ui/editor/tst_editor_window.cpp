@@ -74,9 +74,12 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Image Editor"));
         QCOMPARE(window.objectName(), QStringLiteral("Editor"));
         QVERIFY(!window.windowIcon().isNull());
-        QCOMPARE(editor.canvasPicture(), context.picture.convertToFormat(kEditorFormat));
+        QCOMPARE(window.swapImage().pixels, context.frame.pixels);
+        QCOMPARE(editor.canvasPicture(), expectedView(context.frame, distinctColourTable()));
         QCOMPARE(editor.canvas()->size(), QSize(64, 32));
         QCOMPARE(editor.canvas()->pos(), QPoint(0, 0));
+        QCOMPARE(window.leftIndex(), quint8(0));
+        QCOMPARE(window.rightIndex(), quint8(255));
         QCOMPARE(editor.child<Swatch>("LeftColour")->colour(), qRgb(0, 0, 0));
         QCOMPARE(editor.child<Swatch>("RightColour")->colour(), qRgb(255, 255, 255));
         QCOMPARE(window.currentTool(), ToolKind::Pencil);
@@ -192,9 +195,12 @@ private slots:
         EditorHarness editor(frameContext());
         auto* strip = editor.child<PaletteStrip>("Picture2");
         QTest::mouseClick(strip, button, {}, strip->contentsRect().topLeft() + at);
-        QCOMPARE(editor.child<Swatch>("LeftColour")->colour(), leftEntry < 0 ? qRgb(0, 0, 0) : tableColour(table, leftEntry));
-        QCOMPARE(editor.child<Swatch>("RightColour")->colour(),
-                 rightEntry < 0 ? qRgb(255, 255, 255) : tableColour(table, rightEntry));
+        const int left = leftEntry < 0 ? 0 : leftEntry;
+        const int right = rightEntry < 0 ? 255 : rightEntry;
+        QCOMPARE(int(editor.window().leftIndex()), left);
+        QCOMPARE(int(editor.window().rightIndex()), right);
+        QCOMPARE(editor.child<Swatch>("LeftColour")->colour(), tableColour(table, left));
+        QCOMPARE(editor.child<Swatch>("RightColour")->colour(), tableColour(table, right));
     }
 
     void swatchClicksPickNothing()

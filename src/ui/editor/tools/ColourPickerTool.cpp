@@ -9,9 +9,9 @@ void ColourPickerTool::pick(ToolHost& host, const CanvasEvent& event)
     const std::optional<MouseSide> side = drawingSide(event.buttons);
     if (!side)
         return;
-    const std::optional<QRgb> colour = pixelAt(host.workingPicture(), imagePixel(event.position, host.zoomFactor()));
-    if (colour)
-        host.setDrawingColour(*side, *colour);
+    const std::optional<quint8> index = indexAt(host.workingPicture(), imagePixel(event.position, host.zoomFactor()));
+    if (index)
+        host.setDrawingIndex(*side, *index);
 }
 
 } // namespace quill

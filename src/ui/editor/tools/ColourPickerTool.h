@@ -4,9 +4,9 @@
 
 namespace quill {
 
-// Takes the colour under the pointer as a drawing colour, on the press and on
-// every move with the button held; the one under the pointer at the release
-// stays. Outside the picture there is no colour, and the colours stay.
+// Takes the palette entry under the pointer as a drawing colour, on the press
+// and on every move with the button held; the one under the pointer at the
+// release stays. Outside the picture there is no entry, and the colours stay.
 class ColourPickerTool : public Tool {
 public:
     void mouseDown(ToolHost& host, const CanvasEvent& event) override { pick(host, event); }

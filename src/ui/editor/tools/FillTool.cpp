@@ -9,8 +9,8 @@ void FillTool::fill(ToolHost& host, const CanvasEvent& event)
     const std::optional<MouseSide> side = drawingSide(event.buttons);
     if (!side)
         return;
-    floodFillBounded(host.workingPicture(), imagePixel(event.position, host.zoomFactor()), host.drawingColour(*side),
-                     qRgb(0, 0, 0));
+    floodFillBounded(host.workingPicture(), imagePixel(event.position, host.zoomFactor()), host.drawingIndex(*side),
+                     host.fillBoundary());
     host.redrawCanvas();
 }
 

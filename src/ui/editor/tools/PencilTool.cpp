@@ -19,12 +19,12 @@ void PencilTool::paint(ToolHost& host, const CanvasEvent& event, bool joinLast)
     const std::optional<MouseSide> side = drawingSide(event.buttons);
     if (!side)
         return;
-    const QRgb colour = host.drawingColour(*side);
+    const quint8 index = host.drawingIndex(*side);
     const int zoom = host.zoomFactor();
     const QPoint target = imagePixel(event.position, zoom);
     if (joinLast)
-        drawLine(host.workingPicture(), imagePixel(m_lastPoint, zoom), target, colour);
-    setPixelClipped(host.workingPicture(), target, colour);
+        drawLine(host.workingPicture(), imagePixel(m_lastPoint, zoom), target, index);
+    setIndexClipped(host.workingPicture(), target, index);
     host.redrawCanvas();
     m_lastPoint = event.position;
 }

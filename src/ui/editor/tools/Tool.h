@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QImage>
+#include "core/pix/IndexedImage.h"
+
 #include <QPointF>
 #include <QRect>
 
+#include <bitset>
 #include <optional>
 
 namespace quill {
@@ -33,11 +35,14 @@ struct CanvasEvent {
 // What the tools may touch of the editor.
 class ToolHost {
 public:
-    virtual QImage& workingPicture() = 0; // the picture at 1:1 that every tool paints on
+    virtual IndexedImage& workingPicture() = 0; // the indices at 1:1 that every tool paints on
     virtual int zoomFactor() const = 0;
-    virtual QRgb drawingColour(MouseSide side) const = 0;
-    virtual void setDrawingColour(MouseSide side, QRgb colour) = 0;
-    // Copies the working picture onto the canvas at the zoom factor.
+    // The drawing colours are palette entries.
+    virtual quint8 drawingIndex(MouseSide side) const = 0;
+    virtual void setDrawingIndex(MouseSide side, quint8 index) = 0;
+    // The entries that stop the fill.
+    virtual const std::bitset<256>& fillBoundary() const = 0;
+    // Shows the working picture on the canvas at the zoom factor.
     virtual void redrawCanvas() = 0;
     // The dotted frame on the canvas, in canvas pixels.
     virtual void showSelector(const QRect& frame) = 0;

@@ -66,11 +66,17 @@ bool bmpPixelsCutShort(QByteArrayView bmp)
     const qint64 width = core ? qint64(littleEndian(bmp, 18, 2)) : qint64(qint32(littleEndian(bmp, 18, 4)));
     const qint64 height = core ? qint64(littleEndian(bmp, 20, 2)) : qint64(qint32(littleEndian(bmp, 22, 4)));
     const qint64 rows = height < 0 ? -height : height;
-    const qint64 rowBytes = (width * *bits + 7) / 8;
     if (width <= 0 || rows == 0)
         return false; // not a picture size: left to the reader to refuse
+    // One row's size fits in 64 bits (under 2^31 pixels of under 2^16 bits),
+    // but a hostile header's whole picture need not, so the rows before the
+    // last are measured against the room left in the file, not multiplied out.
+    const qint64 rowBytes = (width * *bits + 7) / 8;
     const qint64 stride = (rowBytes + 3) / 4 * 4;
-    return qint64(littleEndian(bmp, 10, 4)) + stride * (rows - 1) + rowBytes > bmp.size();
+    const qint64 room = bmp.size() - qint64(littleEndian(bmp, 10, 4)) - rowBytes;
+    if (room < 0)
+        return true;
+    return stride > 0 && rows - 1 > room / stride;
 }
 
 QByteArray bmpColourTable(QByteArrayView bmp)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quill {
 
@@ -122,14 +123,16 @@ bool coloursAgree(const IndexedImage& indices, QByteArrayView ownTable, QByteArr
 
 RgbImage colouredBy(const IndexedImage& indices, QByteArrayView table)
 {
+    // Each colour is looked up once, not once per pixel: a frame may hold 64M.
+    std::array<std::array<char, 3>, kMaxEntries> rgb{};
+    for (int k = 0; k < kMaxEntries; ++k)
+        if (const auto colour = entry(table, k))
+            rgb[size_t(k)] = {(*colour)[2], (*colour)[1], (*colour)[0]};
     RgbImage picture{indices.width, indices.height, QByteArray(indices.pixels.size() * 3, '\0')};
-    for (qsizetype p = 0; p < indices.pixels.size(); ++p) {
-        const auto colour = entry(table, static_cast<unsigned char>(indices.pixels[p]));
-        if (!colour)
-            continue;
-        picture.rgb[3 * p] = (*colour)[2];
-        picture.rgb[3 * p + 1] = (*colour)[1];
-        picture.rgb[3 * p + 2] = (*colour)[0];
+    char* out = picture.rgb.data();
+    for (char pixel : indices.pixels) {
+        std::memcpy(out, rgb[static_cast<unsigned char>(pixel)].data(), 3);
+        out += 3;
     }
     return picture;
 }

@@ -131,6 +131,8 @@ void pictureDecoder(QByteArrayView bytes)
     const IndexedImage& indices = picture->indices;
     require(indices.width == look.width && indices.height == look.height && indices.pixels.size() == look.pixelCount(),
             "indices match the picture's size");
+    // Two readings of the same bytes agree unless a decoder leaves pixels it
+    // never wrote: those differ from one reading to the next.
     require(indexed && indexed->pixels == indices.pixels, "both readings give the same indices");
     if (picture->kind == PictureKind::GamePalette)
         require(colouredBy(indices, gameTable).rgb == look.rgb, "a picture in the game's colours looks the same by them");

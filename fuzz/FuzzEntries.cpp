@@ -1,11 +1,16 @@
 #include "FuzzEntries.h"
 
 #include "core/exchange/BmpImport.h"
+#include "core/exchange/Manifest.h"
+#include "core/exchange/PictureColours.h"
 #include "core/game/ConfigFile.h"
+#include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixLayout.h"
+#include "images/PictureImport.h"
+#include "images/PngExchange.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +88,84 @@ void configReader(QByteArrayView bytes)
     // Decoding never makes more characters than there were bytes.
     require(settings.carmaDir.size() <= kMaxDirBytes, "directory within its record");
     require(settings.param.size() <= kMaxParamBytes, "parameters within their record");
+}
+
+void pngChunks(QByteArrayView bytes)
+{
+    const Status whole = checkPngChunks(bytes);
+    if (!whole) {
+        require(!whole.error().isEmpty(), "a refusal says why");
+        return;
+    }
+    require(bytes.size() >= 33 && bytes.sliced(12, 4) == "IHDR", "an accepted file begins with its header chunk");
+    // A CRC-32 catches every change of one byte, so a damaged header must be
+    // refused, whatever else the file holds.
+    QByteArray damaged = bytes.toByteArray();
+    damaged[20] = static_cast<char>(damaged[20] ^ 0x5A);
+    require(!checkPngChunks(damaged), "a damaged header is refused");
+    require(!checkPngChunks(bytes.first(32)), "a file cut inside its header is refused");
+}
+
+void pictureDecoder(QByteArrayView bytes)
+{
+    // Distinct colours, so that a picture in the game's palette is told apart
+    // from one that only shares its grey.
+    static const QByteArray gameTable = buildColourTable(samplePaletteFile(false), 0, PaletteKind::Default);
+    const Result<DecodedPicture> picture = decodePicture(bytes, gameTable);
+    const Result<IndexedImage> indexed = decodeIndexedPicture(bytes);
+    if (!picture) {
+        require(!picture.error().isEmpty(), "a refusal says why");
+        require(!indexed, "the indexed reading refuses what the picture reading refuses");
+        return;
+    }
+    const RgbImage& look = picture->look;
+    require(!look.isNull() && look.width <= kMaxDimension && look.height <= kMaxDimension &&
+                look.pixelCount() <= kMaxFramePixels,
+            "decoded picture within the limits");
+    require(look.rgb.size() == 3 * look.pixelCount(), "three bytes for every pixel");
+    if (picture->kind == PictureKind::TrueColour) {
+        require(picture->indices.isNull(), "colours alone carry no indices");
+        require(!indexed, "a picture without a palette has no indices to take");
+        return;
+    }
+    const IndexedImage& indices = picture->indices;
+    require(indices.width == look.width && indices.height == look.height && indices.pixels.size() == look.pixelCount(),
+            "indices match the picture's size");
+    // Two readings of the same bytes agree unless a decoder leaves pixels it
+    // never wrote: those differ from one reading to the next.
+    require(indexed && indexed->pixels == indices.pixels, "both readings give the same indices");
+    if (picture->kind == PictureKind::GamePalette)
+        require(colouredBy(indices, gameTable).rgb == look.rgb, "a picture in the game's colours looks the same by them");
+}
+
+void manifest(QByteArrayView bytes)
+{
+    const Result<Manifest> decoded = decodeManifest(bytes);
+    if (!decoded) {
+        require(!decoded.error().isEmpty(), "a refusal says why");
+        return;
+    }
+    for (const ManifestFrame& frame : decoded->frames) {
+        require(!frame.file.isEmpty() && !frame.file.contains(QLatin1Char('/')) && !frame.file.contains(QLatin1Char('\\')) &&
+                    frame.file != QLatin1String("..") && frame.file != QLatin1String("."),
+                "every picture lies inside the manifest's folder");
+        require(frame.index >= 0 && frame.index < kMaxFrames && frame.width >= 0 && frame.width <= kMaxDimension &&
+                    frame.height >= 0 && frame.height <= kMaxDimension,
+                "frame numbers and sizes within the limits");
+    }
+    // What was accepted, written again, reads back the same.
+    const Result<Manifest> again = decodeManifest(encodeManifest(decoded.value()));
+    require(again.ok(), "a rewritten manifest is accepted");
+    require(again->pixFile == decoded->pixFile && again->colours == decoded->colours &&
+                again->frames.size() == decoded->frames.size(),
+            "a rewritten manifest keeps its header");
+    for (qsizetype k = 0; k < again->frames.size(); ++k) {
+        const ManifestFrame& a = again->frames[k];
+        const ManifestFrame& b = decoded->frames[k];
+        require(a.index == b.index && a.name == b.name && a.width == b.width && a.height == b.height && a.file == b.file &&
+                    a.checksum == b.checksum,
+                "a rewritten manifest keeps every frame");
+    }
 }
 
 } // namespace quill::fuzz

@@ -12,5 +12,8 @@ void pixReader(QByteArrayView bytes);
 void paletteReader(QByteArrayView bytes);
 void bmpDecoder(QByteArrayView bytes);
 void configReader(QByteArrayView bytes);
+void pngChunks(QByteArrayView bytes);
+void pictureDecoder(QByteArrayView bytes);
+void manifest(QByteArrayView bytes);
 
 } // namespace quill::fuzz

@@ -1,5 +1,8 @@
 // Writes small valid inputs for each fuzz target, so the fuzzers start from
 // files shaped like the real ones: make_seeds DIR
+#include "PictureSeeds.h"
+
+#include "core/exchange/Manifest.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
@@ -28,6 +31,22 @@ bool put(const QDir& dir, const QString& name, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+bool putAll(const QDir& dir, const QList<quill::fuzz::Seed>& seeds)
+{
+    bool ok = true;
+    for (const quill::fuzz::Seed& seed : seeds)
+        ok &= !seed.bytes.isEmpty() && put(dir, seed.name, seed.bytes);
+    return ok;
+}
+
+QByteArray sampleManifest()
+{
+    Manifest manifest{QStringLiteral("ROAD.PIX"), QStringLiteral("drrender.pal, gamma 0"), {}};
+    manifest.frames.append({0, "ROAD.PIX", 4, 3, QStringLiteral("000_ROAD.png"), pixelChecksum(ramp(4, 3))});
+    manifest.frames.append({1, "LONGER_NAME!.PIX", 3, 3, QStringLiteral("001_LONGER_NAME!.bmp"), pixelChecksum(ramp(3, 3))});
+    return encodeManifest(manifest);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -36,7 +55,7 @@ int main(int argc, char* argv[])
     if (argc != 2)
         return 2;
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* sub : {"pix", "palette", "bmp", "config"})
+    for (const char* sub : {"pix", "palette", "bmp", "config", "png", "picture", "manifest"})
         root.mkpath(QString::fromLatin1(sub));
     const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
     bool ok = true;
@@ -50,5 +69,10 @@ int main(int argc, char* argv[])
                                            encodeTaggedInt(1).leftJustified(128, '\0') + encodeTaggedInt(0).leftJustified(128, '\0') +
                                            encodePlainText("-nosound").leftJustified(128, '\0') + encodeTaggedInt(1));
     ok &= put(root, "config/empty.cfg", {});
+    const QList<fuzz::Seed> pngs = fuzz::pngPictureSeeds(buildColourTable(samplePaletteFile(false), 0, PaletteKind::Default));
+    ok &= putAll(QDir(root.filePath("png")), pngs);
+    ok &= putAll(QDir(root.filePath("picture")), pngs + fuzz::bmpPictureSeeds());
+    ok &= put(root, "manifest/two.json", sampleManifest());
+    ok &= put(root, "manifest/empty-list.json", encodeManifest({QStringLiteral("E.PIX"), {}, {}}));
     return ok ? 0 : 1;
 }

@@ -3,9 +3,29 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTest>
 
 #include <functional>
+
+namespace {
+
+// Each folder under fuzz/regressions is named after the entry it replays.
+const QMap<QString, std::function<void(QByteArrayView)>>& entries()
+{
+    static const QMap<QString, std::function<void(QByteArrayView)>> table = {
+        {QStringLiteral("pixReader"), quill::fuzz::pixReader},
+        {QStringLiteral("paletteReader"), quill::fuzz::paletteReader},
+        {QStringLiteral("bmpDecoder"), quill::fuzz::bmpDecoder},
+        {QStringLiteral("configReader"), quill::fuzz::configReader},
+        {QStringLiteral("pngChunks"), quill::fuzz::pngChunks},
+        {QStringLiteral("pictureDecoder"), quill::fuzz::pictureDecoder},
+        {QStringLiteral("manifest"), quill::fuzz::manifest},
+    };
+    return table;
+}
+
+} // namespace
 
 // Every input that once broke a reader is kept under fuzz/regressions/<reader>
 // and replayed on every build; a reader that breaks its promises again aborts
@@ -32,8 +52,8 @@ void TestFuzzRegressions::replay_data()
         }
     }
     // Inputs known to be hostile, so the replay always exercises each reader.
-    for (const char* reader : {"pixReader", "paletteReader", "bmpDecoder", "configReader"})
-        QTest::newRow(qPrintable(QStringLiteral("%1/empty").arg(QLatin1String(reader)))) << QString::fromLatin1(reader) << QString();
+    for (const QString& reader : entries().keys())
+        QTest::newRow(qPrintable(reader + QStringLiteral("/empty"))) << reader << QString();
 }
 
 void TestFuzzRegressions::replay()
@@ -46,14 +66,8 @@ void TestFuzzRegressions::replay()
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         bytes = file.readAll();
     }
-    const QHash<QString, std::function<void(QByteArrayView)>> entries = {
-        {QStringLiteral("pixReader"), quill::fuzz::pixReader},
-        {QStringLiteral("paletteReader"), quill::fuzz::paletteReader},
-        {QStringLiteral("bmpDecoder"), quill::fuzz::bmpDecoder},
-        {QStringLiteral("configReader"), quill::fuzz::configReader},
-    };
-    QVERIFY2(entries.contains(reader), qPrintable(reader));
-    entries[reader](bytes); // aborts the test process on a broken promise
+    QVERIFY2(entries().contains(reader), qPrintable(reader));
+    entries()[reader](bytes); // aborts the test process on a broken promise
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)

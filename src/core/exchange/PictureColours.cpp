@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quill {
 
@@ -66,11 +67,17 @@ bool bmpPixelsCutShort(QByteArrayView bmp)
     const qint64 width = core ? qint64(littleEndian(bmp, 18, 2)) : qint64(qint32(littleEndian(bmp, 18, 4)));
     const qint64 height = core ? qint64(littleEndian(bmp, 20, 2)) : qint64(qint32(littleEndian(bmp, 22, 4)));
     const qint64 rows = height < 0 ? -height : height;
-    const qint64 rowBytes = (width * *bits + 7) / 8;
     if (width <= 0 || rows == 0)
         return false; // not a picture size: left to the reader to refuse
+    // One row's size fits in 64 bits (under 2^31 pixels of under 2^16 bits),
+    // but a hostile header's whole picture need not, so the rows before the
+    // last are measured against the room left in the file, not multiplied out.
+    const qint64 rowBytes = (width * *bits + 7) / 8;
     const qint64 stride = (rowBytes + 3) / 4 * 4;
-    return qint64(littleEndian(bmp, 10, 4)) + stride * (rows - 1) + rowBytes > bmp.size();
+    const qint64 room = bmp.size() - qint64(littleEndian(bmp, 10, 4)) - rowBytes;
+    if (room < 0)
+        return true;
+    return stride > 0 && rows - 1 > room / stride;
 }
 
 QByteArray bmpColourTable(QByteArrayView bmp)
@@ -116,14 +123,16 @@ bool coloursAgree(const IndexedImage& indices, QByteArrayView ownTable, QByteArr
 
 RgbImage colouredBy(const IndexedImage& indices, QByteArrayView table)
 {
+    // Each colour is looked up once, not once per pixel: a frame may hold 64M.
+    std::array<std::array<char, 3>, kMaxEntries> rgb{};
+    for (int k = 0; k < kMaxEntries; ++k)
+        if (const auto colour = entry(table, k))
+            rgb[size_t(k)] = {(*colour)[2], (*colour)[1], (*colour)[0]};
     RgbImage picture{indices.width, indices.height, QByteArray(indices.pixels.size() * 3, '\0')};
-    for (qsizetype p = 0; p < indices.pixels.size(); ++p) {
-        const auto colour = entry(table, static_cast<unsigned char>(indices.pixels[p]));
-        if (!colour)
-            continue;
-        picture.rgb[3 * p] = (*colour)[2];
-        picture.rgb[3 * p + 1] = (*colour)[1];
-        picture.rgb[3 * p + 2] = (*colour)[0];
+    char* out = picture.rgb.data();
+    for (char pixel : indices.pixels) {
+        std::memcpy(out, rgb[static_cast<unsigned char>(pixel)].data(), 3);
+        out += 3;
     }
     return picture;
 }

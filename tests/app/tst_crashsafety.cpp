@@ -1,4 +1,5 @@
-#include "core/exchange/FileOps.h"
+#include "FaultHooks.h"
+
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
@@ -112,7 +113,7 @@ void TestCrashSafety::importSurvivesAKillAtEveryStep()
         const int status = runCli(import, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray pix = readFileOrFail(m_pix);
         QVERIFY2(pix == m_original || pix == m_changed, qPrintable(QStringLiteral("kill point %1").arg(k)));
@@ -140,7 +141,7 @@ void TestCrashSafety::restoreSurvivesAKillAtEveryStep()
         const int status = runCli(restore, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray pix = readFileOrFail(m_pix);
         QVERIFY(pix == m_original || pix == m_changed);
@@ -180,7 +181,7 @@ void TestCrashSafety::configurationSurvivesAKillAtEveryStep()
         const int status = runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("new"))}, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray now = readFileOrFail(config);
         QVERIFY(now == before || now == after);

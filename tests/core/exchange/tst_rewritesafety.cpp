@@ -189,14 +189,17 @@ void TestRewriteSafety::replacedFileKeepsModeAndOwner()
         QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
     const struct stat before = statOf(pix);
+    QFile original(pix);
+    QVERIFY(original.open(QIODevice::ReadOnly)); // keeps its inode from being used again
 
-    QVERIFY(rewriteFramePixels(pix, 1, patternImage(13, 7, 9)).ok());
-    QVERIFY(restoreFromBackup(pix).ok()); // replaces the file a second time
-    const struct stat after = statOf(pix);
-    QVERIFY(after.st_ino != before.st_ino); // really replaced, not written in place
-    QCOMPARE(int(after.st_mode & 07777), mode);
-    QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(after.st_gid, before.st_gid);
+    for (const bool restore : {false, true}) {
+        QVERIFY(restore ? restoreFromBackup(pix).ok() : rewriteFramePixels(pix, 1, patternImage(13, 7, 9)).ok());
+        const struct stat after = statOf(pix);
+        QVERIFY(after.st_ino != before.st_ino); // really replaced, not written in place
+        QCOMPARE(int(after.st_mode & 07777), mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
 }
 
 void TestRewriteSafety::throughALinkTheTargetChanges()

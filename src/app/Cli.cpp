@@ -205,8 +205,11 @@ int printPicture(const Console& console, const IndexedImage& image, const QByteA
     if (!encoded)
         return console.fail(encoded.error());
     const QByteArray& file = encoded.value();
-    if (std::fwrite(file.constData(), 1, size_t(file.size()), console.out()) != size_t(file.size()) || std::fflush(console.out()) != 0)
-        return console.fail(QStringLiteral("Cannot write the picture to standard output: %1").arg(systemErrorText(errno)));
+    errno = 0;
+    if (std::fwrite(file.constData(), 1, size_t(file.size()), console.out()) != size_t(file.size()) || std::fflush(console.out()) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return console.fail(QStringLiteral("Cannot write the picture to standard output: %1").arg(systemErrorText(error)));
+    }
     return kExitOk;
 }
 

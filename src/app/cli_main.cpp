@@ -12,11 +12,17 @@
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
-#define QUILLMARK_KEEP_STDERR
+#define QUILLMARK_SANITIZED
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QUILLMARK_KEEP_STDERR
+#define QUILLMARK_SANITIZED
 #endif
+#endif
+
+#if defined(QUILLMARK_SANITIZED)
+#include <sanitizer/common_interface_defs.h>
+
+#include <cstdint>
 #endif
 
 namespace {
@@ -35,13 +41,9 @@ void showOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
 // The command's messages get a stream of their own, and standard error
 // itself goes to /dev/null: the picture libraries print their complaints
 // straight onto it (libpng's "libpng error: ..."), beside the line that
-// already says what went wrong. Builds with sanitizers keep it, since their
-// reports go there too.
+// already says what went wrong.
 std::FILE* ownErrorStream()
 {
-#if defined(QUILLMARK_KEEP_STDERR)
-    return stderr;
-#else
     const int own = ::dup(STDERR_FILENO);
     if (own < 0)
         return stderr;
@@ -60,8 +62,11 @@ std::FILE* ownErrorStream()
     ::close(sink);
     ::fcntl(own, F_SETFD, FD_CLOEXEC);
     std::setvbuf(stream, nullptr, _IONBF, 0); // as unbuffered as stderr
-    return stream;
+#if defined(QUILLMARK_SANITIZED)
+    // The sanitizers' reports still reach the real standard error.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(own)));
 #endif
+    return stream;
 }
 
 } // namespace

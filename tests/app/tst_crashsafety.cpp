@@ -68,6 +68,8 @@ private slots:
     void restoreSurvivesAKillAtEveryStep();
     void configurationSurvivesAKillAtEveryStep();
     void fullDiskLeavesTheFileWhole();
+    void hooksStayOutOfTheInstalledPrograms_data();
+    void hooksStayOutOfTheInstalledPrograms();
 
 private:
     QTemporaryDir m_dir;
@@ -220,6 +222,28 @@ void TestCrashSafety::fullDiskLeavesTheFileWhole()
 #else
     QSKIP("the full-disk test mounts a tmpfs, which only Linux has");
 #endif
+}
+
+void TestCrashSafety::hooksStayOutOfTheInstalledPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("hook");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("this test's build of the command line has it") << QUILLMARK_CLI_PATH << QByteArray("QUILLMARK_CRASH_AFTER") << true;
+    QTest::newRow("the command line") << QUILLMARK_INSTALLED_CLI << QByteArray("QUILLMARK_CRASH_AFTER") << false;
+    QTest::newRow("the windowed program") << QUILLMARK_INSTALLED_WINDOW << QByteArray("QUILLMARK_QUIT_AFTER_FIRST_PAINT") << false;
+}
+
+// A user who happens to set the variable must not be able to stop a rewrite
+// halfway, nor end the window after its first paint.
+void TestCrashSafety::hooksStayOutOfTheInstalledPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, hook);
+    QFETCH(bool, built);
+    const QByteArray binary = readFileOrFail(program);
+    QVERIFY(!binary.isEmpty());
+    QCOMPARE(binary.contains(hook), built);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

@@ -228,7 +228,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString programs = QStringLiteral(QUILLMARK_PROGRAM_DIR);
     cli = programs + QStringLiteral("/quillmark-cli");
-    windowed = programs + QStringLiteral("/quillmark");
+    windowed = QStringLiteral(QUILLMARK_TIMED_WINDOW);
     QTemporaryDir root;
     std::printf("Generating the workload in %s ...\n", qPrintable(root.path()));
     const Workload w = makeWorkload(root.path());

@@ -17,6 +17,7 @@
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixLayout.h"
+#include "core/pix/SystemFiles.h"
 #include "core/pix/Version.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <optional>
 
 namespace quill {
@@ -34,7 +36,8 @@ const char* const kUsage =
     "Usage: quillmark-cli COMMAND ...\n"
     "\n"
     "  list FILE                         one line per frame: index, name, size\n"
-    "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file or a folder\n"
+    "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file, a folder or -\n"
+    "                                    (standard output)\n"
     "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
     "  import FILE FRAME BMP             replace the frame's pixels with an 8-bit BMP's\n"
     "                                    (the first change keeps FILE's backup as .BAK)\n"
@@ -147,11 +150,11 @@ QString configPath()
 // none. Only reads: a missing file stays missing.
 QString storedGameDir()
 {
-    QFile file(configPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     constexpr qint64 kRecordsUsed = 5;
-    const QString dir = parseConfig(file.read(kRecordsUsed * kConfigRecordSize)).carmaDir;
+    const Result<QByteArray> bytes = readFileStart(configPath(), kRecordsUsed * kConfigRecordSize);
+    if (!bytes)
+        return {};
+    const QString dir = parseConfig(bytes.value()).carmaDir;
     return dir.isEmpty() ? QString() : withTrailingSeparator(dir);
 }
 
@@ -195,6 +198,21 @@ int listFrames(const Console& console, const QByteArray& bytes)
     return index.ok() ? kExitOk : console.fail(index.error);
 }
 
+// "-" for a target: the picture goes to standard output, for a pipe.
+int printPicture(const Console& console, const IndexedImage& image, const QByteArray& table, bool png)
+{
+    const Result<QByteArray> encoded = png ? encodeIndexedPng(image, table) : Result<QByteArray>(encodeBmp(image, table));
+    if (!encoded)
+        return console.fail(encoded.error());
+    const QByteArray& file = encoded.value();
+    errno = 0;
+    if (std::fwrite(file.constData(), 1, size_t(file.size()), console.out()) != size_t(file.size()) || std::fflush(console.out()) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return console.fail(QStringLiteral("Cannot write the picture to standard output: %1").arg(systemErrorText(error)));
+    }
+    return kExitOk;
+}
+
 int exportFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
 {
     const FrameIndex index = indexFrames(bytes);
@@ -203,6 +221,8 @@ int exportFrame(const Console& console, const QByteArray& bytes, const Invocatio
         return console.fail(number.error());
     const FrameLocation& frame = index.frames[number.value()];
     QString target = call.operands[3];
+    if (target == QLatin1String("-"))
+        return printPicture(console, readFramePixels(bytes, frame), colourTableFor(call), call.png);
     if (QFileInfo(target).isDir())
         target = QDir(target).filePath(defaultExportName(frame.name, call.png ? QStringLiteral("png") : QStringLiteral("BMP")));
     if (Status written = writeFrameImage(target, readFramePixels(bytes, frame), colourTableFor(call)); !written)

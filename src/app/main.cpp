@@ -7,10 +7,12 @@
 #include <QIcon>
 #include <QTimer>
 
+#if defined(QUILLMARK_BENCH_HOOKS)
 namespace {
 
-// For the benchmark's start-up measure: with QUILLMARK_QUIT_AFTER_FIRST_PAINT
-// set, the program ends as soon as the frame has been painted once.
+// For the benchmark's own build of the program (never the installed one):
+// with QUILLMARK_QUIT_AFTER_FIRST_PAINT set, it ends as soon as the frame has
+// been painted once, for the start-up measure.
 class QuitAfterFirstPaint : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -22,6 +24,7 @@ protected:
 };
 
 } // namespace
+#endif
 
 int main(int argc, char* argv[])
 {
@@ -41,11 +44,13 @@ int main(int argc, char* argv[])
     quill::Form1 form(state);
     if (form.load(QApplication::applicationDirPath(), args.join(QLatin1Char(' '))) == quill::StartupOutcome::Quit)
         return 0;
+#if defined(QUILLMARK_BENCH_HOOKS)
     QuitAfterFirstPaint quitter;
     if (qEnvironmentVariableIsSet("QUILLMARK_QUIT_AFTER_FIRST_PAINT")) {
         if (QWidget* picture = form.findChild<QWidget*>(QStringLiteral("StretchImage")))
             picture->installEventFilter(&quitter);
     }
+#endif
     form.showMaximized();
     return app.exec();
 }

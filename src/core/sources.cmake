@@ -10,6 +10,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixLayout.cpp core/pix/PixLayout.h
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
+  core/pix/SystemFiles.cpp core/pix/SystemFiles.h
   core/pix/Result.h
   core/pix/Version.h
 )
@@ -17,12 +18,14 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/BmpImport.cpp core/exchange/BmpImport.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
+  core/exchange/FileLock.cpp core/exchange/FileLock.h
   core/exchange/FileOps.cpp core/exchange/FileOps.h
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
   core/exchange/PictureColours.cpp core/exchange/PictureColours.h
   core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h
   core/exchange/RewriteSteps.cpp core/exchange/RewriteSteps.h
+  core/exchange/RewriteTarget.cpp core/exchange/RewriteTarget.h
   core/exchange/SetExport.cpp core/exchange/SetExport.h
 )
 set(QUILLMARK_CORE_GAME_SOURCES

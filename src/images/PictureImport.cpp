@@ -107,8 +107,12 @@ private:
 
 Error unreadable(const QImageReader& reader, const WarningCapture& warnings)
 {
-    const QString details = warnings.text();
-    return Error{QStringLiteral("Cannot read the picture: %1").arg(details.isEmpty() ? reader.errorString() : details)};
+    QString details = warnings.text();
+    // Qt's words for a reader that gave no reason are "Unknown error".
+    if (details.isEmpty())
+        details = reader.error() == QImageReader::UnknownError ? QStringLiteral("it is damaged, or a kind of picture this program cannot read.")
+                                                               : reader.errorString();
+    return Error{QStringLiteral("Cannot read the picture: %1").arg(details)};
 }
 
 Result<RawPicture> readThroughQt(QByteArrayView file, const char* format)

@@ -1,4 +1,5 @@
-#include "core/exchange/FileOps.h"
+#include "FaultHooks.h"
+
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
@@ -67,6 +68,8 @@ private slots:
     void restoreSurvivesAKillAtEveryStep();
     void configurationSurvivesAKillAtEveryStep();
     void fullDiskLeavesTheFileWhole();
+    void hooksStayOutOfTheInstalledPrograms_data();
+    void hooksStayOutOfTheInstalledPrograms();
 
 private:
     QTemporaryDir m_dir;
@@ -112,7 +115,7 @@ void TestCrashSafety::importSurvivesAKillAtEveryStep()
         const int status = runCli(import, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray pix = readFileOrFail(m_pix);
         QVERIFY2(pix == m_original || pix == m_changed, qPrintable(QStringLiteral("kill point %1").arg(k)));
@@ -140,7 +143,7 @@ void TestCrashSafety::restoreSurvivesAKillAtEveryStep()
         const int status = runCli(restore, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray pix = readFileOrFail(m_pix);
         QVERIFY(pix == m_original || pix == m_changed);
@@ -180,7 +183,7 @@ void TestCrashSafety::configurationSurvivesAKillAtEveryStep()
         const int status = runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("new"))}, k);
         if (status == 0)
             break;
-        QCOMPARE(status, FileOps::kCrashExitCode);
+        QCOMPARE(status, test::kCrashExitCode);
         ++killPoints;
         const QByteArray now = readFileOrFail(config);
         QVERIFY(now == before || now == after);
@@ -219,6 +222,28 @@ void TestCrashSafety::fullDiskLeavesTheFileWhole()
 #else
     QSKIP("the full-disk test mounts a tmpfs, which only Linux has");
 #endif
+}
+
+void TestCrashSafety::hooksStayOutOfTheInstalledPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("hook");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("this test's build of the command line has it") << QUILLMARK_CLI_PATH << QByteArray("QUILLMARK_CRASH_AFTER") << true;
+    QTest::newRow("the command line") << QUILLMARK_INSTALLED_CLI << QByteArray("QUILLMARK_CRASH_AFTER") << false;
+    QTest::newRow("the windowed program") << QUILLMARK_INSTALLED_WINDOW << QByteArray("QUILLMARK_QUIT_AFTER_FIRST_PAINT") << false;
+}
+
+// A user who happens to set the variable must not be able to stop a rewrite
+// halfway, nor end the window after its first paint.
+void TestCrashSafety::hooksStayOutOfTheInstalledPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, hook);
+    QFETCH(bool, built);
+    const QByteArray binary = readFileOrFail(program);
+    QVERIFY(!binary.isEmpty());
+    QCOMPARE(binary.contains(hook), built);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

@@ -1,8 +1,15 @@
 #include "core/exchange/ExportNames.h"
 
+#include <QFile>
+
 namespace quill {
 
 namespace {
+
+qsizetype bytesOnDisk(const QString& name)
+{
+    return QFile::encodeName(name).size();
+}
 
 bool isForbidden(QChar c)
 {
@@ -35,6 +42,18 @@ QString stem(const QString& name, const QString& fallback)
     return result.isEmpty() ? fallback : result;
 }
 
+// `stem` + `suffix` + `extension`, the stem cut short as far as needed for
+// the name to fit kMaxExportNameBytes on disk.
+QString fitted(QString stem, const QString& suffix, const QString& extension)
+{
+    const QString tail = suffix + extension;
+    while (stem.size() > 1 && bytesOnDisk(stem + tail) > kMaxExportNameBytes)
+        stem.chop(stem.at(stem.size() - 1).isLowSurrogate() && stem.size() > 2 ? 2 : 1);
+    // A cut may leave what the tidying removes at the end of a name.
+    const QString tidied = tidy(stem);
+    return (tidied.isEmpty() ? stem : tidied) + tail;
+}
+
 } // namespace
 
 QString safeFileName(const QByteArray& frameName, const QString& fallback)
@@ -50,7 +69,7 @@ QString defaultExportName(const QByteArray& frameName, const QString& extension)
     const QString name = safeFileName(frameName, QStringLiteral("FRAME"));
     const QString lastFour = name.right(4);
     const bool upper = !hasExtension(name) || lastFour == lastFour.toUpper();
-    return stem(name, QStringLiteral("FRAME")) + QLatin1Char('.') + (upper ? extension.toUpper() : extension.toLower());
+    return fitted(stem(name, QStringLiteral("FRAME")), {}, QLatin1Char('.') + (upper ? extension.toUpper() : extension.toLower()));
 }
 
 QString SetExportNamer::nameFor(const QByteArray& frameName, int frameNumber)
@@ -58,9 +77,9 @@ QString SetExportNamer::nameFor(const QByteArray& frameName, int frameNumber)
     const QString fallback = QStringLiteral("FRAME%1").arg(frameNumber);
     const QString base = stem(safeFileName(frameName, fallback), fallback);
     const QString extension = QLatin1Char('.') + m_extension;
-    QString candidate = base + extension;
+    QString candidate = fitted(base, {}, extension);
     for (int n = 2; m_used.contains(candidate.toUpper()); ++n)
-        candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        candidate = fitted(base, QStringLiteral(" (%1)").arg(n), extension);
     m_used.insert(candidate.toUpper());
     return candidate;
 }

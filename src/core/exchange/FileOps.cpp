@@ -1,94 +1,39 @@
 #include "core/exchange/FileOps.h"
 
 #include "core/pix/FileIo.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
-#if defined(Q_OS_WIN)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <fcntl.h>
 
 namespace quill {
 
 namespace {
 
-// QFile::flush only hands the bytes to the system; this waits for the disk.
-bool syncToDisk(QFile& file)
+FileOps*& installed()
 {
-#if defined(Q_OS_WIN)
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    static FileOps real;
+    static FileOps* ops = &real;
+    return ops;
 }
-
-QString systemError()
-{
-    return QString::fromStdString(std::generic_category().message(errno));
-}
-
-} // namespace
-
-namespace {
-
-// Stops the program dead in the middle of its k-th file operation when
-// QUILLMARK_CRASH_AFTER=k is set, as a power cut would: the crash-safety
-// tests run the command line under it for every k. A write being cut leaves
-// half its bytes behind, unsynced.
-class CrashingFileOps : public FileOps {
-public:
-    explicit CrashingFileOps(int operations) : m_left(operations) {}
-
-    bool exists(const QString& path) const override { return step(), FileOps::exists(path); }
-    Result<QByteArray> readAll(const QString& path) override { return step(), FileOps::readAll(path); }
-    Result<QString> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
-    Status rename(const QString& from, const QString& to) override { return step(), FileOps::rename(from, to); }
-    Status remove(const QString& path) override { return step(), FileOps::remove(path); }
-    Status writeSynced(const QString& path, QByteArrayView bytes) override
-    {
-        if (m_left == 1) {
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(bytes.data(), bytes.size() / 2);
-            file.close();
-        }
-        step();
-        return FileOps::writeSynced(path, bytes);
-    }
-
-private:
-    void step() const
-    {
-        if (--m_left == 0)
-            std::_Exit(kCrashExitCode);
-    }
-
-    mutable int m_left;
-};
 
 } // namespace
 
 FileOps& FileOps::system()
 {
-    static FileOps* ops = [] () -> FileOps* {
-        bool isNumber = false;
-        const int crashAfter = qEnvironmentVariableIntValue("QUILLMARK_CRASH_AFTER", &isNumber);
-        if (isNumber && crashAfter > 0)
-            return new CrashingFileOps(crashAfter);
-        return new FileOps;
-    }();
-    return *ops;
+    return *installed();
+}
+
+void FileOps::installSystem(FileOps& ops)
+{
+    installed() = &ops;
 }
 
 bool FileOps::exists(const QString& path) const
@@ -103,46 +48,33 @@ Result<QByteArray> FileOps::readAll(const QString& path)
 
 Result<QString> FileOps::createTemp(const QString& target)
 {
-    const QFileInfo info(target);
-    QFile file;
-    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate();
-        file.setFileName(QStringLiteral("%1/.%2.%3.tmp").arg(info.absolutePath(), info.fileName()).arg(tag, 8, 16, QLatin1Char('0')));
-        static_cast<void>(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-    }
-    if (!file.isOpen())
-        return Error{QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, file.errorString())};
-    file.close();
-    // The replacement should be as readable to others as the file it replaces,
-    // and stay writable for the steps that follow.
-    if (info.isFile())
-        static_cast<void>(QFile::setPermissions(file.fileName(), info.permissions() | QFileDevice::WriteOwner));
-    return file.fileName();
+    Result<TempFile> temp = createTempBeside(target);
+    if (!temp)
+        return Error{temp.error()};
+    return temp->path;
 }
 
 Status FileOps::writeSynced(const QString& path, QByteArrayView bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Error{QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString())};
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
-        return Error{QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
-    if (!syncToDisk(file))
-        return Error{QStringLiteral("Cannot write %1 to the disk: %2").arg(path, systemError())};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return Error{QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
-    return {};
+    const QByteArray name = QFile::encodeName(path);
+    const FileHandle file(::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.fd() < 0) {
+        const int error = errno;
+        return Error{QStringLiteral("Cannot open %1 for writing: %2").arg(path, systemErrorText(error))};
+    }
+    if (Status written = writeAll(file, path, bytes); !written)
+        return written;
+    return syncToDisk(file, path);
 }
 
 Status FileOps::rename(const QString& from, const QString& to)
 {
-    // std::filesystem replaces an existing target in one step on every
-    // system; QFile::rename refuses to.
-    std::error_code error;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
-    if (error)
-        return Error{QStringLiteral("Cannot put %1 in the place of %2: %3").arg(from, to, QString::fromStdString(error.message()))};
+    // Replaces an existing target in one step; QFile::rename refuses to.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        const int error = errno;
+        return Error{QStringLiteral("Cannot put %1 in the place of %2: %3").arg(from, to, systemErrorText(error))};
+    }
+    syncFolderOf(to);
     return {};
 }
 
@@ -163,6 +95,9 @@ Result<QString> stageFile(FileOps& ops, const QString& target, QByteArrayView by
         static_cast<void>(ops.remove(temp.value()));
         return Error{written.error()};
     }
+    // The replacement is the user's file as before: same owner, same permissions.
+    if (fileKind(target) == FileKind::Regular)
+        copyOwnerAndMode(target, temp.value());
     return temp;
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
+
 namespace quill {
 
 // The file operations a rewrite of a PIX file is made of, one virtual call
@@ -13,33 +15,38 @@ namespace quill {
 // survives. `system()` does the real work.
 class FileOps {
 public:
-    // The exit status of a program stopped by QUILLMARK_CRASH_AFTER (see system()).
-    static constexpr int kCrashExitCode = 86;
-
     virtual ~FileOps() = default;
 
-    // The real operations; under QUILLMARK_CRASH_AFTER=k the program stops in
-    // the middle of its k-th operation, for the crash-safety tests.
+    // The operations every rewrite uses unless given others: the real ones.
     static FileOps& system();
+    // Makes `ops` what system() returns from now on; for test builds of the
+    // programs, which stop at a chosen operation. `ops` must outlive its use.
+    static void installSystem(FileOps& ops);
+
+    // How long a rewrite waits for another program's rewrite of the same
+    // file to finish before it gives up.
+    virtual std::chrono::milliseconds lockWait() const { return std::chrono::seconds(5); }
 
     // A regular file of that name exists (a folder of that name does not count,
     // so it can never pass for a backup).
     virtual bool exists(const QString& path) const;
     virtual Result<QByteArray> readAll(const QString& path);
     // Creates a new, empty file in the folder of `target` whose name no other
-    // file has, and returns its path.
+    // file has (see removeStaleTemps), and returns its path.
     virtual Result<QString> createTemp(const QString& target);
     // Writes `bytes` as the whole content of `path` and waits until the disk holds them.
     virtual Status writeSynced(const QString& path, QByteArrayView bytes);
-    // Puts `from` in the place of `to` in one step, replacing `to`.
+    // Puts `from` in the place of `to` in one step, replacing `to`, and makes
+    // the new name last through a power cut.
     virtual Status rename(const QString& from, const QString& to);
     // Removing a file that does not exist succeeds.
     virtual Status remove(const QString& path);
 };
 
 // The two halves of replaceFile, for callers with work to do in between.
-// Writes `bytes` to a synced temporary file beside `target` and returns its
-// path; a failure removes it again.
+// Writes `bytes` to a synced temporary file beside `target` with the owner and
+// permissions of `target` (when it exists) and returns its path; a failure
+// removes it again.
 Result<QString> stageFile(FileOps& ops, const QString& target, QByteArrayView bytes);
 // Puts a staged file in the place of `target`; a failure removes it.
 Status commitFile(FileOps& ops, const QString& staged, const QString& target);
@@ -50,7 +57,8 @@ Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes);
 
 // Deletes the temporary files that createTemp made beside `target` in an
 // earlier run that was cut short (a crash or a power cut between writing and
-// renaming them).
+// renaming them). Only for a caller holding the lock of `target`'s rewrites:
+// without it, a temporary file may belong to a rewrite still running.
 void removeStaleTemps(FileOps& ops, const QString& target);
 
 // A copy made like replaceFile, so a failure never leaves half a copy under

@@ -1,9 +1,12 @@
 #include "core/exchange/PixRewrite.h"
 
 #include "core/exchange/BmpImport.h"
+#include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteSteps.h"
+#include "core/exchange/RewriteTarget.h"
 #include "core/pix/PixLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill {
@@ -29,9 +32,14 @@ Status replaceFramePixels(QByteArray& content, int frameNumber, const IndexedIma
 
 Result<RewriteNames> rewriteNames(const QString& pixPath)
 {
-    if (pixPath.size() < 4)
-        return Error{QStringLiteral("The name \"%1\" is too short to form the name of its backup.").arg(pixPath)};
-    const QString base = pixPath.chopped(4);
+    const qsizetype nameStart = std::max(pixPath.lastIndexOf(QLatin1Char('/')), pixPath.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const qsizetype nameLength = pixPath.size() - nameStart;
+    if (nameLength == 0)
+        return Error{QStringLiteral("\"%1\" names no file, so it has no backup.").arg(pixPath)};
+    // Only a real extension is replaced: cutting four characters off a
+    // shorter name would reach into the folder's name.
+    const bool hasExtension = nameLength > 4 && pixPath[pixPath.size() - 4] == QLatin1Char('.');
+    const QString base = hasExtension ? pixPath.chopped(4) : pixPath;
     RewriteNames names{base + QStringLiteral(".BAK"), base + QStringLiteral(".OLD")};
     // Compared without regard to case, as Windows names files.
     if (names.backup.compare(pixPath, Qt::CaseInsensitive) == 0 || names.working.compare(pixPath, Qt::CaseInsensitive) == 0)
@@ -46,15 +54,20 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
 
 Status restoreFromBackup(const QString& pixPath, FileOps& ops)
 {
-    Result<RewriteNames> names = rewriteNames(pixPath);
-    if (!names)
-        return Error{names.error()};
-    removeStaleTemps(ops, pixPath);
-    if (!ops.exists(names->backup))
-        return Error{QStringLiteral("Backup file not found: %1").arg(names->backup)};
-    if (Status copied = copyFile(ops, names->backup, pixPath); !copied)
-        return Error{QStringLiteral("Cannot restore %1 from its backup. %2").arg(pixPath, copied.error())};
-    if (Status removed = ops.remove(names->backup); !removed)
+    Result<RewriteTarget> target = rewriteTarget(pixPath);
+    if (!target)
+        return Error{target.error()};
+    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
+    if (!lock)
+        return Error{lock.error()};
+    const QString& pix = target->pix;
+    const QString& backup = target->names.backup;
+    removeStaleTemps(ops, pix);
+    if (!ops.exists(backup))
+        return Error{QStringLiteral("Backup file not found: %1").arg(backup)};
+    if (Status copied = copyFile(ops, backup, pix); !copied)
+        return Error{QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error())};
+    if (Status removed = ops.remove(backup); !removed)
         return Error{QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error())};
     return {};
 }

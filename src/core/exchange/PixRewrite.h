@@ -11,25 +11,29 @@
 namespace quill {
 
 // The files kept beside a PIX file while it is rewritten: the PIX path less
-// its last four characters, then ".BAK" or ".OLD", always upper case.
+// its four-character extension (".pix"), then ".BAK" or ".OLD", always upper
+// case. A name without such an extension keeps it whole: "a" has "a.BAK".
 struct RewriteNames {
     QString backup;  // the file as it was before its first change; made once, removed by a restore
     QString working; // the file as it was before this change; exists only during a rewrite
 };
 
-// Fails for a path too short to lose four characters, and for a PIX file whose
-// own name is one of the derived names (X.OLD, X.BAK): rewriting or restoring
-// it would delete the file itself.
+// Fails for a path that names no file, and for a PIX file whose own name is
+// one of the derived names (X.OLD, X.BAK): rewriting or restoring it would
+// delete the file itself.
 Result<RewriteNames> rewriteNames(const QString& pixPath);
 
 // Replaces the pixel bytes of frame `frameNumber` (0 = first) with `pixels`
 // (rows top first, exactly the frame's width and height) and nothing else.
 // Makes the backup when none exists. On any failure the PIX file is as it was
-// and an existing backup untouched.
+// and an existing backup untouched. Like every rewrite it holds the file's
+// lock (FileLock), and refuses write-protected files and files with a twin
+// name (RewriteTarget).
 Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels,
                           FileOps& ops = FileOps::system());
 
-// Puts the backup's bytes back in place of the PIX file, then deletes the backup.
+// Puts the backup's bytes back in place of the PIX file, then deletes the
+// backup; under the file's lock and with the checks of every rewrite.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
 // Reads a picture file, turns it into the frame's pixels with `decode` (given

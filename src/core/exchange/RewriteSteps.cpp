@@ -1,6 +1,8 @@
 #include "core/exchange/RewriteSteps.h"
 
+#include "core/exchange/FileLock.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteTarget.h"
 
 namespace quill {
 
@@ -17,6 +19,9 @@ public:
 
 private:
     Status makeCopies();
+    // Takes away what this run made beside the file: its working copy, and
+    // the backup only when this run made it (it then equals the unchanged
+    // file). A backup found at the start is never touched.
     Status fail(const QString& message);
 
     FileOps& m_ops;
@@ -27,6 +32,7 @@ private:
 
 Status Rewrite::makeCopies()
 {
+    // Safe only under the lock: no other rewrite can be using them.
     for (const QString& target : {m_pix, m_names.working, m_names.backup})
         removeStaleTemps(m_ops, target);
     // A working copy left by an interrupted rewrite is replaced.
@@ -94,10 +100,15 @@ Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
 
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change)
 {
-    Result<RewriteNames> names = rewriteNames(pixPath);
-    if (!names)
-        return Error{names.error()};
-    return Rewrite(ops, pixPath, std::move(names.value())).run(change);
+    Result<RewriteTarget> target = rewriteTarget(pixPath);
+    if (!target)
+        return Error{target.error()};
+    // Held until the new file is in place: whatever another writer did
+    // before, this rewrite reads the file afresh after it.
+    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
+    if (!lock)
+        return Error{lock.error()};
+    return Rewrite(ops, target->pix, target->names).run(change);
 }
 
 } // namespace quill

@@ -25,8 +25,9 @@ using ContentChange = std::function<Status(QByteArray& content)>;
 
 // Makes the working copy (and the backup when none exists), applies `change`
 // to the working copy's bytes, and puts the result in place of the PIX file
-// through a synced temporary file. On any failure the PIX file is as it was,
-// and what this rewrite made beside it is gone again.
+// through a synced temporary file, all under the file's lock: `change` sees
+// the file as the last writer left it. On any failure the PIX file is as it
+// was, and what this rewrite made beside it is gone again.
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change);
 
 } // namespace quill

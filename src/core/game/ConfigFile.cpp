@@ -1,6 +1,8 @@
 #include "core/game/ConfigFile.h"
 
 #include "core/exchange/FileOps.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,17 +120,15 @@ void placeRecord(QByteArray& content, const RecordValue& entry)
     }
 }
 
-Result<QByteArray> readWholeFile(const QString& path)
+// The bytes a rewrite keeps. Something in the file's place that is not a
+// file (a FIFO, a device) holds nothing to keep: it is replaced like a
+// damaged file, and never waited on.
+Result<QByteArray> readForRewrite(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Missing || kind == FileKind::Other)
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(path, file);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fileError(path, file);
-    return bytes;
+    return readWholeFile(path);
 }
 
 // Rewrites the given records and keeps every other byte of the file. The new
@@ -136,7 +136,7 @@ Result<QByteArray> readWholeFile(const QString& path)
 // never leaves half a configuration behind.
 Status rewriteRecords(const QString& path, std::initializer_list<RecordValue> entries)
 {
-    Result<QByteArray> content = readWholeFile(path);
+    Result<QByteArray> content = readForRewrite(path);
     if (!content)
         return Error{content.error()};
     for (const RecordValue& entry : entries)
@@ -193,20 +193,23 @@ Settings parseConfig(const QByteArray& bytes)
 
 Result<Settings> readConfig(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Missing) {
         // NewOnly: never truncate a file that appeared meanwhile.
+        QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return fileError(path, file);
         return Settings{};
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(path, file);
+    // A FIFO or a device would make the start wait, or read forever: it
+    // holds no settings, as a damaged file holds none.
+    if (kind == FileKind::Other)
+        return Settings{};
     // Only the five records mean anything; a huge damaged file is not loaded whole.
-    const QByteArray bytes = file.read(qint64(kRecordCount) * kConfigRecordSize);
-    if (file.error() != QFileDevice::NoError)
-        return fileError(path, file);
-    return parseConfig(bytes);
+    Result<QByteArray> bytes = readFileStart(path, qint64(kRecordCount) * kConfigRecordSize);
+    if (!bytes)
+        return Error{bytes.error()};
+    return parseConfig(bytes.value());
 }
 
 Status writeConfigDefaults(const QString& path, const QString& carmaDir)

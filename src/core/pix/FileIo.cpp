@@ -1,56 +1,49 @@
 #include "core/pix/FileIo.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QRandomGenerator>
+#include "core/pix/SystemFiles.h"
 
-#include <filesystem>
-#include <system_error>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace quill {
 
 namespace {
 
-Error writeError(const QString& path, const QString& why)
+// Into a device or a pipe the bytes go as they are: renaming a new file over
+// it would put a plain file in the place of, say, /dev/null.
+Status writeInto(const QString& path, QByteArrayView bytes)
 {
-    return Error{QStringLiteral("Cannot write %1: %2").arg(path, why)};
+    Result<FileHandle> file = openSpecialForWriting(path);
+    if (!file)
+        return Error{file.error()};
+    return writeAll(file.value(), path, bytes);
 }
 
-Status writeSynced(const QString& path, QByteArrayView bytes)
+// A regular file is replaced whole: the new bytes go to a temporary file
+// beside it, which then takes its name.
+Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeError(path, file.errorString());
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
-        return writeError(path, file.errorString());
-    return {};
-}
-
-// A plain QFile (not QTemporaryFile) so the new file gets the permissions any
-// other program's output would get under the user's umask.
-Status writeUnsynced(const QString& path, QByteArrayView bytes)
-{
-    const QFileInfo target(path);
-    QFile file;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate();
-        file.setFileName(QStringLiteral("%1/.%2.%3.tmp").arg(target.absolutePath(), target.fileName()).arg(tag, 8, 16, QLatin1Char('0')));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
+    Result<TempFile> temp = createTempBeside(path);
+    if (!temp)
+        return Error{temp.error()};
+    Status written = writeAll(temp->handle, path, bytes);
+    if (written && durability == Durability::Synced)
+        written = syncToDisk(temp->handle, path);
+    temp->handle = FileHandle();
+    if (written && fileKind(path) == FileKind::Regular)
+        copyOwnerAndMode(path, temp->path);
+    if (written && std::rename(QFile::encodeName(temp->path).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        written = Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(error))};
     }
-    if (!file.isOpen())
-        return writeError(path, file.errorString());
-    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
-    const QString why = file.errorString();
-    file.close();
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(file.fileName().toStdU16String(), path.toStdU16String(), error);
-    if (!written || error) {
-        QFile::remove(file.fileName());
-        return writeError(path, written ? QString::fromStdString(error.message()) : why);
+    if (!written) {
+        QFile::remove(temp->path);
+        return written;
     }
+    if (durability == Durability::Synced)
+        syncFolderOf(path);
     return {};
 }
 
@@ -58,30 +51,48 @@ Status writeUnsynced(const QString& path, QByteArrayView bytes)
 
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())};
-    if (file.size() > maxBytes)
+    qint64 size = 0;
+    Result<FileHandle> file = openRegularForReading(path, &size);
+    if (!file)
+        return Error{file.error()};
+    if (size > maxBytes)
         return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.")
-                         .arg(path).arg(file.size()).arg(maxBytes)};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
+                         .arg(path).arg(size).arg(maxBytes)};
+    // One byte more than allowed tells a file that grew while it was read.
+    Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
+    if (bytes && bytes->size() > maxBytes)
+        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
+                         .arg(path).arg(maxBytes)};
     return bytes;
+}
+
+Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes)
+{
+    qint64 size = 0;
+    Result<FileHandle> file = openRegularForReading(path, &size);
+    if (!file)
+        return Error{file.error()};
+    return readAtMost(file.value(), path, size, maxBytes);
 }
 
 Result<FileBytes> FileBytes::open(const QString& path)
 {
+    qint64 size = 0;
+    Result<FileHandle> handle = openRegularForReading(path, &size);
+    if (!handle)
+        return Error{handle.error()};
     FileBytes result;
-    result.m_file = std::make_unique<QFile>(path);
-    if (result.m_file->open(QIODevice::ReadOnly) && result.m_file->size() > 0) {
-        if (const uchar* data = result.m_file->map(0, result.m_file->size())) {
-            result.m_mapped = reinterpret_cast<const char*>(data);
-            result.m_size = qsizetype(result.m_file->size());
-            return result;
+    if (size > 0) {
+        result.m_file = std::make_unique<QFile>();
+        if (result.m_file->open(handle->release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (const uchar* data = result.m_file->map(0, size)) {
+                result.m_mapped = reinterpret_cast<const char*>(data);
+                result.m_size = qsizetype(size);
+                return result;
+            }
         }
+        result.m_file.reset();
     }
-    result.m_file.reset();
     Result<QByteArray> read = readWholeFile(path);
     if (!read)
         return Error{read.error()};
@@ -91,7 +102,18 @@ Result<FileBytes> FileBytes::open(const QString& path)
 
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {
-    return durability == Durability::Synced ? writeSynced(path, bytes) : writeUnsynced(path, bytes);
+    // Through a link, the file it points to is written and the link stays.
+    const QString target = resolvedLink(path);
+    switch (fileKind(target)) {
+    case FileKind::Folder:
+        return Error{QStringLiteral("Cannot write %1: it is a folder.").arg(path)};
+    case FileKind::Other:
+        return writeInto(target, bytes);
+    case FileKind::Missing:
+    case FileKind::Regular:
+        break;
+    }
+    return writeThroughTemp(target, bytes, durability);
 }
 
 } // namespace quill

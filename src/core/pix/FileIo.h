@@ -15,11 +15,17 @@ namespace quill {
 // wrong choice (a disc image, say) from exhausting memory.
 inline constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
 
-// Reads a whole file into memory in one call.
+// Reads a whole regular file into memory. Anything else (a device, a pipe, a
+// folder) is refused without waiting on it, and so is a file that holds more
+// than `maxBytes` when opened or grows past them while it is read.
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
 
-// The bytes of a file for reading only: mapped where the system allows, so a
-// large file is not copied, else read whole. Hold it no longer than needed:
+// The first `maxBytes` of a regular file (all of a shorter one), refused
+// like readWholeFile when it is not a regular file.
+Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes);
+
+// The bytes of a regular file for reading only: mapped where the system
+// allows, so a large file is not copied, else read whole. Hold it no longer than needed:
 // on Windows a mapped file cannot be replaced.
 class FileBytes {
 public:
@@ -43,7 +49,9 @@ enum class Durability {
 
 // Writes `bytes` to `path` through a temporary file in the same folder that is
 // then renamed over the target, so a failure never leaves half a file under
-// the target's name and an existing file is replaced in one step.
+// the target's name and an existing file is replaced in one step, keeping its
+// permissions. A link is followed and stays; a target that is a device or a
+// pipe is written into as it is, never replaced.
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability = Durability::Synced);
 
 } // namespace quill

@@ -41,8 +41,13 @@ LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset)
         return endOfFile();
     const qint64 scanEnd = std::min<qint64>(bytes.size(), nameStart + kMaxNameScan);
     const qsizetype terminator = bytes.sliced(nameStart, scanEnd - nameStart).indexOf('\0');
-    if (terminator < 0)
+    // The end of the file cut the name: the end of the frames. A name that
+    // runs on inside the file is damage, or what follows would go unlisted.
+    if (terminator < 0 && scanEnd < nameStart + kMaxNameScan)
         return endOfFile();
+    if (terminator < 0)
+        return failure(QStringLiteral("The frame at byte %1 is damaged: its name runs past %2 bytes without an end.")
+                           .arg(offset).arg(kMaxNameScan));
 
     FrameLocation frame;
     frame.offset = offset;

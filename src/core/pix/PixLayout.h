@@ -44,9 +44,10 @@ struct LocateOutcome {
 
 // The one place that decides where a frame lies. The name runs from offset+10
 // to its terminating 0; the pixels begin 17 bytes after that 0. A header or
-// name that runs past the end of the file (or a name without a 0 within
-// kMaxNameScan bytes) is the end of the frames, not a failure; a dimension of
-// 32768 or more, or a frame above kMaxFramePixels, is a failure.
+// name that runs past the end of the file is the end of the frames, not a
+// failure; a name without a 0 within kMaxNameScan bytes of a file that goes
+// on, a dimension of 32768 or more, or a frame above kMaxFramePixels, is a
+// failure.
 LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset);
 
 // The frames of a file in order. `frames` holds what was found before any

@@ -120,10 +120,12 @@ void TestPixRewrite::names_data()
     QTest::newRow("upper case extension") << "/g/ROAD.PIX" << "/g/ROAD.BAK" << "/g/ROAD.OLD";
     QTest::newRow("lower case extension") << "/g/ROAD.pix" << "/g/ROAD.BAK" << "/g/ROAD.OLD";
     QTest::newRow("Windows path, mixed case") << "D:\\CARMA\\road.Pix" << "D:\\CARMA\\road.BAK" << "D:\\CARMA\\road.OLD";
-    QTest::newRow("last four characters, dot or not") << "/g/TEXTURE" << "/g/TEX.BAK" << "/g/TEX.OLD";
-    QTest::newRow("exactly four characters") << "A.PX" << ".BAK" << ".OLD";
-    QTest::newRow("three characters") << "PIX" << "" << "";
+    QTest::newRow("no extension: the whole name is kept") << "/g/TEXTURE" << "/g/TEXTURE.BAK" << "/g/TEXTURE.OLD";
+    QTest::newRow("short name without extension stays in its folder") << "textures/a" << "textures/a.BAK" << "textures/a.OLD";
+    QTest::newRow("extension of three characters is no extension") << "A.PX" << "A.PX.BAK" << "A.PX.OLD";
+    QTest::newRow("a name that is only an extension") << "/g/.pix" << "/g/.pix.BAK" << "/g/.pix.OLD";
     QTest::newRow("empty path") << "" << "" << "";
+    QTest::newRow("a folder, not a file") << "/g/" << "" << "";
     QTest::newRow("file named like its working copy") << "/g/ROAD.OLD" << "" << "";
     QTest::newRow("file named like its backup, other case") << "/g/road.bak" << "" << "";
 }

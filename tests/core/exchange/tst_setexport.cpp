@@ -20,6 +20,7 @@ private slots:
     void setNames_data();
     void setNames();
     void writesEveryFrame();
+    void longFrameNamesAreAllWritten();
     void frameNamesStayInsideTheFolder();
     void damagedFileKeepsWhatWasWritten();
     void unwritableFolderFails();
@@ -39,6 +40,7 @@ void TestSetExport::defaultName_data()
     QTest::newRow("backslash directory part dropped") << QByteArray("C:\\WINDOWS\\EVIL.PIX") << "EVIL.BMP";
     QTest::newRow("forbidden characters dropped") << QByteArray("A:B*C?.PIX") << "ABC.BMP";
     QTest::newRow("only dots") << QByteArray("..") << "FRAME.BMP";
+    QTest::newRow("too long for the disk: cut before the extension") << QByteArray(250, 'R') + ".PIX" << QString(237, 'R') + ".BMP";
 }
 
 void TestSetExport::defaultName()
@@ -60,6 +62,14 @@ void TestSetExport::setNames_data()
                                                        << QStringList{"road.BMP", "ROAD (2).BMP"};
     QTest::newRow("empty after cleaning uses the frame number") << QList<QByteArray>{"A.PIX", "/.PIX"}
                                                                 << QStringList{"A.BMP", "FRAME1.BMP"};
+    // With its temporary name (14 bytes more) a name must fit in 255 bytes.
+    const QByteArray longName = QByteArray(240, 'L') + ".PIX";
+    QTest::newRow("long names cut before number and extension") << QList<QByteArray>{longName, longName}
+                                                                << QStringList{QString(237, 'L') + ".BMP", QString(233, 'L') + " (2).BMP"};
+    QTest::newRow("a letter of two bytes on disk counts twice") << QList<QByteArray>{QByteArray(200, '\xe9') + ".PIX"}
+                                                                << QStringList{QString(118, QChar(0xe9)) + ".BMP"};
+    QTest::newRow("a cut never leaves a trailing dot or space") << QList<QByteArray>{QByteArray(236, 'D') + ". X.PIX"}
+                                                                << QStringList{QString(236, 'D') + ".BMP"};
 }
 
 void TestSetExport::setNames()
@@ -88,6 +98,25 @@ void TestSetExport::writesEveryFrame()
     for (int k = 0; k < frames.size(); ++k)
         QCOMPARE(test::readFileOrFail(out.filePath(report->written[k])), encodeBmp(frames[k].image, table));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Frame names near the longest a file system takes: every frame is written,
+// none stops the export.
+void TestSetExport::longFrameNamesAreAllWritten()
+{
+    const QByteArray longName = QByteArray(240, 'N') + ".PIX"; // 244 bytes
+    const QList<PixFrame> frames = {patternFrame("A.PIX", 2, 2), patternFrame(longName, 3, 2, 1), patternFrame(longName, 2, 3, 2),
+                                    patternFrame("B.PIX", 2, 2, 3)};
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    QTemporaryDir out;
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path());
+    QVERIFY2(report.ok(), qPrintable(report.error()));
+    QCOMPARE(report->written.size(), frames.size());
+    for (int k = 0; k < frames.size(); ++k) {
+        QVERIFY(report->written[k].endsWith(QLatin1String(".BMP")));
+        QCOMPARE(test::readFileOrFail(out.filePath(report->written[k])), encodeBmp(frames[k].image, table));
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), frames.size());
 }
 
 void TestSetExport::frameNamesStayInsideTheFolder()

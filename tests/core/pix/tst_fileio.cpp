@@ -2,8 +2,11 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace quill;
 
@@ -17,6 +20,10 @@ private slots:
     void atomicWriteIntoAMissingFolderFails();
     void fileBytesShowTheFile_data();
     void fileBytesShowTheFile();
+    void readersTakeOnlyRegularFiles_data();
+    void readersTakeOnlyRegularFiles();
+    void theLimitCountsTheBytesRead();
+    void replacedFileKeepsItsMode();
 };
 
 void TestFileIo::refusesFilesAboveTheLimit()
@@ -76,6 +83,63 @@ void TestFileIo::fileBytesShowTheFile()
     QCOMPARE(file->view().toByteArray(), content);
     QCOMPARE(file->bytes(), content);
     QVERIFY(!FileBytes::open(dir.filePath(QStringLiteral("missing.pix"))).ok());
+}
+
+void TestFileIo::readersTakeOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("path"); // "fifo": a FIFO without a writer, made by the test
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a device that never ends") << "/dev/zero" << "a device, not a regular file";
+    QTest::newRow("a FIFO without a writer") << "fifo" << "a pipe (FIFO), not a regular file";
+    QTest::newRow("a folder") << "/" << "a folder";
+    QTest::newRow("a missing file") << "/no/such/file.pix" << "No such file or directory";
+}
+
+// Each is refused at once: no read until memory runs out, no wait for a writer.
+void TestFileIo::readersTakeOnlyRegularFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    if (path == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("pipe.pix"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    }
+    const Result<QByteArray> whole = readWholeFile(path);
+    QVERIFY(!whole.ok());
+    QVERIFY2(whole.error().contains(expected), qPrintable(whole.error()));
+    const Result<FileBytes> mapped = FileBytes::open(path);
+    QVERIFY(!mapped.ok());
+    QVERIFY2(mapped.error().contains(expected), qPrintable(mapped.error()));
+}
+
+// A file whose size says nothing of its content (as /proc's files, which
+// tell 0) or that grows while it is read is held to the limit all the same.
+void TestFileIo::theLimitCountsTheBytesRead()
+{
+    const QString status = QStringLiteral("/proc/self/status");
+    if (!QFile::exists(status))
+        QSKIP("no /proc on this system");
+    QVERIFY(readWholeFile(status).ok());
+    const Result<QByteArray> limited = readWholeFile(status, 16);
+    QVERIFY(!limited.ok());
+    QVERIFY2(limited.error().contains(QLatin1String("grew past 16 bytes")), qPrintable(limited.error()));
+}
+
+void TestFileIo::replacedFileKeepsItsMode()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bmp"));
+    test::writeFileOrFail(path, "old");
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(::chmod(name.constData(), 0640) == 0);
+    for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+        QVERIFY(writeFileAtomically(path, "new", durability).ok());
+        struct stat info {};
+        QVERIFY(::stat(name.constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 07777), 0640);
+        QCOMPARE(test::readFileOrFail(path), QByteArray("new"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

@@ -90,6 +90,9 @@ void TestPixLayout::indexEdgeCases_data()
         << QByteArray();
     QTest::newRow("zero-sized frame") << QList<PixFrame>{patternFrame("EMPTY.PIX", 0, 0), patternFrame("NEXT.PIX", 3, 3)}
                                       << QByteArray();
+    QTest::newRow("longest name the scan takes") << QList<PixFrame>{patternFrame(QByteArray(kMaxNameScan - 1, 'L'), 3, 2),
+                                                                   patternFrame("NEXT.PIX", 2, 2, 1)}
+                                                 << QByteArray();
     QTest::newRow("trailing bytes shorter than a header")
         << QList<PixFrame>{patternFrame("A.PIX", 4, 4), patternFrame("B.PIX", 4, 4, 1)} << QByteArray(5, '\x7f');
 }
@@ -137,8 +140,10 @@ void TestPixLayout::damagedHeadersFail_data()
     setBigEndian16(exact, good.frames[2].offset + 4, 8192);
     QTest::newRow("frame of exactly 64 Mi pixels is truncated, not refused") << exact << 3 << false;
 
-    QByteArray noTerminator = three.left(good.frames[1].offset + 10) + QByteArray(300, 'N');
-    QTest::newRow("name without a 0 ends the frames") << noTerminator << 1 << false;
+    const QByteArray secondName = three.left(good.frames[1].offset + 10);
+    QTest::newRow("name past the scan bound is damage") << secondName + QByteArray(kMaxNameScan, 'N') + three.mid(secondName.size())
+                                                        << 1 << true;
+    QTest::newRow("name cut by the end of the file ends the frames") << secondName + QByteArray(kMaxNameScan - 1, 'N') << 1 << false;
 
     QByteArray emptyName = three;
     emptyName[good.frames[1].offset + 10] = '\0';

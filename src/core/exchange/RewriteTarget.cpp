@@ -1,0 +1,78 @@
+#include "core/exchange/RewriteTarget.h"
+
+#include "core/pix/SystemFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill {
+
+namespace {
+
+Status checkWritable(const QString& pix)
+{
+    const QByteArray name = QFile::encodeName(pix);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return {}; // a missing file is reported by the step that needs it
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Error{QStringLiteral("%1 is write-protected: it is left as it is.").arg(pix)};
+    if (::access(name.constData(), W_OK) != 0) {
+        const int error = errno;
+        if (error == EROFS)
+            return Error{QStringLiteral("%1 is on a read-only file system: it is left as it is.").arg(pix)};
+        return Error{QStringLiteral("%1 is write-protected: it is left as it is (%2).").arg(pix, systemErrorText(error))};
+    }
+    return {};
+}
+
+Status checkNoCaseTwin(const QString& pix)
+{
+    const QFileInfo info(pix);
+    const QDir folder = info.absoluteDir();
+    const QString name = info.fileName();
+    const QStringList others = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& other : others) {
+        if (other == name || other.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        // A folder that ignores case shows the one file under the other spelling.
+        if (sameFile(pix, folder.filePath(other)))
+            continue;
+        return Error{QStringLiteral("%1 is not changed: its folder also holds %2, a name that differs only in letter case, "
+                                    "and the two would share one backup. Rename one of them first.")
+                         .arg(pix, other)};
+    }
+    return {};
+}
+
+QString lockPathFor(const RewriteNames& names)
+{
+    // Named for the backup, not the PIX file: files that share their backup
+    // and working copy (ROAD.PIX and ROAD.DAT) must also share the lock.
+    const QFileInfo backup(names.backup);
+    return backup.absoluteDir().filePath(QStringLiteral(".%1.lock").arg(backup.fileName().chopped(4)));
+}
+
+} // namespace
+
+Result<RewriteTarget> rewriteTarget(const QString& pixPath)
+{
+    const QString pix = resolvedLink(pixPath);
+    Result<RewriteNames> names = rewriteNames(pix);
+    if (!names)
+        return Error{names.error()};
+    if (Status twin = checkNoCaseTwin(pix); !twin)
+        return Error{twin.error()};
+    if (Status writable = checkWritable(pix); !writable)
+        return Error{writable.error()};
+    const QString lock = lockPathFor(names.value());
+    return RewriteTarget{pix, std::move(names).value(), lock};
+}
+
+} // namespace quill

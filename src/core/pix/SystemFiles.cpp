@@ -1,0 +1,242 @@
+#include "core/pix/SystemFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill {
+
+namespace {
+
+QByteArray nativeName(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Retries a call the delivery of a signal interrupted.
+template <typename Call>
+auto retried(Call call)
+{
+    decltype(call()) result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+Error systemError(const QString& what, const QString& path, int error)
+{
+    return Error{QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error))};
+}
+
+QString wordsFor(mode_t mode)
+{
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a file");
+}
+
+Status clearNonBlocking(int fd, const QString& path)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return systemError(QStringLiteral("Cannot open"), path, errno);
+    return {};
+}
+
+} // namespace
+
+QString systemErrorText(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int FileHandle::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+FileKind fileKind(const QString& path)
+{
+    struct stat info {};
+    if (::stat(nativeName(path).constData(), &info) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(info.st_mode))
+        return FileKind::Regular;
+    return S_ISDIR(info.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+QString specialFileWords(const QString& path)
+{
+    struct stat info {};
+    if (::stat(nativeName(path).constData(), &info) != 0)
+        return QStringLiteral("not a file");
+    return wordsFor(info.st_mode);
+}
+
+Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
+{
+    // Looked at before it is opened: opening a device can have effects of its own.
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Folder)
+        return Error{QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path)};
+    if (kind == FileKind::Other)
+        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path))};
+    const QByteArray name = nativeName(path);
+    FileHandle file(retried([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    if (file.fd() < 0)
+        return systemError(QStringLiteral("Cannot open"), path, errno);
+    // Checked again on what was opened, in case the name changed hands meanwhile.
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0)
+        return systemError(QStringLiteral("Cannot read"), path, errno);
+    if (!S_ISREG(info.st_mode))
+        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, wordsFor(info.st_mode))};
+    if (Status blocking = clearNonBlocking(file.fd(), path); !blocking)
+        return Error{blocking.error()};
+    if (size)
+        *size = qint64(info.st_size);
+    return file;
+}
+
+Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
+{
+    constexpr qint64 kChunk = 1 << 16;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(expectedSize, limit)));
+    qint64 held = 0;
+    while (held < limit) {
+        const qint64 room = std::min(kChunk, limit - held);
+        bytes.resize(qsizetype(held + room));
+        const ssize_t got = retried([&] { return ::read(file.fd(), bytes.data() + held, size_t(room)); });
+        if (got < 0)
+            return systemError(QStringLiteral("Cannot read"), path, errno);
+        if (got == 0)
+            break;
+        held += got;
+    }
+    bytes.resize(qsizetype(held));
+    return bytes;
+}
+
+Result<TempFile> createTempBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0;; ++attempt) {
+        const quint32 tag = QRandomGenerator::global()->generate();
+        const QString path = QStringLiteral("%1/.%2.%3.tmp").arg(info.absolutePath(), info.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
+        const QByteArray name = nativeName(path);
+        FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(0666)); }));
+        if (file.fd() >= 0)
+            return TempFile{path, std::move(file)};
+        const int error = errno;
+        if (error != EEXIST || attempt == 15)
+            return Error{QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, systemErrorText(error))};
+    }
+}
+
+Result<FileHandle> openSpecialForWriting(const QString& path)
+{
+    const QByteArray name = nativeName(path);
+    FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    if (file.fd() < 0) {
+        if (errno == ENXIO)
+            return Error{QStringLiteral("Cannot write %1: it is %2 that nothing is reading from.").arg(path, specialFileWords(path))};
+        return systemError(QStringLiteral("Cannot write"), path, errno);
+    }
+    // A pipe with a reader takes the bytes at the reader's pace.
+    if (Status blocking = clearNonBlocking(file.fd(), path); !blocking)
+        return Error{blocking.error()};
+    return file;
+}
+
+Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = retried([&] { return ::write(file.fd(), bytes.data() + done, size_t(bytes.size() - done)); });
+        if (wrote < 0)
+            return systemError(QStringLiteral("Cannot write"), path, errno);
+        if (wrote == 0)
+            return systemError(QStringLiteral("Cannot write"), path, ENOSPC);
+        done += wrote;
+    }
+    return {};
+}
+
+Status syncToDisk(const FileHandle& file, const QString& path)
+{
+    if (retried([&] { return ::fsync(file.fd()); }) != 0)
+        return systemError(QStringLiteral("Cannot write to the disk"), path, errno);
+    return {};
+}
+
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = nativeName(QFileInfo(path).absolutePath());
+    const FileHandle dir(retried([&] { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (dir.fd() >= 0)
+        static_cast<void>(retried([&] { return ::fsync(dir.fd()); }));
+}
+
+void copyOwnerAndMode(const QString& original, const QString& copy)
+{
+    struct stat from {};
+    struct stat to {};
+    const QByteArray copyName = nativeName(copy);
+    if (::stat(nativeName(original).constData(), &from) != 0 || ::stat(copyName.constData(), &to) != 0)
+        return;
+    // Only root may give a file away; anyone may pass it to a group of their own.
+    if ((from.st_uid != to.st_uid || from.st_gid != to.st_gid) && ::chown(copyName.constData(), from.st_uid, from.st_gid) != 0)
+        static_cast<void>(::chown(copyName.constData(), uid_t(-1), from.st_gid));
+    // After the owner: a change of owner clears the set-id bits.
+    static_cast<void>(::chmod(copyName.constData(), from.st_mode & 07777));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(nativeName(a).constData(), &first) == 0 && ::stat(nativeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+QString resolvedLink(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
+} // namespace quill

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/pix/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace quill {
+
+// The file calls the readers and writers share, on POSIX descriptors, so that
+// a failure is described by the system's own reason (no space left,
+// permission denied) and nothing ever blocks on a FIFO.
+
+// The longest file name most file systems take, in bytes.
+inline constexpr int kMaxFileNameBytes = 255;
+// What a temporary name adds to the name of the file it will replace:
+// "." before it and ".xxxxxxxx.tmp" after it.
+inline constexpr int kTempNameExtraBytes = 14;
+
+// The system's description of an errno value.
+QString systemErrorText(int error);
+
+// An open descriptor, closed when the handle goes.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    FileHandle(FileHandle&& other) noexcept : m_fd(other.release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    int fd() const { return m_fd; }
+    int release();
+
+private:
+    int m_fd = -1;
+};
+
+enum class FileKind { Missing, Regular, Folder, Other };
+
+// What a path names, following links; a link to nothing is Missing.
+FileKind fileKind(const QString& path);
+
+// The words for a kind of file that is neither regular nor a folder: "a
+// device", "a pipe (FIFO)", "a socket".
+QString specialFileWords(const QString& path);
+
+// Opens an existing regular file for reading. The open never waits (a FIFO
+// would wait for a writer), and anything but a regular file is refused.
+// `size` is set to the file's size at the time of opening.
+Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nullptr);
+
+// Reads from the file until its end or until `limit` bytes are in, whichever
+// comes first; `expectedSize` (the size told at opening) only sizes the buffer.
+Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit);
+
+// A new, empty file beside `target` whose name no other file has:
+// ".NAME.xxxxxxxx.tmp", so a file cut short by a crash can be recognised
+// later. New files get the usual permissions under the umask.
+struct TempFile {
+    QString path;
+    FileHandle handle;
+};
+Result<TempFile> createTempBeside(const QString& target);
+
+// Opens an existing file that is not a regular file (a device, a FIFO with a
+// reader) for writing into it as it is. Never waits for a reader.
+Result<FileHandle> openSpecialForWriting(const QString& path);
+
+Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes);
+// Waits until the disk holds what was written.
+Status syncToDisk(const FileHandle& file, const QString& path);
+
+// Makes a rename or a new name in the folder of `path` survive a power cut.
+// Best effort: the rename itself has already happened.
+void syncFolderOf(const QString& path);
+
+// Gives `copy` the owner, group and permission bits of `original`, as far as
+// the system lets this user (a user who is not root keeps owning the copy).
+void copyOwnerAndMode(const QString& original, const QString& copy);
+
+// Whether two paths name one file (the same inode on the same device).
+bool sameFile(const QString& a, const QString& b);
+
+// The path a link points to, through any chain of links; the path itself
+// when it is not a link or when its target does not exist.
+QString resolvedLink(const QString& path);
+
+} // namespace quill

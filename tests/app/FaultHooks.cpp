@@ -1,0 +1,58 @@
+#include "FaultHooks.h"
+
+#include "core/exchange/FileOps.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <cstdlib>
+
+namespace quill::test {
+
+namespace {
+
+// A write being cut leaves half its bytes behind, unsynced.
+class CrashingFileOps : public FileOps {
+public:
+    explicit CrashingFileOps(int operations) : m_left(operations) {}
+
+    bool exists(const QString& path) const override { return step(), FileOps::exists(path); }
+    Result<QByteArray> readAll(const QString& path) override { return step(), FileOps::readAll(path); }
+    Result<QString> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
+    Status rename(const QString& from, const QString& to) override { return step(), FileOps::rename(from, to); }
+    Status remove(const QString& path) override { return step(), FileOps::remove(path); }
+    Status writeSynced(const QString& path, QByteArrayView bytes) override
+    {
+        if (m_left == 1) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(bytes.data(), bytes.size() / 2);
+            file.close();
+        }
+        step();
+        return FileOps::writeSynced(path, bytes);
+    }
+
+private:
+    void step() const
+    {
+        if (--m_left == 0)
+            std::_Exit(kCrashExitCode);
+    }
+
+    mutable int m_left;
+};
+
+} // namespace
+
+void installCrashHook()
+{
+    bool isNumber = false;
+    const int crashAfter = qEnvironmentVariableIntValue("QUILLMARK_CRASH_AFTER", &isNumber);
+    if (!isNumber || crashAfter <= 0)
+        return;
+    static CrashingFileOps ops(crashAfter);
+    FileOps::installSystem(ops);
+}
+
+} // namespace quill::test

@@ -1,0 +1,248 @@
+#include "core/exchange/FileLock.h"
+#include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteTarget.h"
+#include "core/pix/PixWriter.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quill;
+using quill::test::patternFrame;
+using quill::test::patternImage;
+using quill::test::readFileOrFail;
+using quill::test::writeFileOrFail;
+
+namespace {
+
+// The real operations, with a short wait for a file another writer holds.
+class ImpatientOps : public FileOps {
+public:
+    std::chrono::milliseconds lockWait() const override { return std::chrono::milliseconds(150); }
+};
+
+QByteArray twoFramePix(int seed = 0)
+{
+    return encodePix({patternFrame("FIRST.PIX", 8, 4, seed), patternFrame("SECOND.PIX", 13, 7, seed + 1)});
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+Result<FileLock> holdLockOf(const QString& pix)
+{
+    const Result<RewriteTarget> target = rewriteTarget(pix);
+    if (!target)
+        return Error{target.error()};
+    return FileLock::acquire(target->lock, pix, std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+// What keeps a rewrite from hurting a file it should not touch: another
+// writer at work, a twin name sharing the backup, a write-protected file, a
+// link, a name without extension.
+class TestRewriteSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aHeldFileIsInUse_data();
+    void aHeldFileIsInUse();
+    void aWriterWaitsForTheOneBefore();
+    void refusalsMakeNothing_data();
+    void refusalsMakeNothing();
+    void replacedFileKeepsModeAndOwner_data();
+    void replacedFileKeepsModeAndOwner();
+    void throughALinkTheTargetChanges();
+    void nameWithoutExtensionStaysInItsFolder();
+};
+
+void TestRewriteSafety::aHeldFileIsInUse_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("rewrite") << false;
+    QTest::newRow("restore") << true;
+}
+
+void TestRewriteSafety::aHeldFileIsInUse()
+{
+    QFETCH(bool, restore);
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
+    writeFileOrFail(pix, twoFramePix());
+    writeFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK")), twoFramePix(5));
+    ImpatientOps ops;
+    {
+        Result<FileLock> held = holdLockOf(pix);
+        QVERIFY2(held.ok(), qPrintable(held.error()));
+        const QStringList before = filesIn(dir.path());
+        const Status status = restore ? restoreFromBackup(pix, ops) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(QLatin1String("in use")), qPrintable(status.error()));
+        QCOMPARE(readFileOrFail(pix), twoFramePix());
+        QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix(5));
+        QCOMPARE(filesIn(dir.path()), before);
+    }
+    // Once the other writer is done, the same call goes through and the lock goes with it.
+    const Status again = restore ? restoreFromBackup(pix, ops) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
+    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QCOMPARE(filesIn(dir.path()), restore ? QStringList{"ROAD.PIX"} : (QStringList{"ROAD.BAK", "ROAD.PIX"}));
+}
+
+void TestRewriteSafety::aWriterWaitsForTheOneBefore()
+{
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
+    writeFileOrFail(pix, twoFramePix());
+    std::optional<Result<FileLock>> held(holdLockOf(pix));
+    QVERIFY(held->ok());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.reset();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const Status status = rewriteFramePixels(pix, 0, patternImage(8, 4, 7));
+    const qint64 waited = timer.elapsed();
+    release.join();
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QVERIFY2(waited >= 250, qPrintable(QString::number(waited)));
+    QCOMPARE(readFramePixels(readFileOrFail(pix), indexFrames(readFileOrFail(pix)).frames[0]).pixels, patternImage(8, 4, 7).pixels);
+}
+
+void TestRewriteSafety::refusalsMakeNothing_data()
+{
+    QTest::addColumn<QString>("twin");   // another file in the folder; empty for none
+    QTest::addColumn<int>("mode");       // of ROAD.pix
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("twin name differing in case") << "ROAD.PIX" << 0644 << "letter case";
+    QTest::newRow("twin differing in the stem's case") << "Road.pix" << 0644 << "letter case";
+    QTest::newRow("write-protected file") << "" << 0444 << "write-protected";
+}
+
+// Nothing is made beside the file, the file and an existing backup stay as
+// they were, for a rewrite and for a restore alike.
+void TestRewriteSafety::refusalsMakeNothing()
+{
+    QFETCH(QString, twin);
+    QFETCH(int, mode);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.pix"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    writeFileOrFail(pix, twoFramePix());
+    writeFileOrFail(backup, twoFramePix(3)); // for the twin's case: the other file's backup
+    if (!twin.isEmpty())
+        writeFileOrFail(dir.filePath(twin), twoFramePix(6));
+    QVERIFY(::chmod(QFile::encodeName(pix).constData(), mode_t(mode)) == 0);
+    const QStringList before = filesIn(dir.path());
+
+    for (const bool restore : {false, true}) {
+        const Status status = restore ? restoreFromBackup(pix) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9));
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+        QCOMPARE(readFileOrFail(pix), twoFramePix());
+        QCOMPARE(readFileOrFail(backup), twoFramePix(3));
+        QCOMPARE(filesIn(dir.path()), before);
+        QCOMPARE(int(statOf(pix).st_mode & 07777), mode);
+    }
+}
+
+void TestRewriteSafety::replacedFileKeepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner"); // nobody:nogroup, which only root can give
+    QTest::newRow("readable by the group only") << 0640 << false;
+    QTest::newRow("writable by the group, not the owner") << 0464 << false;
+    QTest::newRow("owned by another user and group") << 0664 << true;
+}
+
+void TestRewriteSafety::replacedFileKeepsModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    if (::geteuid() != 0 && (otherOwner || (mode & 0200) == 0))
+        QSKIP("only root can change a file it does not own, or own one it may not write");
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
+    writeFileOrFail(pix, twoFramePix());
+    const QByteArray name = QFile::encodeName(pix);
+    if (otherOwner)
+        QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+    const struct stat before = statOf(pix);
+    QFile original(pix);
+    QVERIFY(original.open(QIODevice::ReadOnly)); // keeps its inode from being used again
+
+    for (const bool restore : {false, true}) {
+        QVERIFY(restore ? restoreFromBackup(pix).ok() : rewriteFramePixels(pix, 1, patternImage(13, 7, 9)).ok());
+        const struct stat after = statOf(pix);
+        QVERIFY(after.st_ino != before.st_ino); // really replaced, not written in place
+        QCOMPARE(int(after.st_mode & 07777), mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+}
+
+void TestRewriteSafety::throughALinkTheTargetChanges()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real")) && QDir(dir.path()).mkpath(QStringLiteral("links")));
+    const QString real = dir.filePath(QStringLiteral("real/ROAD.PIX"));
+    const QString link = dir.filePath(QStringLiteral("links/ROAD.PIX"));
+    writeFileOrFail(real, twoFramePix());
+    QVERIFY(QFile::link(QStringLiteral("../real/ROAD.PIX"), link));
+
+    const Status status = rewriteFramePixels(link, 1, patternImage(13, 7, 9));
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(readFileOrFail(real) != twoFramePix());
+    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("real/ROAD.BAK"))), twoFramePix());
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral("links"))), QStringList{"ROAD.PIX"});
+
+    QVERIFY(restoreFromBackup(link).ok());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readFileOrFail(real), twoFramePix());
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral("real"))), QStringList{"ROAD.PIX"});
+}
+
+// "textures/a" once had its backup named "textur.BAK" in the folder above,
+// and the rewrite deleted a "textur.OLD" found there.
+void TestRewriteSafety::nameWithoutExtensionStaysInItsFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("textures")));
+    const QString pix = dir.filePath(QStringLiteral("textures/a"));
+    const QString neighbour = dir.filePath(QStringLiteral("textur.OLD"));
+    writeFileOrFail(pix, twoFramePix());
+    writeFileOrFail(neighbour, "someone else's file");
+
+    QVERIFY(rewriteFramePixels(pix, 0, patternImage(8, 4, 4)).ok());
+    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("textures/a.BAK"))), twoFramePix());
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral("textures"))), (QStringList{"a", "a.BAK"}));
+    QCOMPARE(filesIn(dir.path()), QStringList{"textur.OLD"});
+    QCOMPARE(readFileOrFail(neighbour), QByteArray("someone else's file"));
+    QVERIFY(restoreFromBackup(pix).ok());
+    QCOMPARE(readFileOrFail(pix), twoFramePix());
+}
+
+QTEST_GUILESS_MAIN(TestRewriteSafety)
+#include "tst_rewritesafety.moc"

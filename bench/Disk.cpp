@@ -1,0 +1,184 @@
+#include "Disk.h"
+
+#include "Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace quill::bench {
+
+namespace {
+
+constexpr int kRuns = 7;
+
+void emptyFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+// Ours writes `out`, then cp -r copies what ours wrote: both start from an
+// empty folder made untimed, on the same processors.
+void againstCopy(const char* what, int cores, const QString& program, const QStringList& args, const QString& out, const Target& target)
+{
+    const QString copy = out + QStringLiteral("-copy");
+    const Command ours = pinned(cores, program, args);
+    const Command cp = pinned(cores, QStringLiteral("cp"), {QStringLiteral("-r"), out + QStringLiteral("/."), copy});
+    const Pair times = pairedMedians(kRuns, {[&] { runOrDie(ours); }, [&] { emptyFolder(out); }},
+                                     {[&] { runOrDie(cp); }, [&] { emptyFolder(copy); }});
+    printRatio(what, times.ours, "cp -r of its output", times.reference, target);
+}
+
+Target setTarget(int cores)
+{
+    return cores >= 4 ? Target{1.0, "at most 1.0 x on 4+ cores"} : Target{1.3, "at most 1.3 x on 2 cores"};
+}
+
+void setOnCores(const Programs& programs, const Workload& w, int cores)
+{
+    const QString out = w.root + QStringLiteral("/set");
+    const QByteArray label = cores ? QByteArray("export-set 2000 BMP, cli, ") + QByteArray::number(cores) + " cores" : "export-set 2000 BMP, cli";
+    againstCopy(label.constData(), cores, programs.cli, {QStringLiteral("export-set"), w.manyFrames, out, QStringLiteral("--game"), w.game}, out, setTarget(cores ? cores : usableCores()));
+}
+
+void writerOnCores(const Programs& programs, const Workload& w, int threads, int cores, bool png)
+{
+    const QString out = w.root + QStringLiteral("/set-writer");
+    QStringList args{QStringLiteral("set"), w.manyFrames, out, QString::number(threads)};
+    if (png)
+        args << QStringLiteral("--png");
+    const QByteArray label = QByteArray(png ? "parallel writer 2000 PNG, " : "parallel writer 2000 BMP, ") + QByteArray::number(threads) +
+                             (threads == 1 ? " thread" : " threads") + (cores ? ", " + QByteArray::number(cores) + " cores" : QByteArray());
+    const Target target = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
+    againstCopy(label.constData(), cores, programs.writer, args, out, target);
+}
+
+void benchWriter(const Programs& programs, const Workload& w)
+{
+    if (!QFile::exists(programs.writer))
+        return;
+    const int cores = usableCores();
+    for (const int threads : {1, 2, 4, cores})
+        if (threads <= cores)
+            writerOnCores(programs, w, threads, 0, false);
+    if (cores > 2)
+        writerOnCores(programs, w, 2, 2, false);
+    for (const int threads : {1, 4, cores})
+        if (threads <= cores)
+            writerOnCores(programs, w, threads, 0, true);
+}
+
+// Peak memory above what the program takes doing nothing.
+void printMemory(const char* what, const Command& command, const Command& idle, qint64 frameBytes)
+{
+    const long peak = peakKiB(command.program, command.args);
+    const long baseline = peakKiB(idle.program, idle.args);
+    if (peak < 0 || baseline < 0) {
+        printNote("GNU time is not installed: no memory figures");
+        return;
+    }
+    const long limit = long(frameBytes / 1024) + 4;
+    std::printf("%-40s %9ld KiB above the program alone (%ld KiB) | target the frame plus a row, %ld KiB [%s]\n", what, peak - baseline,
+                baseline, limit, peak - baseline <= limit ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void syncAll()
+{
+    ::sync();
+}
+
+} // namespace
+
+void benchExportSet(const Programs& programs, const Workload& w)
+{
+    const int cores = usableCores();
+    setOnCores(programs, w, 0);
+    if (cores > 2)
+        setOnCores(programs, w, 2);
+    const QString png = w.root + QStringLiteral("/set-png");
+    againstCopy("export-set 2000 PNG, cli", 0, programs.cli, {QStringLiteral("export-set"), w.manyFrames, png, QStringLiteral("--png"), QStringLiteral("--game"), w.game}, png,
+                Target{2.0, "at most 2 x"});
+    benchWriter(programs, w);
+}
+
+void benchExportAll(const Programs& programs, const Workload& w)
+{
+    QProcess help;
+    help.start(programs.cli, {QStringLiteral("--help")});
+    help.waitForFinished();
+    if (!help.readAllStandardOutput().contains("export-all")) {
+        printNote("export-all is not in this build");
+        return;
+    }
+    const QString out = w.root + QStringLiteral("/all");
+    againstCopy("export-all, 200 files", 0, programs.cli, {QStringLiteral("export-all"), w.folder, out}, out, Target{2.0, "within 2 x"});
+    emptyFolder(out);
+    const long peak = peakKiB(programs.cli, {QStringLiteral("export-all"), w.folder, out});
+    qint64 largest = 0;
+    for (const QString& name : {QStringLiteral("F000.PIX"), QStringLiteral("F002.PIX"), QStringLiteral("F004.PIX")})
+        largest = std::max(largest, QFileInfo(w.folder + QLatin1Char('/') + name).size());
+    const long baseline = peakKiB(programs.cli, {QStringLiteral("--version")});
+    std::printf("%-40s %9ld KiB peak (the program alone: %ld KiB; largest file %lld KiB) | target within 32 MiB of the largest file [%s]\n",
+                "export-all memory", peak, baseline, largest / 1024, peak - baseline <= 32 * 1024 + largest / 1024 ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void benchOneLargeFrame(const Programs& programs, const Workload& w)
+{
+    const QString out = w.root + QStringLiteral("/huge.bmp");
+    const QString copy = w.root + QStringLiteral("/huge-copy.bmp");
+    const Target target{1.5, "at most 1.5 x"};
+    const Side cp{[&] { runOrDie(QStringLiteral("cp"), {out, copy}); }, [&] { QFile::remove(copy); }};
+    const Command cli{programs.cli, {QStringLiteral("export"), w.hugeFrame, QStringLiteral("#0"), out, QStringLiteral("--game"), w.game}};
+    const Pair viaCli = pairedMedians(kRuns, {[&] { runOrDie(cli); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("export 1 frame 4096 x 4096, cli", viaCli.ours, "cp of the BMP", viaCli.reference, target);
+    const qint64 frameBytes = qint64(4096) * 4096;
+    printMemory("  memory", cli, {programs.cli, {QStringLiteral("--version")}}, frameBytes);
+    if (!QFile::exists(programs.writer))
+        return;
+    const Command writer{programs.writer, {QStringLiteral("frame"), w.hugeFrame, out}};
+    const Pair streamed = pairedMedians(kRuns, {[&] { runOrDie(writer); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("streaming BMP writer 4096 x 4096", streamed.ours, "cp of the BMP", streamed.reference, target);
+    printMemory("  memory", writer, {programs.writer, {QStringLiteral("idle")}}, frameBytes);
+}
+
+void benchImport(const Programs& programs, const Workload& w)
+{
+    const QString pix = w.root + QStringLiteral("/IMPORT.PIX");
+    const QString backup = w.root + QStringLiteral("/IMPORT.BAK");
+    const QString reference = w.root + QStringLiteral("/REF.PIX");
+    const QString temporary = reference + QStringLiteral(".tmp");
+    // Both sides begin with their file fresh and nothing left for the disk
+    // to write, since a sync flushes whatever else is pending too.
+    const Side safeCopy{[&] {
+                            runOrDie(QStringLiteral("cp"), {reference, temporary});
+                            runOrDie(QStringLiteral("sync"), {temporary});
+                            runOrDie(QStringLiteral("mv"), {QStringLiteral("-f"), temporary, reference});
+                        },
+                        [&] {
+                            QFile::remove(reference);
+                            QFile::copy(w.manyFrames, reference);
+                            syncAll();
+                        }};
+    const Command import{programs.cli, {QStringLiteral("import"), pix, QStringLiteral("#0"), w.importBmp}};
+    for (const bool backupExists : {true, false}) {
+        const Side ours{[&] { runOrDie(import); },
+                        [&] {
+                            QFile::remove(pix);
+                            QFile::remove(backup);
+                            QFile::copy(w.manyFrames, pix);
+                            if (backupExists)
+                                QFile::copy(w.manyFrames, backup);
+                            syncAll();
+                        }};
+        const Pair times = pairedMedians(kRuns, ours, safeCopy);
+        printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
+                   "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
+    }
+}
+
+} // namespace quill::bench

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Timing.h"
+#include "Workload.h"
+
+namespace quill::bench {
+
+// The measures bound by the disk: set exports beside cp -r of their own
+// output, one large frame beside cp of its BMP, and the import beside the
+// least a crash-safe rewrite does (copy to a temporary file, sync, rename).
+void benchExportSet(const Programs& programs, const Workload& w);
+void benchExportAll(const Programs& programs, const Workload& w);
+void benchOneLargeFrame(const Programs& programs, const Workload& w);
+void benchImport(const Programs& programs, const Workload& w);
+
+} // namespace quill::bench

@@ -1,12 +1,18 @@
 #include "core/pix/BmpWriter.h"
 
+#include "core/pix/FileReplacement.h"
 #include "core/pix/Palette.h"
 
+#include <QFileDevice>
+
+#include <algorithm>
 #include <cstring>
 
 namespace quill {
 
 namespace {
+
+constexpr int kHeaderSize = 54;
 
 void putLittleEndian(char* at, quint32 value, int size)
 {
@@ -14,31 +20,125 @@ void putLittleEndian(char* at, quint32 value, int size)
         at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// Every one of the 1078 bytes before the rows, zeros included, so the
+// buffer under it need not be cleared first.
+void writeHead(char* out, int width, int height, QByteArrayView colourTable)
+{
+    std::memset(out, 0, kHeaderSize);
+    out[0] = 'B';
+    out[1] = 'M';
+    putLittleEndian(out + 2, quint32(bmpFileSize(width, height)), 4);
+    putLittleEndian(out + 10, kBmpPixelDataOffset, 4);
+    putLittleEndian(out + 14, 40, 4);
+    putLittleEndian(out + 18, quint32(width), 4);
+    putLittleEndian(out + 22, quint32(height), 4);
+    putLittleEndian(out + 26, 1, 2);
+    putLittleEndian(out + 28, 8, 2);
+    const qsizetype table = std::min<qsizetype>(colourTable.size(), kColourTableSize);
+    if (table > 0)
+        std::memcpy(out + kHeaderSize, colourTable.data(), size_t(table));
+    std::memset(out + kHeaderSize + table, 0, size_t(kColourTableSize - table));
+}
+
+// A frame's rows as they lie in memory, top row first, of which only the
+// first `available` bytes exist (a truncated file holds fewer than all).
+struct Rows {
+    const char* data = nullptr;
+    qint64 available = 0;
+    int width = 0;
+    int height = 0;
+
+    bool whole(int y) const { return (qint64(y) + 1) * width <= available; }
+    const char* row(int y) const { return data + qint64(y) * width; }
+};
+
+Rows rowsOf(QByteArrayView pixBytes, const FrameLocation& frame)
+{
+    Rows rows{nullptr, 0, frame.rowLength, frame.height};
+    rows.available = std::clamp<qint64>(pixBytes.size() - frame.pixelOffset, 0, frame.pixelCount());
+    if (rows.available > 0)
+        rows.data = pixBytes.data() + frame.pixelOffset;
+    return rows;
+}
+
+// Row y padded to `stride`, with 0 bytes for whatever the source lacks.
+void copyRow(const Rows& rows, int y, char* to, qint64 stride)
+{
+    const qint64 begin = qint64(y) * rows.width;
+    const qint64 present = std::clamp<qint64>(rows.available - begin, 0, rows.width);
+    if (present > 0)
+        std::memcpy(to, rows.data + begin, size_t(present));
+    std::memset(to + present, 0, size_t(stride - present));
+}
+
+QByteArray encode(const Rows& rows, QByteArrayView colourTable)
+{
+    const qint64 stride = bmpRowStride(rows.width);
+    QByteArray bmp(bmpFileSize(rows.width, rows.height), Qt::Uninitialized);
+    char* out = bmp.data();
+    writeHead(out, rows.width, rows.height, colourTable);
+    out += kBmpPixelDataOffset;
+    for (int y = rows.height - 1; y >= 0; --y, out += stride)
+        copyRow(rows, y, out, stride);
+    return bmp;
+}
+
+Status writeError(const QIODevice& out)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&out);
+    const QString name = file ? file->fileName() : QStringLiteral("the BMP file");
+    return Error{QStringLiteral("Cannot write %1: %2").arg(name, out.errorString())};
+}
+
+bool writeAll(QIODevice& out, const char* data, qint64 size)
+{
+    return out.write(data, size) == size;
+}
+
 } // namespace
 
 QByteArray encodeBmp(const IndexedImage& image, QByteArrayView colourTable)
 {
-    const qint64 stride = bmpRowStride(image.width);
-    const qint64 fileSize = kBmpPixelDataOffset + stride * image.height;
-    QByteArray bmp(fileSize, '\0');
-    char* out = bmp.data();
+    return encode(Rows{image.pixels.constData(), image.pixels.size(), image.width, image.height}, colourTable);
+}
 
-    out[0] = 'B';
-    out[1] = 'M';
-    putLittleEndian(out + 2, quint32(fileSize), 4);
-    putLittleEndian(out + 10, kBmpPixelDataOffset, 4);
-    putLittleEndian(out + 14, 40, 4);
-    putLittleEndian(out + 18, quint32(image.width), 4);
-    putLittleEndian(out + 22, quint32(image.height), 4);
-    putLittleEndian(out + 26, 1, 2);
-    putLittleEndian(out + 28, 8, 2);
-    if (!colourTable.isEmpty())
-        std::memcpy(out + 54, colourTable.data(), size_t(std::min<qsizetype>(colourTable.size(), kColourTableSize)));
+QByteArray encodeBmpFrame(QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    return encode(rowsOf(pixBytes, frame), colourTable);
+}
 
-    char* row = out + kBmpPixelDataOffset;
-    for (int y = image.height - 1; y >= 0; --y, row += stride)
-        std::memcpy(row, image.pixels.constData() + qint64(y) * image.width, size_t(image.width));
-    return bmp;
+Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    const Rows rows = rowsOf(pixBytes, frame);
+    char head[kBmpPixelDataOffset];
+    writeHead(head, rows.width, rows.height, colourTable);
+    if (!writeAll(out, head, kBmpPixelDataOffset))
+        return writeError(out);
+    const qint64 stride = bmpRowStride(rows.width);
+    QByteArray padded; // made only for a row that cannot go out as it lies
+    for (int y = rows.height - 1; y >= 0; --y) {
+        if (stride == rows.width && rows.whole(y)) {
+            if (!writeAll(out, rows.row(y), stride))
+                return writeError(out);
+            continue;
+        }
+        if (padded.isEmpty())
+            padded = QByteArray(stride, Qt::Uninitialized);
+        copyRow(rows, y, padded.data(), stride);
+        if (!writeAll(out, padded.constData(), stride))
+            return writeError(out);
+    }
+    return {};
+}
+
+Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    FileReplacement file(path);
+    if (Status opened = file.open(); !opened)
+        return opened;
+    if (Status written = writeBmpFrame(file.device(), pixBytes, frame, colourTable); !written)
+        return written;
+    return file.commit();
 }
 
 } // namespace quill

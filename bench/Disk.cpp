@@ -2,11 +2,17 @@
 
 #include "Report.h"
 
+#include "core/pix/BmpWriter.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/PixLayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <unistd.h>
+
+#include <cstring>
 
 namespace quill::bench {
 
@@ -44,16 +50,35 @@ void setOnCores(const Programs& programs, const Workload& w, int cores)
     againstCopy(label.constData(), cores, programs.cli, {QStringLiteral("export-set"), w.manyFrames, out, QStringLiteral("--game"), w.game}, out, setTarget(cores ? cores : usableCores()));
 }
 
+QString palettePath(const Workload& w)
+{
+    return w.game + QStringLiteral("/data/reg/palettes/drrender.pal");
+}
+
+// The writer is timed in place of the command line only if it writes what
+// the command line writes.
+void checkSameFiles(const QString& ours, const QString& writer)
+{
+    const QStringList names = QDir(ours).entryList(QDir::Files, QDir::Name);
+    const bool sameNames = names == QDir(writer).entryList(QDir::Files, QDir::Name);
+    bool sameBytes = sameNames && !names.isEmpty();
+    for (qsizetype k = 0; sameBytes && k < names.size(); ++k)
+        sameBytes = readWholeFile(ours + QLatin1Char('/') + names[k]).value() == readWholeFile(writer + QLatin1Char('/') + names[k]).value();
+    printNote(sameBytes ? "the writer's files are the command line's, byte for byte" : "THE WRITER'S FILES DIFFER FROM THE COMMAND LINE'S");
+}
+
 void writerOnCores(const Programs& programs, const Workload& w, int threads, int cores, bool png)
 {
     const QString out = w.root + QStringLiteral("/set-writer");
-    QStringList args{QStringLiteral("set"), w.manyFrames, out, QString::number(threads)};
+    QStringList args{QStringLiteral("set"), w.manyFrames, palettePath(w), out, QString::number(threads)};
     if (png)
         args << QStringLiteral("--png");
     const QByteArray label = QByteArray(png ? "parallel writer 2000 PNG, " : "parallel writer 2000 BMP, ") + QByteArray::number(threads) +
                              (threads == 1 ? " thread" : " threads") + (cores ? ", " + QByteArray::number(cores) + " cores" : QByteArray());
     const Target target = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
     againstCopy(label.constData(), cores, programs.writer, args, out, target);
+    if (threads == 4)
+        checkSameFiles(w.root + (png ? QStringLiteral("/set-png") : QStringLiteral("/set")), out);
 }
 
 void benchWriter(const Programs& programs, const Workload& w)
@@ -140,10 +165,57 @@ void benchOneLargeFrame(const Programs& programs, const Workload& w)
     printMemory("  memory", cli, {programs.cli, {QStringLiteral("--version")}}, frameBytes);
     if (!QFile::exists(programs.writer))
         return;
-    const Command writer{programs.writer, {QStringLiteral("frame"), w.hugeFrame, out}};
+    const Command writer{programs.writer, {QStringLiteral("frame"), w.hugeFrame, palettePath(w), out}};
     const Pair streamed = pairedMedians(kRuns, {[&] { runOrDie(writer); }, [&] { QFile::remove(out); }}, cp);
     printRatio("streaming BMP writer 4096 x 4096", streamed.ours, "cp of the BMP", streamed.reference, target);
     printMemory("  memory", writer, {programs.writer, {QStringLiteral("idle")}}, frameBytes);
+    // The writer alone, without a process start (which cp pays far less of).
+    const Result<FileBytes> pix = FileBytes::open(w.hugeFrame);
+    const FrameLocation frame = firstFrame(pix->view()).value();
+    const QByteArray table(1024, '\x40');
+    const Pair inProcess =
+        pairedMedians(kRuns, {[&] { (void)writeBmpFrameFile(out, pix->view(), frame, table); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("  the same in process", inProcess.ours, "cp of the BMP", inProcess.reference, target);
+}
+
+namespace {
+
+// The way frames were encoded before: the frame copied into a zero-filled
+// picture, then into a zero-filled file buffer.
+QByteArray twoPassEncode(QByteArrayView pix, const FrameLocation& frame, QByteArrayView table)
+{
+    QByteArray pixels(frame.pixelCount(), '\0');
+    std::memcpy(pixels.data(), pix.data() + frame.pixelOffset, size_t(frame.pixelCount()));
+    const qint64 stride = bmpRowStride(frame.rowLength);
+    QByteArray bmp(bmpFileSize(frame.rowLength, frame.height), '\0');
+    std::memcpy(bmp.data() + 54, table.data(), size_t(table.size()));
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(bmp.data() + kBmpPixelDataOffset + (frame.height - 1 - y) * stride, pixels.constData() + qint64(y) * frame.rowLength,
+                    size_t(frame.rowLength));
+    return bmp;
+}
+
+} // namespace
+
+void benchEncoders(const Workload& w)
+{
+    const QByteArray pix = readWholeFile(w.manyFrames).value();
+    const FrameIndex index = indexFrames(pix);
+    const QByteArray table(1024, '\x40');
+    qint64 sink = 0;
+    const Pair times = pairedMedians(kRuns, {[&] {
+                                                 for (const FrameLocation& frame : index.frames)
+                                                     sink += encodeBmpFrame(pix, frame, table).size();
+                                             },
+                                             {}},
+                                     {[&] {
+                                          for (const FrameLocation& frame : index.frames)
+                                              sink += twoPassEncode(pix, frame, table).size();
+                                      },
+                                      {}});
+    printRatio("encode 2000 x 64 x 64 BMP, one pass", times.ours, "zero-filled, copied twice", times.reference, Target{});
+    if (sink == 0)
+        printNote("nothing was encoded");
 }
 
 void benchImport(const Programs& programs, const Workload& w)

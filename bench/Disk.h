@@ -12,5 +12,8 @@ void benchExportSet(const Programs& programs, const Workload& w);
 void benchExportAll(const Programs& programs, const Workload& w);
 void benchOneLargeFrame(const Programs& programs, const Workload& w);
 void benchImport(const Programs& programs, const Workload& w);
+// The one-pass BMP encoder beside the former way, in process: whether
+// clearing buffers before filling them mattered.
+void benchEncoders(const Workload& w);
 
 } // namespace quill::bench

@@ -130,6 +130,8 @@ int main(int argc, char* argv[])
     const Programs programs{dir + QStringLiteral("/quillmark-cli"), dir + QStringLiteral("/quillmark"),
                             QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark-bench-writer")};
     QTemporaryDir root;
+    // QUILLMARK_BENCH_KEEP=1 leaves the workload behind, to time a command by hand.
+    root.setAutoRemove(!qEnvironmentVariableIsSet("QUILLMARK_BENCH_KEEP"));
     std::printf("Generating the workload in %s ...\n", qPrintable(root.path()));
     const Workload w = makeWorkload(root.path());
     std::printf("Cores: %d. Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs.\n", usableCores(), kRuns);
@@ -141,6 +143,7 @@ int main(int argc, char* argv[])
         {"peers", [&] { benchPeers(w, programs.cli); }},
         {"all", [&] { benchExportAll(programs, w); }},
         {"frame", [&] { benchOneLargeFrame(programs, w); }},
+        {"encode", [&] { benchEncoders(w); }},
         {"import", [&] { benchImport(programs, w); }},
         {"editor", [&] { benchEditor(w); }},
         {"preview", [&] { benchPreview(w); }},

@@ -5,8 +5,16 @@
 
 #include <QFileDevice>
 
+#include <vector>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
 
 namespace quill {
 
@@ -95,6 +103,82 @@ bool writeAll(QIODevice& out, const char* data, qint64 size)
     return out.write(data, size) == size;
 }
 
+#ifdef Q_OS_UNIX
+// Row writes of a few kilobytes cost a large frame twice what cp takes, in
+// system calls alone; gathered, a thousand rows go out in one call, still
+// straight from the mapping. The pieces are made a batch at a time, so the
+// list of them stays a few kilobytes whatever the frame's height.
+constexpr int kBatch = 1024;
+
+class GatheredWriter {
+public:
+    explicit GatheredWriter(int fd) : m_fd(fd) { m_pieces.reserve(kBatch); }
+
+    bool add(const char* data, qint64 size)
+    {
+        if (size > 0)
+            m_pieces.push_back({const_cast<char*>(data), size_t(size)});
+        return int(m_pieces.size()) < kBatch || flush();
+    }
+
+    bool flush()
+    {
+        size_t at = 0;
+        while (at < m_pieces.size()) {
+            const ssize_t written = ::writev(m_fd, m_pieces.data() + at, int(m_pieces.size() - at));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            for (size_t left = size_t(written); left > 0;) {
+                const size_t taken = std::min(left, m_pieces[at].iov_len);
+                m_pieces[at].iov_base = static_cast<char*>(m_pieces[at].iov_base) + taken;
+                m_pieces[at].iov_len -= taken;
+                left -= taken;
+                if (m_pieces[at].iov_len == 0)
+                    ++at;
+            }
+        }
+        m_pieces.clear();
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::vector<iovec> m_pieces;
+};
+
+Status gatheredError(const QFileDevice& file)
+{
+    return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), qt_error_string(errno))};
+}
+
+// What a row lacks (a truncated file's) and the padding come from one row of 0s.
+Status writeGathered(QFileDevice& file, const Rows& rows, const char* head)
+{
+    const qint64 stride = bmpRowStride(rows.width);
+    const QByteArray zeros(stride, '\0');
+    GatheredWriter out(file.handle());
+    if (!out.add(head, kBmpPixelDataOffset))
+        return gatheredError(file);
+    for (int y = rows.height - 1; y >= 0; --y) {
+        const qint64 begin = qint64(y) * rows.width;
+        const qint64 present = std::clamp<qint64>(rows.available - begin, 0, rows.width);
+        if (!out.add(rows.data + begin, present) || !out.add(zeros.constData(), stride - present))
+            return gatheredError(file);
+    }
+    return out.flush() ? Status{} : gatheredError(file);
+}
+
+// Only an unbuffered file may be written past its QFile: nothing then waits
+// in Qt's buffer to go out before or after.
+QFileDevice* gatherable(QIODevice& out)
+{
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    return file && file->handle() >= 0 && out.openMode().testFlag(QIODevice::Unbuffered) ? file : nullptr;
+}
+#endif
+
 } // namespace
 
 QByteArray encodeBmp(const IndexedImage& image, QByteArrayView colourTable)
@@ -112,6 +196,10 @@ Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocatio
     const Rows rows = rowsOf(pixBytes, frame);
     char head[kBmpPixelDataOffset];
     writeHead(head, rows.width, rows.height, colourTable);
+#ifdef Q_OS_UNIX
+    if (QFileDevice* file = gatherable(out))
+        return writeGathered(*file, rows, head);
+#endif
     if (!writeAll(out, head, kBmpPixelDataOffset))
         return writeError(out);
     const qint64 stride = bmpRowStride(rows.width);

@@ -38,9 +38,9 @@ QByteArray encodeBmpFrame(QByteArrayView pixBytes, const FrameLocation& frame, Q
 // The same bytes again, written to `out` as they are made: the header and
 // colour table, then the rows bottom-up taken from `pixBytes` where they lie.
 // Beside the frame's own bytes it holds one padded row at most, so a frame
-// of any size costs no more memory than a mapped file already does. For an
-// open QFile, unbuffered is the faster: whole rows then go from the mapping
-// to the system without a copy.
+// of any size costs no more memory than a mapped file already does. An
+// unbuffered QFile is the fastest: where the system gathers writes, rows then
+// go from the mapping to it a thousand at a time, without a copy.
 Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable);
 
 // writeBmpFrame into a file that replaces `path` whole once written (through

@@ -7,11 +7,14 @@
 
 namespace quill {
 
-// A file written under a temporary name beside its target and renamed over
-// it once whole, so a failure never leaves half a file under the target's
-// name and an existing file is replaced in one step. Not synced: for output
-// that can be made again (exports), where waiting for the disk buys nothing.
-// Dropped without commit(), it removes what it wrote.
+// A file that replaces its target whole. An existing target is replaced in
+// one step: the new file is written under a temporary name beside it and
+// renamed over it once whole. A target not there yet is created under its
+// own name, exclusively, since there is nothing to keep whole and a rename
+// per file would cost an export of small frames about a third of its time.
+// Dropped without commit(), it removes what it wrote, so a failure leaves no
+// part of a file behind; a crash can leave a new file cut short, which the
+// next export replaces. Not synced: for output that can be made again.
 class FileReplacement {
 public:
     explicit FileReplacement(QString target);
@@ -19,10 +22,10 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Creates the temporary file, unbuffered: writers hand it whole blocks.
+    // Creates the file, unbuffered: writers hand it whole blocks.
     Status open();
     QIODevice& device() { return m_file; }
-    // Closes the temporary file and renames it over the target.
+    // Closes the file and, when it is a temporary one, renames it over the target.
     Status commit();
 
 private:
@@ -30,6 +33,7 @@ private:
 
     QString m_target;
     QFile m_file;
+    bool m_temporary = false;
     bool m_committed = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,10 @@ namespace {
 // Above this a frame is streamed rather than encoded whole: the file is then
 // never held twice, and a small frame still goes out in one write.
 constexpr qint64 kWholeFrameLimit = qint64(1) << 20;
+
+// How often the calling thread tells the progress: often enough for a
+// progress bar, seldom enough that waking it costs nothing beside the files.
+constexpr std::chrono::milliseconds kReportEvery{20};
 
 Status writeOne(const FileJob& job)
 {
@@ -82,7 +87,6 @@ void Batch::finished(int job, const Status& status)
         }
         m_stop.store(true);
     }
-    m_changed.notify_one();
 }
 
 void Batch::reportUntilDone(const WriteProgress& progress)
@@ -90,18 +94,19 @@ void Batch::reportUntilDone(const WriteProgress& progress)
     int reported = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_done != reported || m_running == 0; });
-        if (m_done == reported)
-            return; // every worker has returned and all is told
-        reported = m_done;
+        const bool allReturned = m_changed.wait_for(lock, kReportEvery, [&] { return m_running == 0; });
         // Not told after a cancel or a failure: the caller has its answer.
-        if (!progress || m_stop.load())
-            continue;
-        lock.unlock();
-        const bool goOn = progress(reported, m_total);
-        lock.lock();
-        if (!goOn)
-            m_stop.store(true);
+        if (progress && m_done != reported && !m_stop.load()) {
+            reported = m_done;
+            lock.unlock();
+            const bool goOn = progress(reported, m_total);
+            lock.lock();
+            if (!goOn)
+                m_stop.store(true);
+            continue; // the last count is told before the batch ends
+        }
+        if (allReturned)
+            return;
     }
 }
 

@@ -20,9 +20,9 @@ struct FileJob {
     std::function<Status(QIODevice& out)> write;
 };
 
-// Told on the calling thread as files finish, with how many are whole so far
-// (the count only grows; the last call says `total` unless the batch was
-// cancelled or failed). Returning false cancels: files being written are
+// Told on the calling thread while files finish, a few dozen times a second
+// at most, with how many are whole so far (the count only grows; the last
+// call says `total` unless the batch was cancelled or failed). Returning false cancels: files being written are
 // finished, no other is begun.
 using WriteProgress = std::function<bool(int done, int total)>;
 
@@ -36,8 +36,8 @@ struct ParallelWriteReport {
     bool cancelled = false; // true only when some jobs were left unwritten
 };
 
-// Writes every job's file, each through a temporary file renamed over its
-// target when whole (not synced: for exports, which can be made again). The
+// Writes every job's file as a FileReplacement (an existing file is replaced
+// in one step; not synced: for exports, which can be made again). The
 // files are the same whatever the number of threads, since each job's path
 // and bytes are its own. A failure stops the batch and is reported for the
 // earliest job that failed; files already written stay. The call returns when

@@ -150,6 +150,15 @@ void TestBmpWriter::frameWritersMatchEncodeBmp()
     const Status written = writeBmpFrame(streamed, pix, frame, table);
     QVERIFY2(written.ok(), qPrintable(written.error()));
     QCOMPARE(streamed.data(), expected);
+
+    // An unbuffered file takes the gathered way out.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("FRAME.BMP")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const Status gathered = writeBmpFrame(file, pix, frame, table);
+    QVERIFY2(gathered.ok(), qPrintable(gathered.error()));
+    file.close();
+    QCOMPARE(test::readFileOrFail(file.fileName()), expected);
 }
 
 void TestBmpWriter::streamedWriteFailureIsReported()

@@ -45,9 +45,16 @@ Pair pairedMedians(int runs, const Side& ours, const Side& reference)
 {
     std::vector<double> a;
     std::vector<double> b;
+    // Who goes first swaps every round: the second of two runs in a row can
+    // find caches warmer, which is no merit of its own.
     for (int i = 0; i < runs; ++i) {
-        a.push_back(timedMs(ours));
-        b.push_back(timedMs(reference));
+        if (i % 2 == 0) {
+            a.push_back(timedMs(ours));
+            b.push_back(timedMs(reference));
+        } else {
+            b.push_back(timedMs(reference));
+            a.push_back(timedMs(ours));
+        }
     }
     return {median(a), median(b)};
 }

@@ -14,8 +14,9 @@ namespace quill::bench {
 // before each, untimed.
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {});
 
-// Two medians whose runs alternate (ours, the reference, ours, ...), so a
-// change of the machine's pace during the run weighs on both sides alike.
+// Two medians whose runs alternate (ours, the reference, the reference,
+// ours, ...), so a change of the machine's pace during the run weighs on
+// both sides alike.
 struct Pair {
     double ours = 0;
     double reference = 0;

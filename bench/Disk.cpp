@@ -6,7 +6,10 @@
 #include "core/pix/FileIo.h"
 #include "core/pix/PixLayout.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageWriter>
 #include <QFile>
 #include <QFileInfo>
 
@@ -251,6 +254,46 @@ void benchImport(const Programs& programs, const Workload& w)
         printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
                    "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
     }
+}
+
+} // namespace quill::bench
+
+namespace quill::bench {
+
+// How much the PNG encoder's effort buys: Qt offers its quality setting
+// (zlib's level, inverted) and picks the row filters itself.
+void benchPngLevels(const Workload& w)
+{
+    const QByteArray pix = readWholeFile(w.manyFrames).value();
+    const FrameIndex index = indexFrames(pix);
+    QList<QRgb> colours;
+    for (int k = 0; k < 256; ++k)
+        colours.append(qRgb(k, 255 - k, k ^ 0x5a));
+    std::vector<QImage> pictures;
+    for (const FrameLocation& frame : index.frames) {
+        QImage picture(reinterpret_cast<const uchar*>(pix.constData() + frame.pixelOffset), frame.rowLength, frame.height, frame.rowLength,
+                       QImage::Format_Indexed8);
+        picture.setColorTable(colours);
+        pictures.push_back(picture.copy());
+    }
+    for (const int quality : {-1, 0, 50, 80, 90}) {
+        qint64 bytes = 0;
+        const double ms = medianMs(3, [&] {
+            bytes = 0;
+            for (const QImage& picture : pictures) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                QImageWriter writer(&buffer, "png");
+                writer.setQuality(quality);
+                writer.write(picture);
+                bytes += png.size();
+            }
+        });
+        std::printf("%-40s %9.2f ms | %lld KiB in all\n", qPrintable(QStringLiteral("encode 2000 PNG, Qt quality %1").arg(quality)), ms,
+                    bytes / 1024);
+    }
+    std::fflush(stdout);
 }
 
 } // namespace quill::bench

@@ -15,5 +15,6 @@ void benchImport(const Programs& programs, const Workload& w);
 // The one-pass BMP encoder beside the former way, in process: whether
 // clearing buffers before filling them mattered.
 void benchEncoders(const Workload& w);
+void benchPngLevels(const Workload& w);
 
 } // namespace quill::bench

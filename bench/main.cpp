@@ -144,6 +144,7 @@ int main(int argc, char* argv[])
         {"all", [&] { benchExportAll(programs, w); }},
         {"frame", [&] { benchOneLargeFrame(programs, w); }},
         {"encode", [&] { benchEncoders(w); }},
+        {"png", [&] { benchPngLevels(w); }},
         {"import", [&] { benchImport(programs, w); }},
         {"editor", [&] { benchEditor(w); }},
         {"preview", [&] { benchPreview(w); }},

@@ -27,7 +27,7 @@ struct FileJob {
 using WriteProgress = std::function<bool(int done, int total)>;
 
 struct ParallelWriteOptions {
-    int threads = 0; // 0: one per core; never more than there are jobs
+    int threads = 0; // 0: one per core, 4 at most; never more than there are jobs
     WriteProgress progress;
 };
 

@@ -21,6 +21,44 @@ double medianMs(int runs, const std::function<void()>& work, const std::function
     return times[times.size() / 2];
 }
 
+namespace {
+
+double timedMs(const Side& side)
+{
+    if (side.prepare)
+        side.prepare();
+    QElapsedTimer timer;
+    timer.start();
+    side.work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+Pair pairedMedians(int runs, const Side& ours, const Side& reference)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    // Who goes first swaps every round: the second of two runs in a row can
+    // find caches warmer, which is no merit of its own.
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            a.push_back(timedMs(ours));
+            b.push_back(timedMs(reference));
+        } else {
+            b.push_back(timedMs(reference));
+            a.push_back(timedMs(ours));
+        }
+    }
+    return {median(a), median(b)};
+}
+
 void runOrDie(const QString& program, const QStringList& args, const QProcessEnvironment& environment, const QString& workingDirectory)
 {
     QProcess process;
@@ -45,6 +83,18 @@ long peakKiB(const QString& program, const QStringList& args)
     process.waitForFinished(300000);
     const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
     return lines.isEmpty() ? -1 : lines.last().toLong();
+}
+
+Command pinned(int cores, const QString& program, const QStringList& args)
+{
+    if (cores <= 0)
+        return {program, args};
+    return {QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0-%1").arg(cores - 1), program} + args};
+}
+
+void runOrDie(const Command& command)
+{
+    runOrDie(command.program, command.args);
 }
 
 bool onPath(const QString& program)

@@ -14,6 +14,19 @@ namespace quill::bench {
 // before each, untimed.
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {});
 
+// Two medians whose runs alternate (ours, the reference, the reference,
+// ours, ...), so a change of the machine's pace during the run weighs on
+// both sides alike.
+struct Pair {
+    double ours = 0;
+    double reference = 0;
+};
+struct Side {
+    std::function<void()> work;
+    std::function<void()> prepare;
+};
+Pair pairedMedians(int runs, const Side& ours, const Side& reference);
+
 // Runs a program to its end and fails loudly when it fails: a benchmark of a
 // broken command would time its error message.
 void runOrDie(const QString& program, const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
@@ -23,5 +36,22 @@ void runOrDie(const QString& program, const QStringList& args, const QProcessEnv
 long peakKiB(const QString& program, const QStringList& args);
 
 bool onPath(const QString& program);
+
+// The programs under test: the command line, the windowed program and the
+// benchmark's own writer (the set and frame writers called without the
+// command line around them).
+struct Programs {
+    QString cli;
+    QString windowed;
+    QString writer;
+};
+
+// A command to run, optionally held to the first `cores` processors (0: all).
+struct Command {
+    QString program;
+    QStringList args;
+};
+Command pinned(int cores, const QString& program, const QStringList& args);
+void runOrDie(const Command& command);
 
 } // namespace quill::bench

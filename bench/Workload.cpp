@@ -50,6 +50,8 @@ Workload makeWorkload(const QString& root)
     w.previewFile = pixelmap + QStringLiteral("SHEET.PIX");
     write(w.manyFrames, encodePix(frames(2000, 64, 64, "T")));
     write(w.bigFrame, encodePix({{"BIG.PIX", pattern(1024, 1024, 3)}}));
+    w.hugeFrame = pixelmap + QStringLiteral("HUGE.PIX");
+    write(w.hugeFrame, encodePix({{"HUGE.PIX", pattern(4096, 4096, 5)}}));
     write(w.previewFile, encodePix(frames(196, 64, 64, "S")));
 
     w.folder = QDir(root).filePath(QStringLiteral("folder"));

@@ -1,9 +1,11 @@
 set(QUILLMARK_CORE_SOURCES
   core/pix/BmpWriter.cpp core/pix/BmpWriter.h
   core/pix/FileIo.cpp core/pix/FileIo.h
+  core/pix/FileReplacement.cpp core/pix/FileReplacement.h
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
   core/pix/Palette.cpp core/pix/Palette.h
+  core/pix/ParallelWrite.cpp core/pix/ParallelWrite.h
   core/pix/PaletteFiles.cpp core/pix/PaletteFiles.h
   core/pix/PixDocument.cpp core/pix/PixDocument.h
   core/pix/PixEdit.cpp core/pix/PixEdit.h

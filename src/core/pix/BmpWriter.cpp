@@ -1,12 +1,26 @@
 #include "core/pix/BmpWriter.h"
 
+#include "core/pix/FileReplacement.h"
 #include "core/pix/Palette.h"
 
+#include <QFileDevice>
+
+#include <vector>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
 
 namespace quill {
 
 namespace {
+
+constexpr int kHeaderSize = 54;
 
 void putLittleEndian(char* at, quint32 value, int size)
 {
@@ -14,31 +28,205 @@ void putLittleEndian(char* at, quint32 value, int size)
         at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// Every one of the 1078 bytes before the rows, zeros included, so the
+// buffer under it need not be cleared first.
+void writeHead(char* out, int width, int height, QByteArrayView colourTable)
+{
+    std::memset(out, 0, kHeaderSize);
+    out[0] = 'B';
+    out[1] = 'M';
+    putLittleEndian(out + 2, quint32(bmpFileSize(width, height)), 4);
+    putLittleEndian(out + 10, kBmpPixelDataOffset, 4);
+    putLittleEndian(out + 14, 40, 4);
+    putLittleEndian(out + 18, quint32(width), 4);
+    putLittleEndian(out + 22, quint32(height), 4);
+    putLittleEndian(out + 26, 1, 2);
+    putLittleEndian(out + 28, 8, 2);
+    const qsizetype table = std::min<qsizetype>(colourTable.size(), kColourTableSize);
+    if (table > 0)
+        std::memcpy(out + kHeaderSize, colourTable.data(), size_t(table));
+    std::memset(out + kHeaderSize + table, 0, size_t(kColourTableSize - table));
+}
+
+// A frame's rows as they lie in memory, top row first, of which only the
+// first `available` bytes exist (a truncated file holds fewer than all).
+struct Rows {
+    const char* data = nullptr;
+    qint64 available = 0;
+    int width = 0;
+    int height = 0;
+
+    bool whole(int y) const { return (qint64(y) + 1) * width <= available; }
+    const char* row(int y) const { return data + qint64(y) * width; }
+};
+
+Rows rowsOf(QByteArrayView pixBytes, const FrameLocation& frame)
+{
+    Rows rows{nullptr, 0, frame.rowLength, frame.height};
+    rows.available = std::clamp<qint64>(pixBytes.size() - frame.pixelOffset, 0, frame.pixelCount());
+    if (rows.available > 0)
+        rows.data = pixBytes.data() + frame.pixelOffset;
+    return rows;
+}
+
+// Row y padded to `stride`, with 0 bytes for whatever the source lacks.
+void copyRow(const Rows& rows, int y, char* to, qint64 stride)
+{
+    const qint64 begin = qint64(y) * rows.width;
+    const qint64 present = std::clamp<qint64>(rows.available - begin, 0, rows.width);
+    if (present > 0)
+        std::memcpy(to, rows.data + begin, size_t(present));
+    std::memset(to + present, 0, size_t(stride - present));
+}
+
+QByteArray encode(const Rows& rows, QByteArrayView colourTable)
+{
+    const qint64 stride = bmpRowStride(rows.width);
+    QByteArray bmp(bmpFileSize(rows.width, rows.height), Qt::Uninitialized);
+    char* out = bmp.data();
+    writeHead(out, rows.width, rows.height, colourTable);
+    out += kBmpPixelDataOffset;
+    for (int y = rows.height - 1; y >= 0; --y, out += stride)
+        copyRow(rows, y, out, stride);
+    return bmp;
+}
+
+Status writeError(const QIODevice& out)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&out);
+    const QString name = file ? file->fileName() : QStringLiteral("the BMP file");
+    return Error{QStringLiteral("Cannot write %1: %2").arg(name, out.errorString())};
+}
+
+bool writeAll(QIODevice& out, const char* data, qint64 size)
+{
+    return out.write(data, size) == size;
+}
+
+#ifdef Q_OS_UNIX
+// Row writes of a few kilobytes cost a large frame twice what cp takes, in
+// system calls alone; gathered, a thousand rows go out in one call, still
+// straight from the mapping. The pieces are made a batch at a time, so the
+// list of them stays a few kilobytes whatever the frame's height.
+constexpr int kBatch = 1024;
+
+class GatheredWriter {
+public:
+    explicit GatheredWriter(int fd) : m_fd(fd) { m_pieces.reserve(kBatch); }
+
+    bool add(const char* data, qint64 size)
+    {
+        if (size > 0)
+            m_pieces.push_back({const_cast<char*>(data), size_t(size)});
+        return int(m_pieces.size()) < kBatch || flush();
+    }
+
+    bool flush()
+    {
+        size_t at = 0;
+        while (at < m_pieces.size()) {
+            const ssize_t written = ::writev(m_fd, m_pieces.data() + at, int(m_pieces.size() - at));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            for (size_t left = size_t(written); left > 0;) {
+                const size_t taken = std::min(left, m_pieces[at].iov_len);
+                m_pieces[at].iov_base = static_cast<char*>(m_pieces[at].iov_base) + taken;
+                m_pieces[at].iov_len -= taken;
+                left -= taken;
+                if (m_pieces[at].iov_len == 0)
+                    ++at;
+            }
+        }
+        m_pieces.clear();
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::vector<iovec> m_pieces;
+};
+
+Status gatheredError(const QFileDevice& file)
+{
+    return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), qt_error_string(errno))};
+}
+
+// What a row lacks (a truncated file's) and the padding come from one row of 0s.
+Status writeGathered(QFileDevice& file, const Rows& rows, const char* head)
+{
+    const qint64 stride = bmpRowStride(rows.width);
+    const QByteArray zeros(stride, '\0');
+    GatheredWriter out(file.handle());
+    if (!out.add(head, kBmpPixelDataOffset))
+        return gatheredError(file);
+    for (int y = rows.height - 1; y >= 0; --y) {
+        const qint64 begin = qint64(y) * rows.width;
+        const qint64 present = std::clamp<qint64>(rows.available - begin, 0, rows.width);
+        if (!out.add(rows.data + begin, present) || !out.add(zeros.constData(), stride - present))
+            return gatheredError(file);
+    }
+    return out.flush() ? Status{} : gatheredError(file);
+}
+
+// Only an unbuffered file may be written past its QFile: nothing then waits
+// in Qt's buffer to go out before or after.
+QFileDevice* gatherable(QIODevice& out)
+{
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    return file && file->handle() >= 0 && out.openMode().testFlag(QIODevice::Unbuffered) ? file : nullptr;
+}
+#endif
+
 } // namespace
 
 QByteArray encodeBmp(const IndexedImage& image, QByteArrayView colourTable)
 {
-    const qint64 stride = bmpRowStride(image.width);
-    const qint64 fileSize = kBmpPixelDataOffset + stride * image.height;
-    QByteArray bmp(fileSize, '\0');
-    char* out = bmp.data();
+    return encode(Rows{image.pixels.constData(), image.pixels.size(), image.width, image.height}, colourTable);
+}
 
-    out[0] = 'B';
-    out[1] = 'M';
-    putLittleEndian(out + 2, quint32(fileSize), 4);
-    putLittleEndian(out + 10, kBmpPixelDataOffset, 4);
-    putLittleEndian(out + 14, 40, 4);
-    putLittleEndian(out + 18, quint32(image.width), 4);
-    putLittleEndian(out + 22, quint32(image.height), 4);
-    putLittleEndian(out + 26, 1, 2);
-    putLittleEndian(out + 28, 8, 2);
-    if (!colourTable.isEmpty())
-        std::memcpy(out + 54, colourTable.data(), size_t(std::min<qsizetype>(colourTable.size(), kColourTableSize)));
+QByteArray encodeBmpFrame(QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    return encode(rowsOf(pixBytes, frame), colourTable);
+}
 
-    char* row = out + kBmpPixelDataOffset;
-    for (int y = image.height - 1; y >= 0; --y, row += stride)
-        std::memcpy(row, image.pixels.constData() + qint64(y) * image.width, size_t(image.width));
-    return bmp;
+Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    const Rows rows = rowsOf(pixBytes, frame);
+    char head[kBmpPixelDataOffset];
+    writeHead(head, rows.width, rows.height, colourTable);
+#ifdef Q_OS_UNIX
+    if (QFileDevice* file = gatherable(out))
+        return writeGathered(*file, rows, head);
+#endif
+    if (!writeAll(out, head, kBmpPixelDataOffset))
+        return writeError(out);
+    const qint64 stride = bmpRowStride(rows.width);
+    QByteArray padded; // made only for a row that cannot go out as it lies
+    for (int y = rows.height - 1; y >= 0; --y) {
+        if (stride == rows.width && rows.whole(y)) {
+            if (!writeAll(out, rows.row(y), stride))
+                return writeError(out);
+            continue;
+        }
+        if (padded.isEmpty())
+            padded = QByteArray(stride, Qt::Uninitialized);
+        copyRow(rows, y, padded.data(), stride);
+        if (!writeAll(out, padded.constData(), stride))
+            return writeError(out);
+    }
+    return {};
+}
+
+Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    FileReplacement file(path);
+    if (Status opened = file.open(); !opened)
+        return opened;
+    if (Status written = writeBmpFrame(file.device(), pixBytes, frame, colourTable); !written)
+        return written;
+    return file.commit();
 }
 
 } // namespace quill

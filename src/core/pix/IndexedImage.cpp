@@ -11,10 +11,12 @@ IndexedImage readFramePixels(QByteArrayView bytes, const FrameLocation& frame)
     image.width = frame.rowLength;
     image.height = frame.height;
     const qint64 count = frame.pixelCount();
-    image.pixels = QByteArray(count, '\0');
+    // Each byte written once: the file's bytes, then 0 for what it lacks.
+    image.pixels = QByteArray(count, Qt::Uninitialized);
     const qint64 available = std::clamp<qint64>(bytes.size() - frame.pixelOffset, 0, count);
     if (available > 0)
         std::memcpy(image.pixels.data(), bytes.data() + frame.pixelOffset, size_t(available));
+    std::memset(image.pixels.data() + available, 0, size_t(count - available));
     return image;
 }
 

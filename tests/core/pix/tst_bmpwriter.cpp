@@ -1,8 +1,12 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
+#include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
@@ -37,6 +41,11 @@ private slots:
     void headerFields();
     void rowsArePaddedAndOtherReadersAgree_data();
     void rowsArePaddedAndOtherReadersAgree();
+    void frameWritersMatchEncodeBmp_data();
+    void frameWritersMatchEncodeBmp();
+    void streamedWriteFailureIsReported();
+    void frameFileReplacesTheOldFileWhole();
+    void frameFileIntoMissingFolderFails();
 };
 
 void TestBmpWriter::headerFields()
@@ -93,6 +102,97 @@ void TestBmpWriter::rowsArePaddedAndOtherReadersAgree()
         for (int x = 0; x < width; ++x)
             QCOMPARE(decoded.pixelIndex(x, y), int(image.at(x, y)));
     QCOMPARE(decoded.color(3), qRgb(3 ^ 0x5a, 252, 3));
+}
+
+void TestBmpWriter::frameWritersMatchEncodeBmp_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<qint64>("kept"); // pixel bytes left in the file, -1 for all
+    QTest::addColumn<int>("tableSize");
+    QTest::newRow("width 1") << 1 << 5 << qint64(-1) << 1024;
+    QTest::newRow("width 13") << 13 << 7 << qint64(-1) << 1024;
+    QTest::newRow("width 37") << 37 << 3 << qint64(-1) << 1024;
+    QTest::newRow("width 64") << 64 << 9 << qint64(-1) << 1024;
+    QTest::newRow("width 13, cut inside a row") << 13 << 7 << qint64(13 * 3 + 5) << 1024;
+    QTest::newRow("width 64, cut at a row's end") << 64 << 9 << qint64(64 * 4) << 1024;
+    QTest::newRow("cut before the first pixel") << 37 << 3 << qint64(0) << 1024;
+    QTest::newRow("short colour table, its rest is 0") << 13 << 2 << qint64(-1) << 10;
+}
+
+// The streamed and one-pass writers must give encodeBmp's bytes, and rows
+// the file lacks must come out 0 (judged byte by byte, not by readFramePixels).
+void TestBmpWriter::frameWritersMatchEncodeBmp()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(qint64, kept);
+    QFETCH(int, tableSize);
+    const IndexedImage image = test::patternImage(width, height, 3);
+    const QByteArray whole = encodePix({{"FRAME.PIX", image}});
+    const FrameLocation frame = firstFrame(whole).value();
+    const QByteArray pix = kept < 0 ? whole : whole.left(frame.pixelOffset + kept);
+    const QByteArray table = colourfulTable().left(tableSize);
+
+    const QByteArray expected = encodeBmp(readFramePixels(pix, frame), table);
+    const qint64 stride = (width + 3) / 4 * 4;
+    QCOMPARE(expected.size(), 1078 + stride * height);
+    QCOMPARE(expected.mid(54 + tableSize, 1024 - tableSize), QByteArray(1024 - tableSize, '\0'));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool present = kept < 0 || qint64(y) * width + x < kept;
+            QCOMPARE(static_cast<unsigned char>(expected[1078 + (height - 1 - y) * stride + x]), present ? image.at(x, y) : 0);
+        }
+    }
+    QCOMPARE(encodeBmpFrame(pix, frame, table), expected);
+    QBuffer streamed;
+    QVERIFY(streamed.open(QIODevice::WriteOnly));
+    const Status written = writeBmpFrame(streamed, pix, frame, table);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QCOMPARE(streamed.data(), expected);
+
+    // An unbuffered file takes the gathered way out.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("FRAME.BMP")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const Status gathered = writeBmpFrame(file, pix, frame, table);
+    QVERIFY2(gathered.ok(), qPrintable(gathered.error()));
+    file.close();
+    QCOMPARE(test::readFileOrFail(file.fileName()), expected);
+}
+
+void TestBmpWriter::streamedWriteFailureIsReported()
+{
+    const QByteArray pix = encodePix({test::patternFrame("FRAME.PIX", 16, 16)});
+    QBuffer readOnly;
+    QVERIFY(readOnly.open(QIODevice::ReadOnly));
+    QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
+    const Status written = writeBmpFrame(readOnly, pix, firstFrame(pix).value(), colourfulTable());
+    QVERIFY(!written.ok());
+    QVERIFY(written.error().startsWith(QStringLiteral("Cannot write")));
+}
+
+void TestBmpWriter::frameFileReplacesTheOldFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FRAME.BMP"));
+    test::writeFileOrFail(path, QByteArray(100000, 'x'));
+    const QByteArray pix = encodePix({test::patternFrame("FRAME.PIX", 13, 11)});
+    const FrameLocation frame = firstFrame(pix).value();
+    const Status written = writeBmpFrameFile(path, pix, frame, colourfulTable());
+    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QCOMPARE(test::readFileOrFail(path), encodeBmp(readFramePixels(pix, frame), colourfulTable()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("FRAME.BMP")});
+}
+
+void TestBmpWriter::frameFileIntoMissingFolderFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/FRAME.BMP"));
+    const QByteArray pix = encodePix({test::patternFrame("FRAME.PIX", 8, 8)});
+    const Status written = writeBmpFrameFile(path, pix, firstFrame(pix).value(), colourfulTable());
+    QVERIFY(!written.ok());
+    QVERIFY2(written.error().contains(path), qPrintable(written.error()));
 }
 
 QTEST_MAIN(TestBmpWriter)

@@ -1,0 +1,299 @@
+#include "Disk.h"
+
+#include "Report.h"
+
+#include "core/pix/BmpWriter.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/PixLayout.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace quill::bench {
+
+namespace {
+
+constexpr int kRuns = 7;
+
+void emptyFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+// Ours writes `out`, then cp -r copies what ours wrote: both start from an
+// empty folder made untimed, on the same processors.
+void againstCopy(const char* what, int cores, const QString& program, const QStringList& args, const QString& out, const Target& target)
+{
+    const QString copy = out + QStringLiteral("-copy");
+    const Command ours = pinned(cores, program, args);
+    const Command cp = pinned(cores, QStringLiteral("cp"), {QStringLiteral("-r"), out + QStringLiteral("/."), copy});
+    const Pair times = pairedMedians(kRuns, {[&] { runOrDie(ours); }, [&] { emptyFolder(out); }},
+                                     {[&] { runOrDie(cp); }, [&] { emptyFolder(copy); }});
+    printRatio(what, times.ours, "cp -r of its output", times.reference, target);
+}
+
+Target setTarget(int cores)
+{
+    return cores >= 4 ? Target{1.0, "at most 1.0 x on 4+ cores"} : Target{1.3, "at most 1.3 x on 2 cores"};
+}
+
+void setOnCores(const Programs& programs, const Workload& w, int cores)
+{
+    const QString out = w.root + QStringLiteral("/set");
+    const QByteArray label = cores ? QByteArray("export-set 2000 BMP, cli, ") + QByteArray::number(cores) + " cores" : "export-set 2000 BMP, cli";
+    againstCopy(label.constData(), cores, programs.cli, {QStringLiteral("export-set"), w.manyFrames, out, QStringLiteral("--game"), w.game}, out, setTarget(cores ? cores : usableCores()));
+}
+
+QString palettePath(const Workload& w)
+{
+    return w.game + QStringLiteral("/data/reg/palettes/drrender.pal");
+}
+
+// The writer is timed in place of the command line only if it writes what
+// the command line writes.
+void checkSameFiles(const QString& ours, const QString& writer)
+{
+    const QStringList names = QDir(ours).entryList(QDir::Files, QDir::Name);
+    const bool sameNames = names == QDir(writer).entryList(QDir::Files, QDir::Name);
+    bool sameBytes = sameNames && !names.isEmpty();
+    for (qsizetype k = 0; sameBytes && k < names.size(); ++k)
+        sameBytes = readWholeFile(ours + QLatin1Char('/') + names[k]).value() == readWholeFile(writer + QLatin1Char('/') + names[k]).value();
+    printNote(sameBytes ? "the writer's files are the command line's, byte for byte" : "THE WRITER'S FILES DIFFER FROM THE COMMAND LINE'S");
+}
+
+void writerOnCores(const Programs& programs, const Workload& w, int threads, int cores, bool png)
+{
+    const QString out = w.root + QStringLiteral("/set-writer");
+    QStringList args{QStringLiteral("set"), w.manyFrames, palettePath(w), out, QString::number(threads)};
+    if (png)
+        args << QStringLiteral("--png");
+    const QByteArray label = QByteArray(png ? "parallel writer 2000 PNG, " : "parallel writer 2000 BMP, ") + QByteArray::number(threads) +
+                             (threads == 1 ? " thread" : " threads") + (cores ? ", " + QByteArray::number(cores) + " cores" : QByteArray());
+    const Target target = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
+    againstCopy(label.constData(), cores, programs.writer, args, out, target);
+    if (threads == 4)
+        checkSameFiles(w.root + (png ? QStringLiteral("/set-png") : QStringLiteral("/set")), out);
+}
+
+void benchWriter(const Programs& programs, const Workload& w)
+{
+    if (!QFile::exists(programs.writer))
+        return;
+    const int cores = usableCores();
+    for (const int threads : {1, 2, 4, cores})
+        if (threads <= cores)
+            writerOnCores(programs, w, threads, 0, false);
+    if (cores > 2)
+        writerOnCores(programs, w, 2, 2, false);
+    for (const int threads : {1, 4, cores})
+        if (threads <= cores)
+            writerOnCores(programs, w, threads, 0, true);
+}
+
+// Peak memory above what the program takes doing nothing.
+void printMemory(const char* what, const Command& command, const Command& idle, qint64 frameBytes)
+{
+    const long peak = peakKiB(command.program, command.args);
+    const long baseline = peakKiB(idle.program, idle.args);
+    if (peak < 0 || baseline < 0) {
+        printNote("GNU time is not installed: no memory figures");
+        return;
+    }
+    const long limit = long(frameBytes / 1024) + 4;
+    std::printf("%-40s %9ld KiB above the program alone (%ld KiB) | target the frame plus a row, %ld KiB [%s]\n", what, peak - baseline,
+                baseline, limit, peak - baseline <= limit ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void syncAll()
+{
+    ::sync();
+}
+
+} // namespace
+
+void benchExportSet(const Programs& programs, const Workload& w)
+{
+    const int cores = usableCores();
+    setOnCores(programs, w, 0);
+    if (cores > 2)
+        setOnCores(programs, w, 2);
+    const QString png = w.root + QStringLiteral("/set-png");
+    againstCopy("export-set 2000 PNG, cli", 0, programs.cli, {QStringLiteral("export-set"), w.manyFrames, png, QStringLiteral("--png"), QStringLiteral("--game"), w.game}, png,
+                Target{2.0, "at most 2 x"});
+    benchWriter(programs, w);
+}
+
+void benchExportAll(const Programs& programs, const Workload& w)
+{
+    QProcess help;
+    help.start(programs.cli, {QStringLiteral("--help")});
+    help.waitForFinished();
+    if (!help.readAllStandardOutput().contains("export-all")) {
+        printNote("export-all is not in this build");
+        return;
+    }
+    const QString out = w.root + QStringLiteral("/all");
+    againstCopy("export-all, 200 files", 0, programs.cli, {QStringLiteral("export-all"), w.folder, out}, out, Target{2.0, "within 2 x"});
+    emptyFolder(out);
+    const long peak = peakKiB(programs.cli, {QStringLiteral("export-all"), w.folder, out});
+    qint64 largest = 0;
+    for (const QString& name : {QStringLiteral("F000.PIX"), QStringLiteral("F002.PIX"), QStringLiteral("F004.PIX")})
+        largest = std::max(largest, QFileInfo(w.folder + QLatin1Char('/') + name).size());
+    const long baseline = peakKiB(programs.cli, {QStringLiteral("--version")});
+    std::printf("%-40s %9ld KiB peak (the program alone: %ld KiB; largest file %lld KiB) | target within 32 MiB of the largest file [%s]\n",
+                "export-all memory", peak, baseline, largest / 1024, peak - baseline <= 32 * 1024 + largest / 1024 ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+void benchOneLargeFrame(const Programs& programs, const Workload& w)
+{
+    const QString out = w.root + QStringLiteral("/huge.bmp");
+    const QString copy = w.root + QStringLiteral("/huge-copy.bmp");
+    const Target target{1.5, "at most 1.5 x"};
+    const Side cp{[&] { runOrDie(QStringLiteral("cp"), {out, copy}); }, [&] { QFile::remove(copy); }};
+    const Command cli{programs.cli, {QStringLiteral("export"), w.hugeFrame, QStringLiteral("#0"), out, QStringLiteral("--game"), w.game}};
+    const Pair viaCli = pairedMedians(kRuns, {[&] { runOrDie(cli); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("export 1 frame 4096 x 4096, cli", viaCli.ours, "cp of the BMP", viaCli.reference, target);
+    const qint64 frameBytes = qint64(4096) * 4096;
+    printMemory("  memory", cli, {programs.cli, {QStringLiteral("--version")}}, frameBytes);
+    if (!QFile::exists(programs.writer))
+        return;
+    const Command writer{programs.writer, {QStringLiteral("frame"), w.hugeFrame, palettePath(w), out}};
+    const Pair streamed = pairedMedians(kRuns, {[&] { runOrDie(writer); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("streaming BMP writer 4096 x 4096", streamed.ours, "cp of the BMP", streamed.reference, target);
+    printMemory("  memory", writer, {programs.writer, {QStringLiteral("idle")}}, frameBytes);
+    // The writer alone, without a process start (which cp pays far less of).
+    const Result<FileBytes> pix = FileBytes::open(w.hugeFrame);
+    const FrameLocation frame = firstFrame(pix->view()).value();
+    const QByteArray table(1024, '\x40');
+    const Pair inProcess =
+        pairedMedians(kRuns, {[&] { (void)writeBmpFrameFile(out, pix->view(), frame, table); }, [&] { QFile::remove(out); }}, cp);
+    printRatio("  the same in process", inProcess.ours, "cp of the BMP", inProcess.reference, target);
+}
+
+namespace {
+
+// The way frames were encoded before: the frame copied into a zero-filled
+// picture, then into a zero-filled file buffer.
+QByteArray twoPassEncode(QByteArrayView pix, const FrameLocation& frame, QByteArrayView table)
+{
+    QByteArray pixels(frame.pixelCount(), '\0');
+    std::memcpy(pixels.data(), pix.data() + frame.pixelOffset, size_t(frame.pixelCount()));
+    const qint64 stride = bmpRowStride(frame.rowLength);
+    QByteArray bmp(bmpFileSize(frame.rowLength, frame.height), '\0');
+    std::memcpy(bmp.data() + 54, table.data(), size_t(table.size()));
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(bmp.data() + kBmpPixelDataOffset + (frame.height - 1 - y) * stride, pixels.constData() + qint64(y) * frame.rowLength,
+                    size_t(frame.rowLength));
+    return bmp;
+}
+
+} // namespace
+
+void benchEncoders(const Workload& w)
+{
+    const QByteArray pix = readWholeFile(w.manyFrames).value();
+    const FrameIndex index = indexFrames(pix);
+    const QByteArray table(1024, '\x40');
+    qint64 sink = 0;
+    const Pair times = pairedMedians(kRuns, {[&] {
+                                                 for (const FrameLocation& frame : index.frames)
+                                                     sink += encodeBmpFrame(pix, frame, table).size();
+                                             },
+                                             {}},
+                                     {[&] {
+                                          for (const FrameLocation& frame : index.frames)
+                                              sink += twoPassEncode(pix, frame, table).size();
+                                      },
+                                      {}});
+    printRatio("encode 2000 x 64 x 64 BMP, one pass", times.ours, "zero-filled, copied twice", times.reference, Target{});
+    if (sink == 0)
+        printNote("nothing was encoded");
+}
+
+void benchImport(const Programs& programs, const Workload& w)
+{
+    const QString pix = w.root + QStringLiteral("/IMPORT.PIX");
+    const QString backup = w.root + QStringLiteral("/IMPORT.BAK");
+    const QString reference = w.root + QStringLiteral("/REF.PIX");
+    const QString temporary = reference + QStringLiteral(".tmp");
+    // Both sides begin with their file fresh and nothing left for the disk
+    // to write, since a sync flushes whatever else is pending too.
+    const Side safeCopy{[&] {
+                            runOrDie(QStringLiteral("cp"), {reference, temporary});
+                            runOrDie(QStringLiteral("sync"), {temporary});
+                            runOrDie(QStringLiteral("mv"), {QStringLiteral("-f"), temporary, reference});
+                        },
+                        [&] {
+                            QFile::remove(reference);
+                            QFile::copy(w.manyFrames, reference);
+                            syncAll();
+                        }};
+    const Command import{programs.cli, {QStringLiteral("import"), pix, QStringLiteral("#0"), w.importBmp}};
+    for (const bool backupExists : {true, false}) {
+        const Side ours{[&] { runOrDie(import); },
+                        [&] {
+                            QFile::remove(pix);
+                            QFile::remove(backup);
+                            QFile::copy(w.manyFrames, pix);
+                            if (backupExists)
+                                QFile::copy(w.manyFrames, backup);
+                            syncAll();
+                        }};
+        const Pair times = pairedMedians(kRuns, ours, safeCopy);
+        printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
+                   "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
+    }
+}
+
+} // namespace quill::bench
+
+namespace quill::bench {
+
+// How much the PNG encoder's effort buys: Qt offers its quality setting
+// (zlib's level, inverted) and picks the row filters itself.
+void benchPngLevels(const Workload& w)
+{
+    const QByteArray pix = readWholeFile(w.manyFrames).value();
+    const FrameIndex index = indexFrames(pix);
+    QList<QRgb> colours;
+    for (int k = 0; k < 256; ++k)
+        colours.append(qRgb(k, 255 - k, k ^ 0x5a));
+    std::vector<QImage> pictures;
+    for (const FrameLocation& frame : index.frames) {
+        QImage picture(reinterpret_cast<const uchar*>(pix.constData() + frame.pixelOffset), frame.rowLength, frame.height, frame.rowLength,
+                       QImage::Format_Indexed8);
+        picture.setColorTable(colours);
+        pictures.push_back(picture.copy());
+    }
+    for (const int quality : {-1, 0, 50, 80, 90}) {
+        qint64 bytes = 0;
+        const double ms = medianMs(3, [&] {
+            bytes = 0;
+            for (const QImage& picture : pictures) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                QImageWriter writer(&buffer, "png");
+                writer.setQuality(quality);
+                writer.write(picture);
+                bytes += png.size();
+            }
+        });
+        std::printf("%-40s %9.2f ms | %lld KiB in all\n", qPrintable(QStringLiteral("encode 2000 PNG, Qt quality %1").arg(quality)), ms,
+                    bytes / 1024);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace quill::bench

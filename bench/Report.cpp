@@ -1,0 +1,54 @@
+#include "Report.h"
+
+#include <sched.h>
+
+#include <cstdio>
+
+namespace quill::bench {
+
+namespace {
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+void printRatio(const char* what, double ms, const char* reference, double referenceMs, const Target& target)
+{
+    const double ratio = referenceMs > 0 ? ms / referenceMs : 0;
+    std::printf("%-40s %9.2f ms | %-26s %9.2f ms | ratio %6.2f | target %s", what, ms, reference, referenceMs, ratio, target.text);
+    if (target.atMost)
+        std::printf(" [%s]", verdict(ratio <= *target.atMost));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void printTime(const char* what, double ms, std::optional<double> atMostMs, const char* targetText)
+{
+    std::printf("%-40s %9.2f ms", what, ms);
+    if (targetText)
+        std::printf(" | target %s", targetText);
+    if (atMostMs)
+        std::printf(" [%s]", verdict(ms <= *atMostMs));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void printNote(const char* text)
+{
+    std::printf("%-40s %s\n", "", text);
+    std::fflush(stdout);
+}
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
+} // namespace quill::bench

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+namespace quill::bench {
+
+// What a figure is held to: the ratio it may reach at most, and how the
+// target reads in the issue that set it. A figure without a limit is shown
+// for scale only.
+struct Target {
+    std::optional<double> atMost;
+    const char* text = "for scale only";
+};
+
+// One line of the table: our time, the reference's, their ratio and the
+// target with whether this run met it.
+void printRatio(const char* what, double ms, const char* reference, double referenceMs, const Target& target);
+
+// A time with an absolute limit (milliseconds) or none.
+void printTime(const char* what, double ms, std::optional<double> atMostMs = std::nullopt, const char* targetText = nullptr);
+
+void printNote(const char* text);
+
+// Processors this process may run on (what nproc prints).
+int usableCores();
+
+} // namespace quill::bench

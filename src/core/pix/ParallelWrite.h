@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/pix/PixLayout.h"
+#include "core/pix/Result.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace quill {
+
+// One file of a batch: where it goes, decided before any is written, and what
+// writes its bytes. `write` runs on a worker thread, so it must only read what
+// it shares with the other jobs (a mapped file, a colour table).
+struct FileJob {
+    QString path;
+    std::function<Status(QIODevice& out)> write;
+};
+
+// Told on the calling thread while files finish, a few dozen times a second
+// at most, with how many are whole so far (the count only grows; the last
+// call says `total` unless the batch was cancelled or failed). Returning false cancels: files being written are
+// finished, no other is begun.
+using WriteProgress = std::function<bool(int done, int total)>;
+
+struct ParallelWriteOptions {
+    int threads = 0; // 0: one per core, 4 at most; never more than there are jobs
+    WriteProgress progress;
+};
+
+struct ParallelWriteReport {
+    int written = 0;        // jobs 0 to written - 1 are on disk, whole
+    bool cancelled = false; // true only when some jobs were left unwritten
+};
+
+// Writes every job's file as a FileReplacement (an existing file is replaced
+// in one step; not synced: for exports, which can be made again). The
+// files are the same whatever the number of threads, since each job's path
+// and bytes are its own. A failure stops the batch and is reported for the
+// earliest job that failed; files already written stay. The call returns when
+// no worker is left running. With glibc, the first batch also has the C
+// library keep blocks below 1 MiB in its heap and trim it only past 32 MiB,
+// for the whole process: encoders' working memory is then reused, not
+// mapped and unmapped per file, which stalls every thread.
+Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, const ParallelWriteOptions& options = {});
+
+// The job for one frame as an 8-bit BMP, made straight from the PIX file's
+// bytes: a small frame encoded whole and written at once, a large one
+// streamed row by row. `pixBytes` and `colourTable` must outlive the batch.
+FileJob bmpFrameJob(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable);
+
+} // namespace quill

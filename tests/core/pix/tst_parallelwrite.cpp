@@ -1,0 +1,209 @@
+#include "core/pix/BmpWriter.h"
+#include "core/pix/ParallelWrite.h"
+#include "core/pix/PixWriter.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using namespace quill;
+
+namespace {
+
+QByteArray greyTable()
+{
+    QByteArray table(1024, '\0');
+    for (int k = 0; k < 256; ++k)
+        table[4 * k] = table[4 * k + 1] = table[4 * k + 2] = static_cast<char>(k);
+    return table;
+}
+
+// Frames of assorted widths (padded and not), and one above the size that
+// is streamed instead of encoded whole.
+QByteArray assortedPix(int count)
+{
+    QList<PixFrame> frames;
+    for (int k = 0; k < count; ++k)
+        frames.append(test::patternFrame("F" + QByteArray::number(k) + ".PIX", 1 + k * 7 % 70, 1 + k % 9, k));
+    frames.append(test::patternFrame("LARGE.PIX", 1031, 1030, 5));
+    return encodePix(frames);
+}
+
+QString nameOf(int k)
+{
+    return QStringLiteral("F%1.BMP").arg(k, 3, 10, QLatin1Char('0'));
+}
+
+QList<FileJob> bmpJobs(const QByteArray& pix, const QByteArray& table, const QString& folder)
+{
+    QList<FileJob> jobs;
+    const FrameIndex index = indexFrames(pix);
+    for (int k = 0; k < index.frames.size(); ++k)
+        jobs.append(bmpFrameJob(QDir(folder).filePath(nameOf(k)), pix, index.frames[k], table));
+    return jobs;
+}
+
+// A job whose bytes are its number, written in pieces so a stop halfway shows.
+FileJob numberedJob(const QString& folder, int k, std::function<void()> before = {})
+{
+    return {QDir(folder).filePath(nameOf(k)), [k, before](QIODevice& out) -> Status {
+                if (before)
+                    before();
+                for (int piece = 0; piece < 4; ++piece)
+                    if (out.write(QByteArray(1000, char('a' + k % 26))) != 1000)
+                        return Error{QStringLiteral("short write")};
+                return {};
+            }};
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestParallelWrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameFilesWhateverTheThreadCount();
+    void progressIsToldOnTheCallingThread();
+    void cancelLeavesWholeFilesOfAPrefix();
+    void failureIsTheEarliestJobsAndLeavesNoTemporary_data();
+    void failureIsTheEarliestJobsAndLeavesNoTemporary();
+};
+
+void TestParallelWrite::sameFilesWhateverTheThreadCount()
+{
+    QTemporaryDir dir;
+    const QByteArray pix = assortedPix(60);
+    const QByteArray table = greyTable();
+    const FrameIndex index = indexFrames(pix);
+    QStringList expected;
+    for (int k = 0; k < index.frames.size(); ++k)
+        expected.append(nameOf(k));
+    for (const int threads : {1, 4}) {
+        const QString folder = dir.filePath(QString::number(threads));
+        QVERIFY(QDir().mkpath(folder));
+        // A longer file already there must be replaced whole.
+        test::writeFileOrFail(QDir(folder).filePath(nameOf(3)), QByteArray(200000, 'x'));
+        const Result<ParallelWriteReport> report = writeFilesInParallel(bmpJobs(pix, table, folder), {threads, {}});
+        QVERIFY2(report.ok(), qPrintable(report.error()));
+        QCOMPARE(report->written, int(index.frames.size()));
+        QVERIFY(!report->cancelled);
+        QCOMPARE(filesIn(folder), expected);
+        for (int k = 0; k < index.frames.size(); ++k)
+            QCOMPARE(test::readFileOrFail(QDir(folder).filePath(nameOf(k))), encodeBmp(readFramePixels(pix, index.frames[k]), table));
+    }
+}
+
+void TestParallelWrite::progressIsToldOnTheCallingThread()
+{
+    QTemporaryDir dir;
+    constexpr int kJobs = 300;
+    QList<FileJob> jobs;
+    for (int k = 0; k < kJobs; ++k)
+        jobs.append(numberedJob(dir.path(), k));
+    QList<int> told;
+    bool elsewhere = false;
+    int totalTold = 0;
+    QThread* const caller = QThread::currentThread();
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {4, [&](int done, int total) {
+                                                                               elsewhere = elsewhere || QThread::currentThread() != caller;
+                                                                               told.append(done);
+                                                                               totalTold = total;
+                                                                               return true;
+                                                                           }});
+    QVERIFY(report.ok());
+    QVERIFY(!elsewhere);
+    QCOMPARE(totalTold, kJobs);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last(), kJobs);
+    for (int i = 1; i < told.size(); ++i)
+        QVERIFY2(told[i] > told[i - 1], "the count told must only grow");
+    QCOMPARE(report->written, kJobs);
+    QCOMPARE(filesIn(dir.path()).size(), kJobs);
+}
+
+// Jobs after the first few wait until the cancel has been asked for, so the
+// batch cannot have run to its end before it is told to stop.
+void TestParallelWrite::cancelLeavesWholeFilesOfAPrefix()
+{
+    QTemporaryDir dir;
+    constexpr int kJobs = 100;
+    constexpr int kThreads = 4;
+    std::atomic<bool> cancelAsked{false};
+    auto waitForCancel = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!cancelAsked.load() && waited.elapsed() < 10000)
+            QThread::msleep(1);
+    };
+    QList<FileJob> jobs;
+    for (int k = 0; k < kJobs; ++k)
+        jobs.append(numberedJob(dir.path(), k, k < kThreads ? std::function<void()>{} : waitForCancel));
+    int calls = 0;
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {kThreads, [&](int, int) {
+                                                                               ++calls;
+                                                                               cancelAsked.store(true);
+                                                                               return false;
+                                                                           }});
+    QVERIFY(report.ok());
+    QCOMPARE(calls, 1);
+    QVERIFY(report->cancelled);
+    QVERIFY(report->written >= 1 && report->written < kJobs);
+    QStringList expected;
+    for (int k = 0; k < report->written; ++k) {
+        expected.append(nameOf(k));
+        QCOMPARE(test::readFileOrFail(QDir(dir.path()).filePath(nameOf(k))), QByteArray(4000, char('a' + k % 26)));
+    }
+    QCOMPARE(filesIn(dir.path()), expected);
+}
+
+void TestParallelWrite::failureIsTheEarliestJobsAndLeavesNoTemporary_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
+// Jobs 5 and 9 fail halfway through their bytes: whichever thread fails
+// first, job 5's failure is the one told, and neither leaves a file behind.
+void TestParallelWrite::failureIsTheEarliestJobsAndLeavesNoTemporary()
+{
+    QFETCH(int, threads);
+    QTemporaryDir dir;
+    QList<FileJob> jobs;
+    for (int k = 0; k < 20; ++k)
+        jobs.append(numberedJob(dir.path(), k));
+    for (const int failing : {5, 9}) {
+        jobs[failing].write = [failing](QIODevice& out) -> Status {
+            out.write(QByteArray(500, 'z'));
+            return Error{QStringLiteral("job %1 failed").arg(failing)};
+        };
+    }
+    jobs.append({dir.filePath(QStringLiteral("missing/LAST.BMP")), jobs[0].write});
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, {}});
+    QVERIFY(!report.ok());
+    QCOMPARE(report.error(), QStringLiteral("job 5 failed"));
+    for (const QString& name : filesIn(dir.path())) {
+        QVERIFY2(!name.endsWith(QLatin1String(".tmp")), qPrintable(name));
+        QVERIFY(name != nameOf(5) && name != nameOf(9));
+    }
+    QVERIFY(QFileInfo::exists(dir.filePath(nameOf(4))));
+
+    // A folder that is not there fails with the file's path.
+    const Result<ParallelWriteReport> missing = writeFilesInParallel({jobs.last()}, {threads, {}});
+    QVERIFY(!missing.ok());
+    QVERIFY2(missing.error().contains(jobs.last().path), qPrintable(missing.error()));
+}
+
+QTEST_GUILESS_MAIN(TestParallelWrite)
+#include "tst_parallelwrite.moc"

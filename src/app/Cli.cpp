@@ -247,9 +247,13 @@ int importFrame(const Console& console, const QByteArray& bytes, const Invocatio
     if (!game)
         return console.fail(game.error());
     const FrameLocation& frame = index.frames[number.value()];
-    return runImport(call.operands[1], number.value(), QSize(frame.rowLength, frame.height), call.operands[3],
-                     importPalette(game.value(), paletteKindFor(call)), importChoice(call.match, call.dither, call.keepIndices),
-                     console.out(), console.err());
+    const Result<QString> imported =
+        importPicture(call.operands[1], number.value(), QSize(frame.rowLength, frame.height), call.operands[3],
+                      importPalette(game.value(), paletteKindFor(call)), importChoice(call.match, call.dither, call.keepIndices));
+    if (!imported)
+        return console.fail(imported.error());
+    console.print(imported->toUtf8());
+    return kExitOk;
 }
 
 // A set usually comes back from export-all, whose colours are those of the

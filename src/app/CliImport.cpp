@@ -1,6 +1,5 @@
 #include "app/CliImport.h"
 
-#include "app/Cli.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
@@ -21,14 +20,6 @@ QString palettePath(const QString& gameDir, PaletteKind kind)
 bool holdsPalette(const QString& gameDir, PaletteKind kind)
 {
     return !gameDir.isEmpty() && QFileInfo(palettePath(gameDir, kind)).isFile();
-}
-
-int fail(std::FILE* err, const QString& message)
-{
-    QString line = message;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(err, "quillmark-cli: %s\n", line.trimmed().toLocal8Bit().constData());
-    return kExitFailure;
 }
 
 } // namespace
@@ -89,22 +80,20 @@ ImportChoice importChoice(bool match, bool dither, bool keepIndices)
     return choice;
 }
 
-int runImport(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
-              const std::optional<Palette>& game, ImportChoice choice, std::FILE* out, std::FILE* err)
+Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice)
 {
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
-        return fail(err, file.error());
+        return Error{file.error()};
     const ImportPlan plan = planPictureImport(file.value(), frameSize, game, choice);
     if (plan.action == ImportAction::Refuse)
-        return fail(err, refusalWithOptions(plan));
-    if (plan.action == ImportAction::NeedsMatching) {
-        const QByteArray counts = QStringLiteral("%1 pixels matched exactly, %2 approximated\n")
-                                      .arg(plan.match.exact).arg(plan.match.approximated).toUtf8();
-        std::fwrite(counts.constData(), 1, size_t(counts.size()), out);
-    }
-    const Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels());
-    return written ? kExitOk : fail(err, written.error());
+        return Error{refusalWithOptions(plan)};
+    if (Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels()); !written)
+        return Error{written.error()};
+    if (plan.action != ImportAction::NeedsMatching)
+        return QString();
+    return QStringLiteral("%1 pixels matched exactly, %2 approximated\n").arg(plan.match.exact).arg(plan.match.approximated);
 }
 
 } // namespace quill

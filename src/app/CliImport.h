@@ -4,9 +4,10 @@
 #include "core/pix/Palette.h"
 #include "core/pix/Result.h"
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
-#include <cstdio>
 #include <optional>
 
 namespace quill {
@@ -34,9 +35,9 @@ QString refusalWithOptions(const ImportPlan& plan);
 ImportChoice importChoice(bool match, bool dither, bool keepIndices);
 
 // import FILE FRAME PICTURE: frame `frameNumber` of `pixPath`, of `frameSize`,
-// from the picture at `picturePath`. Prints the counts of a match on `out`,
-// a refusal or failure as one line on `err`; exit status as runCli.
-int runImport(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
-              const std::optional<Palette>& game, ImportChoice choice, std::FILE* out, std::FILE* err);
+// from the picture at `picturePath`. Gives what to print (the counts of a
+// match; empty when the indices were kept), or the one line of a refusal.
+Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice);
 
 } // namespace quill

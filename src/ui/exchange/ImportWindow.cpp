@@ -10,7 +10,7 @@
 #include "images/PictureImport.h"
 #include "ui/common/PictureBox.h"
 #include "core/pix/FileIo.h"
-#include "core/pix/PixLayout.h"
+#include "core/pix/PixDocument.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,13 +176,12 @@ Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 // Where the destination frame lies now, as the file holds it.
 Result<FrameLocation> Import::destinationLocation(int frame) const
 {
-    const Result<FileBytes> pix = FileBytes::open(m_source.pixPath);
+    const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath);
     if (!pix)
         return Error{pix.error()};
-    const FrameIndex index = indexFrames(pix->view());
-    if (frame >= index.frames.size())
+    if (frame >= pix.value()->frameCount())
         return Error{QStringLiteral("The frame is no longer in the file.")};
-    return index.frames[frame];
+    return pix.value()->location(frame);
 }
 
 void Import::importFrame()

@@ -82,11 +82,13 @@ struct ImportPlan {
 //     `game` on every index it uses (unused entries do not matter);
 //  3. otherwise its colours (its own table's, or its colours only) are
 //     matched to `game` when the user asked for it (CIEDE2000, dithered if
-//     asked), and refused when the user said nothing or asked to keep the
-//     indices of a picture that has none.
+//     asked), and it is refused when the user said nothing, when the user
+//     asked to keep the indices of a picture that has none, or when no game
+//     palette is known to match a picture of colours only.
 // `game` is the palette the frame's indices mean, at gamma 0: the one an
 // export writes. A caller that asks the user first plans with Match and asks
-// on NeedsMatching; keeping the indices instead needs no second plan.
+// on NeedsMatching; a picture with indices keeps them on the user's word by
+// taking `indices` of that same plan.
 ImportPlan planImport(const DecodedPicture& picture, QSize frame, const std::optional<Palette>& game, ImportChoice choice);
 
 // A refusal for a picture that could not be read, in the plan's form.

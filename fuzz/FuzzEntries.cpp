@@ -1,6 +1,7 @@
 #include "FuzzEntries.h"
 
 #include "core/exchange/BmpImport.h"
+#include "core/exchange/ImportPlan.h"
 #include "core/exchange/Manifest.h"
 #include "core/exchange/PictureColours.h"
 #include "core/game/ConfigFile.h"
@@ -110,22 +111,21 @@ void pictureDecoder(QByteArrayView bytes)
 {
     // Distinct colours, so that a picture in the game's palette is told apart
     // from one that only shares its grey.
-    static const QByteArray gameTable = buildColourTable(samplePaletteFile(false), 0, PaletteKind::Default);
-    const Result<DecodedPicture> picture = decodePicture(bytes, gameTable);
-    const Result<IndexedImage> indexed = decodeIndexedPicture(bytes);
+    static const Palette game = Palette::fromPaletteFile(samplePaletteFile(false), PaletteKind::Default);
+    const Result<DecodedPicture> picture = decodePicture(bytes);
     if (!picture) {
         require(!picture.error().isEmpty(), "a refusal says why");
-        require(!indexed, "the indexed reading refuses what the picture reading refuses");
         return;
     }
-    const RgbImage& look = picture->look;
+    const RgbImage look = picture->look();
     require(!look.isNull() && look.width <= kMaxDimension && look.height <= kMaxDimension &&
                 look.pixelCount() <= kMaxFramePixels,
             "decoded picture within the limits");
     require(look.rgb.size() == 3 * look.pixelCount(), "three bytes for every pixel");
-    if (picture->kind == PictureKind::TrueColour) {
-        require(picture->indices.isNull(), "colours alone carry no indices");
-        require(!indexed, "a picture without a palette has no indices to take");
+    const ImportPlan plan = planImport(picture.value(), picture->size(), game, {});
+    if (!picture->hasIndices()) {
+        require(plan.fit == ColourFit::ColoursOnly && plan.action == ImportAction::Refuse,
+                "colours alone are refused until the user says to match them");
         return;
     }
     const IndexedImage& indices = picture->indices;
@@ -133,9 +133,12 @@ void pictureDecoder(QByteArrayView bytes)
             "indices match the picture's size");
     // Two readings of the same bytes agree unless a decoder leaves pixels it
     // never wrote: those differ from one reading to the next.
-    require(indexed && indexed->pixels == indices.pixels, "both readings give the same indices");
-    if (picture->kind == PictureKind::GamePalette)
-        require(colouredBy(indices, gameTable).rgb == look.rgb, "a picture in the game's colours looks the same by them");
+    const Result<DecodedPicture> again = decodePicture(bytes);
+    require(again && again->indices.pixels == indices.pixels, "both readings give the same indices");
+    if (plan.fit == ColourFit::Agree) {
+        require(plan.action == ImportAction::Keep, "a picture in the game's colours keeps its indices");
+        require(colouredBy(indices, game.colourTable()).rgb == look.rgb, "a picture in the game's colours looks the same by them");
+    }
 }
 
 void manifest(QByteArrayView bytes)

@@ -1,9 +1,8 @@
 #include "app/Cli.h"
 
 #include "app/CliBatch.h"
+#include "app/CliImport.h"
 #include "images/BatchExport.h"
-#include "core/exchange/ColourMatch.h"
-#include "images/PictureImport.h"
 #include "images/PngExchange.h"
 
 #include "core/exchange/ExportNames.h"
@@ -39,10 +38,10 @@ const char* const kUsage =
     "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file, a folder or -\n"
     "                                    (standard output)\n"
     "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
-    "  import FILE FRAME BMP             replace the frame's pixels with an 8-bit BMP's\n"
-    "                                    (the first change keeps FILE's backup as .BAK)\n"
-    "                                    --match: a picture in other colours is matched to\n"
-    "                                    the palette (nearest colour; --dither to dither)\n"
+    "  import FILE FRAME PICTURE         replace the frame's pixels with a BMP's or PNG's\n"
+    "                                    (the first change keeps FILE's backup as .BAK);\n"
+    "                                    a picture whose colours are not the game's palette\n"
+    "                                    is refused unless --match or --keep-indices is given\n"
     "  restore FILE                      put the .BAK backup back and delete it\n"
     "  make-sample DIR                   write the sample game into DIR\n"
     "  set-game DIR                      store DIR as the game directory of quillmark\n"
@@ -51,7 +50,9 @@ const char* const kUsage =
     "                                    colours from the game above DIR, else grey\n"
     "  import-set FILE DIR [--dry-run]   every frame of FILE from DIR's pictures, by its\n"
     "                                    manifest.json or the export names, in one rewrite;\n"
-    "                                    --dry-run shows what would change, writes nothing\n"
+    "                                    --dry-run shows what would change, writes nothing;\n"
+    "                                    colours are judged as by import, for every picture\n"
+    "                                    before anything is written\n"
     "\n"
     "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
     "Options: --game DIR   colour by this game's palettes (else by the game stored\n"
@@ -59,6 +60,11 @@ const char* const kUsage =
     "         --menu       use the menu palette instead of the default one\n"
     "         --gamma N    brighten by N (0 to 50, default 0)\n"
     "         --png        export indexed PNG instead of BMP (a file named .png is PNG anyway)\n"
+    "         --match      import: match a picture's colours to the game's default (or menu)\n"
+    "                      palette at gamma 0, nearest by CIEDE2000\n"
+    "         --dither     import: match with Floyd-Steinberg dithering\n"
+    "         --keep-indices  import: take a picture's index values as they are, whatever\n"
+    "                      its colours (as when no game is known)\n"
     "         --help, --version\n";
 
 struct UsageError {
@@ -75,6 +81,7 @@ struct Invocation {
     bool dryRun = false;
     bool match = false;
     bool dither = false;
+    bool keepIndices = false;
 };
 
 class Console {
@@ -131,12 +138,16 @@ std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call
         } else if (arg == QLatin1String("--dither")) {
             call.match = true;
             call.dither = true;
+        } else if (arg == QLatin1String("--keep-indices")) {
+            call.keepIndices = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(arg)};
         } else {
             call.operands.append(arg);
         }
     }
+    if (call.match && call.keepIndices)
+        return UsageError{QStringLiteral("--keep-indices cannot go with --match or --dither")};
     return std::nullopt;
 }
 
@@ -240,45 +251,43 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     return report ? kExitOk : console.fail(report.error());
 }
 
-// With --match, a picture in other colours than the game's (true colour, or
-// an editor's own palette) is matched to the palette at gamma 0 and the counts
-// are printed; without it the picture's indices are taken as they are.
-Result<IndexedImage> matchedPicture(const Console& console, const FrameLocation& frame, const Invocation& call)
+PaletteKind paletteKindFor(const Invocation& call)
 {
-    const Result<QByteArray> file = readWholeFile(call.operands[3]);
-    if (!file)
-        return Error{file.error()};
-    Invocation plain = call;
-    plain.gamma = 0;
-    const QByteArray table = colourTableFor(plain);
-    const Result<DecodedPicture> picture = decodePicture(file.value(), table);
-    if (!picture)
-        return Error{picture.error()};
-    if (picture->width() != frame.rowLength || picture->height() != frame.height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(picture->width()).arg(picture->height()).arg(frame.rowLength).arg(frame.height)};
-    if (picture->kind == PictureKind::GamePalette)
-        return picture->indices;
-    const ColourMatch matched = matchColours(picture->look, table, call.dither ? Dithering::FloydSteinberg : Dithering::None);
-    console.print(QStringLiteral("%1 pixels matched exactly, %2 approximated\n").arg(matched.exact).arg(matched.approximated).toUtf8());
-    return matched.image;
+    return call.menu ? PaletteKind::Menu : PaletteKind::Default;
 }
 
+// A picture is judged by the game --game names, else by the stored one.
 int importFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
 {
     const FrameIndex index = indexFrames(bytes);
     const Result<int> number = findFrame(index, call.operands[2]);
     if (!number)
         return console.fail(number.error());
-    if (!call.match) {
-        const Status imported = importPictureIntoFrame(call.operands[1], number.value(), call.operands[3]);
-        return imported ? kExitOk : console.fail(imported.error());
-    }
-    const Result<IndexedImage> pixels = matchedPicture(console, index.frames[number.value()], call);
-    if (!pixels)
-        return console.fail(pixels.error());
-    const Status imported = rewriteFramePixels(call.operands[1], number.value(), pixels.value());
-    return imported ? kExitOk : console.fail(imported.error());
+    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, paletteKindFor(call));
+    if (!game)
+        return console.fail(game.error());
+    const FrameLocation& frame = index.frames[number.value()];
+    const Result<QString> imported =
+        importPicture(call.operands[1], number.value(), QSize(frame.rowLength, frame.height), call.operands[3],
+                      importPalette(game.value(), paletteKindFor(call)), importChoice(call.match, call.dither, call.keepIndices));
+    if (!imported)
+        return console.fail(imported.error());
+    console.print(imported->toUtf8());
+    return kExitOk;
+}
+
+// A set usually comes back from export-all, whose colours are those of the
+// game the PIX file lies in; so that game comes before the stored one.
+int importSet(const Console& console, const Invocation& call)
+{
+    const QString pixPath = call.operands[1];
+    const Result<QString> game = importGameDir(call.gameDir, {gameDirAbove(QFileInfo(pixPath).absolutePath()), storedGameDir()},
+                                               paletteKindFor(call));
+    if (!game)
+        return console.fail(game.error());
+    const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices),
+                                   importPalette(game.value(), paletteKindFor(call))};
+    return runImportSet(call.operands.mid(1), options, console.out(), console.err());
 }
 
 int restore(const Console& console, const Invocation& call)
@@ -321,7 +330,7 @@ const Command kCommands[] = {
     {"export-all", 3, false, false,
      [](const Console& c, const QByteArray&, const Invocation& i) { return runExportAll(i.operands.mid(1), i.png, c.out(), c.err()); }},
     {"import-set", 3, false, false,
-     [](const Console& c, const QByteArray&, const Invocation& i) { return runImportSet(i.operands.mid(1), i.dryRun, c.out(), c.err()); }},
+     [](const Console& c, const QByteArray&, const Invocation& i) { return importSet(c, i); }},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/CliBatch.h"
 
 #include "app/Cli.h"
+#include "app/CliImport.h"
 #include "images/BatchExport.h"
 #include "images/BatchImport.h"
 #include "core/exchange/FrameSetRewrite.h"
@@ -93,6 +94,14 @@ QByteArray tableRow(const FramePlan& frame)
         check = "ok " + size(frame.width, frame.height);
         changed = QByteArray::number(frame.changedPixels);
         break;
+    case FrameCheck::Matched:
+        check = "matched " + size(frame.width, frame.height) + ": " + QByteArray::number(frame.exact) + " exact, " +
+                QByteArray::number(frame.approximated) + " approximated";
+        changed = QByteArray::number(frame.changedPixels);
+        break;
+    case FrameCheck::ColoursDiffer:
+        check = frame.fit == ColourFit::OwnPalette ? "colours differ" : "no palette";
+        break;
     case FrameCheck::Missing:
         check = "missing: left unchanged";
         break;
@@ -115,19 +124,35 @@ QByteArray planTable(const SetImportPlan& plan)
     return table;
 }
 
+// The first refusing frame, why, and the options that would let it through.
+QString refusalFor(const FramePlan& plan)
+{
+    const QString frame = QStringLiteral("frame %1 \"%2\"").arg(plan.index).arg(QString::fromLatin1(plan.name));
+    if (plan.check == FrameCheck::SizeDiffers)
+        return QStringLiteral("%1: %2 is %3 x %4 pixels but the frame is %5 x %6; nothing was imported")
+            .arg(frame, plan.picture).arg(plan.pictureWidth).arg(plan.pictureHeight).arg(plan.width).arg(plan.height);
+    const QString hint = optionsHint(plan.refusal, plan.fit);
+    return QStringLiteral("%1: %2 cannot be imported: %3%4 Nothing was imported")
+        .arg(frame, plan.picture, plan.problem, hint.isEmpty() ? QString() : QLatin1Char(' ') + hint);
+}
+
 QString importSummary(const SetImportPlan& plan, bool dryRun)
 {
     qint64 changed = 0;
-    for (const FramePlan& frame : plan.frames)
+    int matched = 0;
+    for (const FramePlan& frame : plan.frames) {
         changed += frame.changedPixels;
+        matched += frame.check == FrameCheck::Matched;
+    }
     const qsizetype left = plan.frames.size() - plan.pictures.size();
     const QString how = plan.byManifest ? QString::fromLatin1(kManifestFileName) : QStringLiteral("the default export names");
-    return QStringLiteral("%1 frames %2 (%3 pixels changed), %4 left unchanged; pictures found by %5")
-        .arg(plan.pictures.size())
-        .arg(dryRun ? QStringLiteral("would be imported") : QStringLiteral("imported"))
-        .arg(changed)
-        .arg(left)
-        .arg(how);
+    const QString summary = QStringLiteral("%1 frames %2 (%3 pixels changed), %4 left unchanged; pictures found by %5")
+                                .arg(plan.pictures.size())
+                                .arg(dryRun ? QStringLiteral("would be imported") : QStringLiteral("imported"))
+                                .arg(changed)
+                                .arg(left)
+                                .arg(how);
+    return matched == 0 ? summary : summary + QStringLiteral("; %1 of them matched by colour").arg(matched);
 }
 
 } // namespace
@@ -160,7 +185,7 @@ int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FIL
     return kExitOk;
 }
 
-int runImportSet(const QStringList& operands, bool dryRun, std::FILE* out, std::FILE* err)
+int runImportSet(const QStringList& operands, const SetImportOptions& options, std::FILE* out, std::FILE* err)
 {
     if (operands.size() != 2)
         return usage(err, QStringLiteral("import-set takes 2 operands: FILE DIR"));
@@ -171,7 +196,7 @@ int runImportSet(const QStringList& operands, bool dryRun, std::FILE* out, std::
         return fail(err, names.error());
 
     ProgressLine progress(err);
-    const Result<SetImportPlan> plan = planSetImport(pixPath, operands[1], [&](int done, int total) {
+    const Result<SetImportPlan> plan = planSetImport(pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
         if (done < total)
             progress.show(QStringLiteral("import-set: picture %1 of %2").arg(done + 1).arg(total));
     });
@@ -179,11 +204,11 @@ int runImportSet(const QStringList& operands, bool dryRun, std::FILE* out, std::
     if (!plan)
         return fail(err, plan.error());
     print(out, planTable(plan.value()));
-    if (!plan->refusal.isEmpty())
-        return fail(err, plan->refusal);
+    if (plan->refusedBy >= 0)
+        return fail(err, refusalFor(plan->frames[plan->refusedBy]));
     if (plan->pictures.isEmpty())
         return fail(err, QStringLiteral("no picture for any frame of %1 in %2; nothing was imported").arg(pixPath, operands[1]));
-    if (dryRun) {
+    if (options.dryRun) {
         print(out, (importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
         return kExitOk;
     }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/exchange/ImportPlan.h"
+#include "core/pix/Palette.h"
+
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace quill {
 
@@ -14,7 +18,13 @@ namespace quill {
 // export-all DIR OUTDIR [--png]
 int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FILE* err);
 
-// import-set FILE DIR [--dry-run]
-int runImportSet(const QStringList& operands, bool dryRun, std::FILE* out, std::FILE* err);
+struct SetImportOptions {
+    bool dryRun = false;
+    ImportChoice choice;         // what --match, --dither and --keep-indices asked for
+    std::optional<Palette> game; // the palette the pictures are judged by, at gamma 0; none: no game known
+};
+
+// import-set FILE DIR [--dry-run] [--match] [--dither] [--keep-indices]
+int runImportSet(const QStringList& operands, const SetImportOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace quill

@@ -18,11 +18,13 @@ set(QUILLMARK_CORE_SOURCES
 )
 set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/BmpImport.cpp core/exchange/BmpImport.h
+  core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
   core/exchange/FileLock.cpp core/exchange/FileLock.h
   core/exchange/FileOps.cpp core/exchange/FileOps.h
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
+  core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
   core/exchange/PictureColours.cpp core/exchange/PictureColours.h
   core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h

@@ -4,6 +4,7 @@
 #include "core/exchange/Manifest.h"
 #include "images/PictureImport.h"
 #include "core/pix/FileIo.h"
+#include "core/pix/PixDocument.h"
 #include "core/pix/PixLayout.h"
 
 #include <QDir>
@@ -69,20 +70,25 @@ qint64 changedPixels(const IndexedImage& before, const IndexedImage& after)
     return changed;
 }
 
-QString refusalFor(const FramePlan& plan)
+FrameCheck checkFor(const ImportPlan& verdict)
 {
-    const QString frame = QStringLiteral("frame %1 \"%2\"").arg(plan.index).arg(QString::fromLatin1(plan.name));
-    if (plan.check == FrameCheck::SizeDiffers)
-        return QStringLiteral("%1: %2 is %3 x %4 pixels but the frame is %5 x %6; nothing was imported")
-            .arg(frame, plan.picture).arg(plan.pictureWidth).arg(plan.pictureHeight).arg(plan.width).arg(plan.height);
-    return QStringLiteral("%1: %2 cannot be imported: %3 Nothing was imported").arg(frame, plan.picture, plan.problem);
+    switch (verdict.refusal) {
+    case Refusal::None: return verdict.action == ImportAction::NeedsMatching ? FrameCheck::Matched : FrameCheck::Ok;
+    case Refusal::SizeDiffers: return FrameCheck::SizeDiffers;
+    case Refusal::ColoursDiffer:
+    case Refusal::NoIndices:
+    case Refusal::NoGamePalette: return FrameCheck::ColoursDiffer;
+    case Refusal::Damaged: break;
+    }
+    return FrameCheck::Unusable;
 }
 
-// Reads one frame's picture and checks it against the frame.
+// Reads one frame's picture and plans it against the frame.
 // `found` is the picture's name as the folder spells it, empty when it is not there.
-FramePlan planFrame(int k, const FrameLocation& frame, const QByteArray& pix, const QDir& dir, const QString& expected,
-                    const QString& found, IndexedImage& pixels)
+FramePlan planFrame(int k, const PixDocument& pix, const QDir& dir, const QString& expected, const QString& found,
+                    const SetImportRule& rule, IndexedImage& pixels)
 {
+    const FrameLocation& frame = pix.location(k);
     FramePlan plan;
     plan.index = k;
     plan.name = frame.name;
@@ -92,62 +98,69 @@ FramePlan planFrame(int k, const FrameLocation& frame, const QByteArray& pix, co
     if (found.isEmpty())
         return plan;
     Result<QByteArray> file = readWholeFile(dir.filePath(found));
-    Result<IndexedImage> image = file ? decodeIndexedPicture(file.value()) : Result<IndexedImage>(Error{file.error()});
-    if (!image) {
-        plan.check = FrameCheck::Unusable;
-        plan.problem = image.error();
+    const QSize size(frame.rowLength, frame.height);
+    ImportPlan verdict = file ? planPictureImport(file.value(), size, rule.game, rule.choice) : refusedPicture(file.error());
+    plan.check = checkFor(verdict);
+    plan.fit = verdict.fit;
+    plan.refusal = verdict.refusal;
+    plan.problem = verdict.reason;
+    plan.pictureWidth = verdict.pictureSize.width();
+    plan.pictureHeight = verdict.pictureSize.height();
+    if (verdict.action == ImportAction::Refuse)
         return plan;
-    }
-    plan.pictureWidth = image->width;
-    plan.pictureHeight = image->height;
-    if (image->width != frame.rowLength || image->height != frame.height) {
-        plan.check = FrameCheck::SizeDiffers;
-        return plan;
-    }
-    plan.check = FrameCheck::Ok;
-    plan.changedPixels = changedPixels(readFramePixels(pix, frame), image.value());
-    pixels = std::move(image).value();
+    plan.exact = verdict.match.exact;
+    plan.approximated = verdict.match.approximated;
+    const Result<IndexedImage> before = pix.frame(k);
+    pixels = verdict.pixels();
+    plan.changedPixels = before ? changedPixels(before.value(), pixels) : pixels.pixels.size();
     return plan;
+}
+
+// Each frame's picture file, by the manifest when the folder has one.
+Result<QStringList> picturesFor(const FrameIndex& index, const QDir& folder, const FolderFiles& files, bool& byManifest)
+{
+    const QString manifestName = files.find(QString::fromLatin1(kManifestFileName));
+    byManifest = !manifestName.isEmpty();
+    if (!byManifest)
+        return picturesByDefaultNames(index, files);
+    Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName));
+    Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
+    if (!manifest)
+        return Error{manifest.error()};
+    return picturesByManifest(index, std::move(manifest).value());
 }
 
 } // namespace
 
-Result<SetImportPlan> planSetImport(const QString& pixPath, const QString& dir, const PlanProgress& progress)
+Result<SetImportPlan> planSetImport(const QString& pixPath, const QString& dir, const SetImportRule& rule, const PlanProgress& progress)
 {
     if (!QFileInfo(dir).isDir())
         return Error{QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(dir))};
-    Result<QByteArray> pix = readWholeFile(pixPath);
+    const Result<PixDocumentPtr> pix = PixDocument::open(pixPath);
     if (!pix)
         return Error{pix.error()};
-    const FrameIndex index = indexFrames(pix.value());
-    if (!index.ok())
-        return Error{QStringLiteral("Only a whole file can take a frame set: %1").arg(index.error)};
+    const PixDocument& document = *pix.value();
+    if (!document.complete())
+        return Error{QStringLiteral("Only a whole file can take a frame set: %1").arg(document.index().error)};
 
     const QDir folder(dir);
     const FolderFiles files(folder);
     SetImportPlan plan;
-    QStringList pictures;
-    if (const QString manifestName = files.find(QString::fromLatin1(kManifestFileName)); !manifestName.isEmpty()) {
-        Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName));
-        Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
-        if (!manifest)
-            return Error{manifest.error()};
-        plan.byManifest = true;
-        pictures = picturesByManifest(index, std::move(manifest).value());
-    } else {
-        pictures = picturesByDefaultNames(index, files);
-    }
+    const Result<QStringList> pictures = picturesFor(document.index(), folder, files, plan.byManifest);
+    if (!pictures)
+        return Error{pictures.error()};
 
-    const int total = int(index.frames.size());
+    const int total = document.frameCount();
     for (int k = 0; k < total; ++k) {
         if (progress)
             progress(k, total);
         IndexedImage pixels;
-        FramePlan frame = planFrame(k, index.frames[k], pix.value(), folder, pictures[k], files.find(pictures[k]), pixels);
-        if (frame.check == FrameCheck::Ok)
+        const QString& expected = pictures.value()[k];
+        FramePlan frame = planFrame(k, document, folder, expected, files.find(expected), rule, pixels);
+        if (frame.check == FrameCheck::Ok || frame.check == FrameCheck::Matched)
             plan.pictures.append({k, std::move(pixels)});
-        else if (frame.check != FrameCheck::Missing && plan.refusal.isEmpty())
-            plan.refusal = refusalFor(frame);
+        else if (frame.check != FrameCheck::Missing && plan.refusedBy < 0)
+            plan.refusedBy = k;
         plan.frames.append(std::move(frame));
     }
     if (progress)

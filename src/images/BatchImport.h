@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/exchange/ImportPlan.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 #include "core/pix/Result.h"
 
 #include <QByteArray>
@@ -8,15 +10,18 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace quill {
 
 enum class FrameCheck {
-    Ok,          // a picture of the frame's size: its pixels replace the frame's
-    Missing,     // no picture: the frame stays as it is
-    SizeDiffers, // refuses the whole import
-    Unusable,    // not readable, or without a palette: refuses the whole import
+    Ok,            // a picture of the frame's size whose index values replace the frame's
+    Matched,       // a picture of the frame's size whose colours were matched to the palette
+    Missing,       // no picture: the frame stays as it is
+    SizeDiffers,   // refuses the whole import
+    ColoursDiffer, // colours not the palette's and no word on what to do (or nothing to keep): refuses the whole import
+    Unusable,      // not readable: refuses the whole import
 };
 
 struct FramePlan {
@@ -28,8 +33,12 @@ struct FramePlan {
     FrameCheck check = FrameCheck::Missing;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    qint64 changedPixels = 0; // Ok frames: pixels whose index the import changes
-    QString problem;          // Unusable frames: why
+    qint64 changedPixels = 0; // Ok and Matched frames: pixels whose index the import changes
+    qint64 exact = 0;         // Matched frames: the match's counts
+    qint64 approximated = 0;
+    ColourFit fit = ColourFit::ColoursOnly; // frames with a readable picture of their size
+    Refusal refusal = Refusal::None;         // frames whose picture refuses the import
+    QString problem;                         // and why, in the planner's words
 };
 
 // What importing a folder of pictures into a PIX file would do, worked out
@@ -37,8 +46,15 @@ struct FramePlan {
 struct SetImportPlan {
     bool byManifest = false; // else by the set export's default names
     QList<FramePlan> frames; // every frame of the file, in order
-    QList<std::pair<int, IndexedImage>> pictures; // the Ok frames' new pixels
-    QString refusal; // the first frame whose picture refuses the import; empty when it may go ahead
+    QList<std::pair<int, IndexedImage>> pictures; // the Ok and Matched frames' new pixels
+    int refusedBy = -1; // the first frame whose picture refuses the import; -1 when it may go ahead
+};
+
+// How every picture of a set is judged: the game's palette at gamma 0 (none
+// when no game is known) and the user's word, as for a single import.
+struct SetImportRule {
+    std::optional<Palette> game;
+    ImportChoice choice;
 };
 
 using PlanProgress = std::function<void(int done, int total)>;
@@ -46,8 +62,9 @@ using PlanProgress = std::function<void(int done, int total)>;
 // Finds each frame's picture in `dir`: by the manifest when there is one (the
 // n-th frame of a name takes the n-th entry of that name), else by the names
 // the set export gives, BMP before PNG; file names are matched without regard
-// to case. Pictures give their indices unchanged (8-bit BMP, indexed PNG); a
-// picture without a palette, like one of the wrong size, refuses the import.
-Result<SetImportPlan> planSetImport(const QString& pixPath, const QString& dir, const PlanProgress& progress = {});
+// to case. Each picture is planned by planImport with `rule`; any refusal
+// (size, colours, an unreadable file) refuses the whole import.
+Result<SetImportPlan> planSetImport(const QString& pixPath, const QString& dir, const SetImportRule& rule,
+                                    const PlanProgress& progress = {});
 
 } // namespace quill

@@ -2,10 +2,8 @@
 
 #include "core/exchange/BmpImport.h"
 #include "core/exchange/PictureColours.h"
-#include "core/exchange/PixRewrite.h"
-#include "images/PngExchange.h"
-#include "core/exchange/RewriteSteps.h"
 #include "core/pix/PixLayout.h"
+#include "images/PngExchange.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -17,13 +15,8 @@ namespace quill {
 
 namespace {
 
-// A picture as the file gives it, before anyone asks how it fits the palette.
-struct RawPicture {
-    bool indexed = false;
-    IndexedImage indices; // indexed only
-    QByteArray ownTable;  // indexed only: 4-byte entries blue, green, red, 0
-    RgbImage rgb;         // not indexed only
-};
+constexpr qsizetype kPngColourTypeAt = 25; // in IHDR, which the chunk check puts first
+constexpr char kPngPalette = 3;
 
 bool isPng(QByteArrayView file)
 {
@@ -46,31 +39,34 @@ Status checkPictureSize(QSize size)
     return {};
 }
 
-RawPicture fromIndexedImage(const QImage& image)
+// Qt's 1-bit pictures are converted on the way: the conversion keeps each
+// pixel's index, unlike the BMP reader's own handling of 1-bit files, which
+// is why BMP files never come this way.
+DecodedPicture fromIndexedImage(const QImage& picture)
 {
-    RawPicture raw;
-    raw.indexed = true;
-    raw.indices = {image.width(), image.height(), QByteArray(qsizetype(image.width()) * image.height(), '\0')};
+    const QImage image = picture.format() == QImage::Format_Indexed8 ? picture : picture.convertToFormat(QImage::Format_Indexed8);
+    DecodedPicture decoded;
+    decoded.indices = {image.width(), image.height(), QByteArray(qsizetype(image.width()) * image.height(), '\0')};
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(raw.indices.rowData(y), image.constScanLine(y), size_t(image.width()));
+        std::memcpy(decoded.indices.rowData(y), image.constScanLine(y), size_t(image.width()));
     const QList<QRgb> colours = image.colorTable();
-    raw.ownTable = QByteArray(4 * colours.size(), '\0');
+    decoded.ownTable = QByteArray(4 * colours.size(), '\0');
     for (qsizetype k = 0; k < colours.size(); ++k) {
-        raw.ownTable[4 * k] = static_cast<char>(qBlue(colours[k]));
-        raw.ownTable[4 * k + 1] = static_cast<char>(qGreen(colours[k]));
-        raw.ownTable[4 * k + 2] = static_cast<char>(qRed(colours[k]));
+        decoded.ownTable[4 * k] = static_cast<char>(qBlue(colours[k]));
+        decoded.ownTable[4 * k + 1] = static_cast<char>(qGreen(colours[k]));
+        decoded.ownTable[4 * k + 2] = static_cast<char>(qRed(colours[k]));
     }
-    return raw;
+    return decoded;
 }
 
-RawPicture fromColourImage(const QImage& image)
+DecodedPicture fromColourImage(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    RawPicture raw;
-    raw.rgb = {rgb.width(), rgb.height(), QByteArray(qsizetype(rgb.width()) * rgb.height() * 3, '\0')};
+    DecodedPicture decoded;
+    decoded.colours = {rgb.width(), rgb.height(), QByteArray(qsizetype(rgb.width()) * rgb.height() * 3, '\0')};
     for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(raw.rgb.rgb.data() + qsizetype(y) * rgb.width() * 3, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    return raw;
+        std::memcpy(decoded.colours.rgb.data() + qsizetype(y) * rgb.width() * 3, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return decoded;
 }
 
 // Qt's image readers tell the details of a damaged file as warnings on the
@@ -115,7 +111,7 @@ Error unreadable(const QImageReader& reader, const WarningCapture& warnings)
     return Error{QStringLiteral("Cannot read the picture: %1").arg(details)};
 }
 
-Result<RawPicture> readThroughQt(QByteArrayView file, const char* format)
+Result<QImage> readThroughQt(QByteArrayView file, const char* format)
 {
     const WarningCapture warnings;
     QByteArray bytes = file.toByteArray();
@@ -130,76 +126,64 @@ Result<RawPicture> readThroughQt(QByteArrayView file, const char* format)
     QImage image = reader.read();
     if (image.isNull())
         return unreadable(reader, warnings);
-    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
-        image = image.convertToFormat(QImage::Format_Indexed8);
-    return image.format() == QImage::Format_Indexed8 ? fromIndexedImage(image) : fromColourImage(image);
+    return image;
 }
 
-Result<RawPicture> readPicture(QByteArrayView file)
+bool isIndexedFormat(QImage::Format format)
 {
-    if (isPng(file)) {
-        if (Status whole = checkPngChunks(file); !whole)
-            return Error{whole.error()};
-        return readThroughQt(file, "png");
-    }
-    if (!isBmp(file))
-        return Error{QStringLiteral("This is neither a BMP nor a PNG picture.")};
-    // 8-bit files go through the BMP import's own reader, which also takes
-    // this program's old exports with unpadded rows.
-    if (bmpBitsPerPixel(file).value_or(8) != 8) {
+    return format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+// Only a PNG with a palette has indices: Qt reads grey ones of 1 to 4 bits as
+// indices into a grey ramp, which would take grey levels for the game's colours.
+Result<DecodedPicture> readPng(QByteArrayView file)
+{
+    if (Status whole = checkPngChunks(file); !whole)
+        return Error{whole.error()};
+    Result<QImage> image = readThroughQt(file, "png");
+    if (!image)
+        return Error{image.error()};
+    const bool palette = file[kPngColourTypeAt] == kPngPalette;
+    return palette && isIndexedFormat(image->format()) ? fromIndexedImage(image.value()) : fromColourImage(image.value());
+}
+
+Result<DecodedPicture> readBmp(QByteArrayView file)
+{
+    const int bits = bmpBitsPerPixel(file).value_or(8);
+    if (bits > 8) {
         if (bmpPixelsCutShort(file))
             return Error{QStringLiteral("The BMP file is cut short: it ends before its last row of pixels.")};
-        return readThroughQt(file, "bmp");
+        Result<QImage> image = readThroughQt(file, "bmp");
+        if (!image)
+            return Error{image.error()};
+        return fromColourImage(image.value());
     }
     Result<IndexedImage> indices = decodeIndexedBmp(file);
     if (!indices)
         return Error{indices.error()};
-    RawPicture raw;
-    raw.indexed = true;
-    raw.indices = std::move(indices).value();
-    raw.ownTable = bmpColourTable(file);
-    return raw;
+    DecodedPicture decoded;
+    decoded.indices = std::move(indices).value();
+    decoded.ownTable = bmpColourTable(file);
+    return decoded;
 }
 
 } // namespace
 
-Result<DecodedPicture> decodePicture(QByteArrayView file, QByteArrayView gameTable)
+Result<DecodedPicture> decodePicture(QByteArrayView file)
 {
-    Result<RawPicture> raw = readPicture(file);
-    if (!raw)
-        return Error{raw.error()};
-    DecodedPicture picture;
-    if (!raw->indexed) {
-        picture.look = std::move(raw->rgb);
-        return picture;
-    }
-    picture.kind = coloursAgree(raw->indices, raw->ownTable, gameTable) ? PictureKind::GamePalette : PictureKind::OwnPalette;
-    picture.look = colouredBy(raw->indices, raw->ownTable);
-    picture.indices = std::move(raw->indices);
-    return picture;
+    if (isPng(file))
+        return readPng(file);
+    if (isBmp(file))
+        return readBmp(file);
+    return Error{QStringLiteral("This is neither a BMP nor a PNG picture.")};
 }
 
-Result<IndexedImage> decodeIndexedPicture(QByteArrayView file)
+ImportPlan planPictureImport(QByteArrayView file, QSize frame, const std::optional<Palette>& game, ImportChoice choice)
 {
-    Result<RawPicture> raw = readPicture(file);
-    if (!raw)
-        return Error{raw.error()};
-    if (!raw->indexed)
-        return Error{QStringLiteral("The picture has no palette (it is true-colour or grey-scale): its colours must be matched "
-                                    "to the game's palette first.")};
-    return std::move(raw->indices);
-}
-
-Status importPictureIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, FileOps& ops)
-{
-    const auto decode = [](QByteArrayView file, int width, int height) -> Result<IndexedImage> {
-        Result<IndexedImage> image = decodeIndexedPicture(file);
-        if (image && (image->width != width || image->height != height))
-            return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                             .arg(image->width).arg(image->height).arg(width).arg(height)};
-        return image;
-    };
-    return importIntoFrame(pixPath, frameNumber, picturePath, decode, ops);
+    const Result<DecodedPicture> picture = decodePicture(file);
+    if (!picture)
+        return refusedPicture(picture.error());
+    return planImport(picture.value(), frame, game, choice);
 }
 
 } // namespace quill

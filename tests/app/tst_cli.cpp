@@ -1,54 +1,18 @@
-#include "images/ImageConvert.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
+#include "CliProcess.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
 using quill::test::patternFrame;
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// A copy of the program in a folder of its own, so a configuration stored
-// beside the built program (naming a game whose palettes would colour the
-// exports) cannot change what the tests see.
-QString hermeticCli()
-{
-    static QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("quillmark-cli"));
-    if (!QFile::exists(copy)) {
-        QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), copy);
-        QFile::setPermissions(copy, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH)));
-    }
-    return copy;
-}
-
-Run runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(hermeticCli(), args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
+using quill::test::Run;
+using quill::test::runCli;
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -64,9 +28,6 @@ private slots:
     void failuresAndUsage_data();
     void failuresAndUsage();
     void importAndRestore();
-    void importMatchesForeignColours();
-    void importRefusals_data();
-    void importRefusals();
     void versionAndHelp();
     void sampleGameHasWhatUsersNeed();
 
@@ -209,69 +170,6 @@ void TestCli::importAndRestore()
     QCOMPARE(again.err.count('\n'), 1);
 }
 
-// A picture saved by another program in true colour: refused as it is, taken
-// back exactly with --match when its colours are all in the palette.
-void TestCli::importMatchesForeignColours()
-{
-    QTemporaryDir work;
-    QVERIFY(runCli({QStringLiteral("make-sample"), work.filePath(QStringLiteral("game"))}).exitCode == 0);
-    const QString game = work.filePath(QStringLiteral("game"));
-    const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
-    test::writeFileOrFail(pix, encodePix(m_frames));
-    const QByteArray table = buildColourTable(test::readFileOrFail(game + QStringLiteral("/data/reg/palettes/drrender.pal")), 0,
-                                              PaletteKind::Default);
-    QImage picture(13, 7, QImage::Format_RGB888);
-    const IndexedImage wanted = test::patternImage(13, 7, 4);
-    const QList<QRgb> colours = toColourList(table);
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 13; ++x)
-            picture.setPixel(x, y, colours[wanted.at(x, y)]);
-    const QString bmp = work.filePath(QStringLiteral("true.bmp"));
-    QVERIFY(picture.save(bmp, "BMP"));
-
-    const QStringList import{QStringLiteral("import"), pix, QStringLiteral("#1"), bmp, QStringLiteral("--game"), game};
-    QCOMPARE(runCli(import).exitCode, 1);
-    QCOMPARE(test::readFileOrFail(pix), encodePix(m_frames));
-    const Run matched = runCli(import + QStringList{QStringLiteral("--match")});
-    QCOMPARE(matched.exitCode, 0);
-    QCOMPARE(matched.out, QByteArray("91 pixels matched exactly, 0 approximated\n"));
-    // Colours the palette holds twice come back as the lower index, which is
-    // what the frame shows anyway; compare through the palette.
-    const Run listed = runCli({QStringLiteral("export"), pix, QStringLiteral("#1"), work.filePath(QStringLiteral("back.bmp")),
-                               QStringLiteral("--game"), game});
-    QCOMPARE(listed.exitCode, 0);
-    QImage back;
-    QVERIFY(back.load(work.filePath(QStringLiteral("back.bmp"))));
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 13; ++x)
-            QCOMPARE(back.pixel(x, y), colours[wanted.at(x, y)]);
-}
-
-void TestCli::importRefusals_data()
-{
-    QTest::addColumn<QString>("frame");
-    QTest::addColumn<QByteArray>("bmp");
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
-    QTest::newRow("size differs from the frame") << "#1" << encodeBmp(test::patternImage(12, 7), table);
-    QTest::newRow("not a BMP") << "#1" << QByteArray("not a picture at all");
-    QTest::newRow("no such frame") << "NOPE.PIX" << encodeBmp(test::patternImage(13, 7), table);
-}
-
-void TestCli::importRefusals()
-{
-    QFETCH(QString, frame);
-    QFETCH(QByteArray, bmp);
-    QTemporaryDir work;
-    const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
-    test::writeFileOrFail(pix, encodePix(m_frames));
-    test::writeFileOrFail(work.filePath(QStringLiteral("in.bmp")), bmp);
-    const Run run = runCli({QStringLiteral("import"), pix, frame, work.filePath(QStringLiteral("in.bmp"))});
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.count('\n'), 1);
-    QCOMPARE(test::readFileOrFail(pix), encodePix(m_frames));
-    QCOMPARE(QDir(work.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), (QStringList{"in.bmp", "ROADS.PIX"}));
-}
-
 void TestCli::versionAndHelp()
 {
     const Run version = runCli({QStringLiteral("--version")});
@@ -279,7 +177,8 @@ void TestCli::versionAndHelp()
     QCOMPARE(version.out, QByteArray("quillmark-cli Public Beta #3\n"));
     const Run help = runCli({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    for (const char* command : {"list", "export", "export-set", "import", "restore", "make-sample", "set-game", "--game", "--menu", "--gamma"})
+    for (const char* command : {"list", "export", "export-set", "import", "restore", "make-sample", "set-game", "--game", "--menu", "--gamma",
+                                "--match", "--dither", "--keep-indices"})
         QVERIFY2(help.out.contains(command), command);
 }
 

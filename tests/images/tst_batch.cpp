@@ -4,6 +4,7 @@
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
+#include "support/PictureFiles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,16 +50,24 @@ QByteArray drain(std::FILE* file)
     return bytes;
 }
 
-using Command = int (*)(const QStringList&, bool, std::FILE*, std::FILE*);
-
-Run run(Command command, const QStringList& operands, bool flag = false)
+Run capture(const std::function<int(std::FILE*, std::FILE*)>& command)
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     if (!out || !err)
         return {};
-    const int exitCode = command(operands, flag, out, err);
+    const int exitCode = command(out, err);
     return {exitCode, drain(out), drain(err)};
+}
+
+Run exportAll(const QStringList& operands, bool png = false)
+{
+    return capture([&](std::FILE* out, std::FILE* err) { return runExportAll(operands, png, out, err); });
+}
+
+Run importSet(const QStringList& operands, const SetImportOptions& options = {})
+{
+    return capture([&](std::FILE* out, std::FILE* err) { return runImportSet(operands, options, out, err); });
 }
 
 // Every file below `root`, hidden ones too, as sorted relative paths.
@@ -107,6 +117,13 @@ Tree makeTree(const QTemporaryDir& root, bool withGame)
     return tree;
 }
 
+// The palette of the game the tree's PIX files lie in, at gamma 0: what
+// import-set judges the tree's pictures by.
+Palette treePalette()
+{
+    return Palette::fromPaletteFile(paletteFile(), PaletteKind::Default);
+}
+
 QJsonArray manifestFrames(const QString& path)
 {
     return QJsonDocument::fromJson(readFileOrFail(path)).object().value(QStringLiteral("frames")).toArray();
@@ -137,7 +154,7 @@ Exported exportOne(const QTemporaryDir& root, bool png)
 {
     const Tree tree = makeTree(root, true);
     const QString out = root.filePath(QStringLiteral("out"));
-    if (run(runExportAll, {tree.dir, out}, png).exitCode != 0)
+    if (exportAll({tree.dir, out}, png).exitCode != 0)
         qWarning("export-all failed");
     const QString pix = tree.dir + QStringLiteral("/A.PIX");
     return {pix, out + QStringLiteral("/A.PIX"), readFileOrFail(pix), tree.files.value(QStringLiteral("A.PIX"))};
@@ -151,7 +168,46 @@ qint64 differingBytes(const QByteArray& a, const QByteArray& b)
     return count;
 }
 
+enum class SetPicture { Compacted, TrueColour };
+enum class FrameAfter { Unchanged, Wanted, CompactedValues };
+
+// A picture as an editor saves it with its palette cut to the colours used,
+// numbered in the order they first appear.
+struct CompactedPicture {
+    IndexedImage image;
+    QByteArray table;
+};
+
+CompactedPicture compact(const IndexedImage& image, const Palette& palette)
+{
+    QList<int> used;
+    for (char pixel : image.pixels)
+        if (!used.contains(static_cast<unsigned char>(pixel)))
+            used.append(static_cast<unsigned char>(pixel));
+    CompactedPicture compacted{image, {}};
+    for (char& pixel : compacted.image.pixels)
+        pixel = static_cast<char>(used.indexOf(static_cast<unsigned char>(pixel)));
+    for (int k : used)
+        compacted.table += palette.colourTable().mid(4 * k, 4);
+    return compacted;
+}
+
+RgbImage coloursOf(const IndexedImage& image, const Palette& palette)
+{
+    RgbImage colours{image.width, image.height, QByteArray(image.pixels.size() * 3, '\0')};
+    for (qsizetype p = 0; p < image.pixels.size(); ++p) {
+        const Rgb c = palette.colour(static_cast<unsigned char>(image.pixels[p]));
+        colours.rgb[3 * p] = static_cast<char>(c.red);
+        colours.rgb[3 * p + 1] = static_cast<char>(c.green);
+        colours.rgb[3 * p + 2] = static_cast<char>(c.blue);
+    }
+    return colours;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SetPicture)
+Q_DECLARE_METATYPE(FrameAfter)
 
 class TestBatch : public QObject {
     Q_OBJECT
@@ -167,6 +223,8 @@ private slots:
     void importSetDryRunThenImport();
     void importSetRefusesAllForOneBadPicture_data();
     void importSetRefusesAllForOneBadPicture();
+    void importSetJudgesColoursAsImportDoes_data();
+    void importSetJudgesColoursAsImportDoes();
     void progressOnlyOnATerminal();
 };
 
@@ -192,8 +250,8 @@ void TestBatch::exportAllWritesTheTreeWithManifests()
     const QString current = QDir::currentPath();
     if (relative)
         QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("CARMA/DATA"))));
-    const Run result = relative ? run(runExportAll, {QStringLiteral("PIXELMAP"), QStringLiteral("../../out/new")}, png)
-                                : run(runExportAll, {tree.dir, out}, png);
+    const Run result = relative ? exportAll({QStringLiteral("PIXELMAP"), QStringLiteral("../../out/new")}, png)
+                                : exportAll({tree.dir, out}, png);
     QDir::setCurrent(current);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QByteArray());
@@ -253,7 +311,7 @@ void TestBatch::exportAllGoesOnPastADamagedFile()
     damaged[25 + 27 + 8 + 12 + 17] = '\x80'; // the second frame's row length becomes 32768 or more
     writeFileOrFail(tree.dir + QStringLiteral("/B_DAMAGED.PIX"), damaged);
     const QString out = root.filePath(QStringLiteral("out"));
-    const Run result = run(runExportAll, {tree.dir, out});
+    const Run result = exportAll({tree.dir, out});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err.count('\n'), 1);
     QVERIFY2(result.err.startsWith("quillmark-cli: 1 of 4 PIX files") && result.err.contains("B_DAMAGED.PIX"), result.err.constData());
@@ -265,7 +323,7 @@ void TestBatch::exportAllGoesOnPastADamagedFile()
 
 void TestBatch::commandFailures_data()
 {
-    QTest::addColumn<bool>("exportAll");
+    QTest::addColumn<bool>("exporting"); // export-all, else import-set
     QTest::addColumn<QStringList>("operands"); // "@" stands for the temporary folder
     QTest::addColumn<int>("exitCode");
     QTest::newRow("export-all: one operand") << true << QStringList{"@"} << 2;
@@ -281,7 +339,7 @@ void TestBatch::commandFailures_data()
 
 void TestBatch::commandFailures()
 {
-    QFETCH(bool, exportAll);
+    QFETCH(bool, exporting);
     QFETCH(QStringList, operands);
     QFETCH(int, exitCode);
     QTemporaryDir root;
@@ -295,7 +353,7 @@ void TestBatch::commandFailures()
         operand.replace(QLatin1Char('@'), root.path());
     const QStringList before = filesBelow(root.path());
 
-    const Run result = run(exportAll ? runExportAll : runImportSet, operands);
+    const Run result = exporting ? exportAll(operands) : importSet(operands, {false, {}, treePalette()});
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY(result.err.startsWith("quillmark-cli: "));
     QCOMPARE(result.err.count('\n'), exitCode == 1 ? 1 : 2);
@@ -325,7 +383,7 @@ void TestBatch::importSetRoundTripIsByteIdentical()
     const QString odd = png ? QStringLiteral("Odd.png") : QStringLiteral("Odd.BMP");
     QVERIFY(QDir(exported.pictures).rename(odd, odd.toLower()));
 
-    const Run result = run(runImportSet, {exported.pix, exported.pictures});
+    const Run result = importSet({exported.pix, exported.pictures}, {false, {}, treePalette()});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QByteArray());
     QVERIFY(result.out.contains("3 frames imported (0 pixels changed), 0 left unchanged"));
@@ -348,7 +406,7 @@ void TestBatch::importSetDryRunThenImport()
     const QString folder = QFileInfo(exported.pix).path();
     const QStringList before = filesBelow(folder);
 
-    const Run dry = run(runImportSet, {exported.pix, exported.pictures}, true);
+    const Run dry = importSet({exported.pix, exported.pictures}, {true, {}, treePalette()});
     QCOMPARE(dry.exitCode, 0);
     QCOMPARE(dry.err, QByteArray());
     const QList<QByteArray> lines = dry.out.split('\n');
@@ -361,7 +419,7 @@ void TestBatch::importSetDryRunThenImport()
     QCOMPARE(filesBelow(folder), before);
     QCOMPARE(readFileOrFail(exported.pix), exported.original);
 
-    const Run real = run(runImportSet, {exported.pix, exported.pictures});
+    const Run real = importSet({exported.pix, exported.pictures}, {false, {}, treePalette()});
     QCOMPARE(real.exitCode, 0);
     QList<PixFrame> expected = exported.frames;
     expected[1].image = edited;
@@ -379,7 +437,7 @@ void TestBatch::importSetRefusesAllForOneBadPicture_data()
     QTest::addColumn<QByteArray>("row");
     QTest::newRow("size differs") << false << false << QByteArray("1\tOdd.Pix\tOdd.BMP\tsize 12x7, frame is 13x7\t-");
     QTest::newRow("size differs, dry run") << true << false << QByteArray("1\tOdd.Pix\tOdd.BMP\tsize 12x7, frame is 13x7\t-");
-    QTest::newRow("true-colour picture") << false << true << QByteArray("1\tOdd.Pix\tOdd.BMP\tunusable\t-");
+    QTest::newRow("true-colour picture") << false << true << QByteArray("1\tOdd.Pix\tOdd.BMP\tno palette\t-");
 }
 
 void TestBatch::importSetRefusesAllForOneBadPicture()
@@ -402,7 +460,7 @@ void TestBatch::importSetRefusesAllForOneBadPicture()
     const QString folder = QFileInfo(exported.pix).path();
     const QStringList before = filesBelow(folder);
 
-    const Run result = run(runImportSet, {exported.pix, exported.pictures}, dryRun);
+    const Run result = importSet({exported.pix, exported.pictures}, {dryRun, {}, treePalette()});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err.count('\n'), 1);
     QVERIFY2(result.err.startsWith("quillmark-cli: frame 1 \"Odd.Pix\": Odd.BMP") && result.err.toLower().contains("nothing was imported"),
@@ -412,11 +470,71 @@ void TestBatch::importSetRefusesAllForOneBadPicture()
     QCOMPARE(filesBelow(folder), before);
 }
 
+void TestBatch::importSetJudgesColoursAsImportDoes_data()
+{
+    QTest::addColumn<SetPicture>("picture");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("gameKnown");
+    QTest::addColumn<QByteArray>("check"); // the table's check for the frame
+    QTest::addColumn<FrameAfter>("after");
+    const auto unsaid = int(ColourChoice::Unsaid);
+    const auto match = int(ColourChoice::Match);
+    const auto keep = int(ColourChoice::KeepIndices);
+    QTest::newRow("compacted palette: refused unsaid") << SetPicture::Compacted << unsaid << true << QByteArray("colours differ")
+                                                       << FrameAfter::Unchanged;
+    QTest::newRow("compacted palette, --match: the frame's indices back")
+        << SetPicture::Compacted << match << true << QByteArray("matched 13x7: 91 exact, 0 approximated") << FrameAfter::Wanted;
+    QTest::newRow("compacted palette, --keep-indices: its values") << SetPicture::Compacted << keep << true << QByteArray("ok 13x7")
+                                                                   << FrameAfter::CompactedValues;
+    QTest::newRow("compacted palette, no game known: its values") << SetPicture::Compacted << unsaid << false << QByteArray("ok 13x7")
+                                                                  << FrameAfter::CompactedValues;
+    QTest::newRow("true colour, --match") << SetPicture::TrueColour << match << true
+                                          << QByteArray("matched 13x7: 91 exact, 0 approximated") << FrameAfter::Wanted;
+    QTest::newRow("true colour, --keep-indices: refused") << SetPicture::TrueColour << keep << true << QByteArray("no palette")
+                                                          << FrameAfter::Unchanged;
+}
+
+// The frame set follows the single import's rule, for the whole set before
+// anything is written: the picture of frame 1 was saved by another editor.
+void TestBatch::importSetJudgesColoursAsImportDoes()
+{
+    QFETCH(SetPicture, picture);
+    QFETCH(int, choice);
+    QFETCH(bool, gameKnown);
+    QFETCH(QByteArray, check);
+    QFETCH(FrameAfter, after);
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    const Palette game = treePalette();
+    // Entries 64 apart repeat in this palette: the frame keeps below 64, so a match can give its indices back.
+    IndexedImage low = patternImage(13, 7, 6);
+    for (char& pixel : low.pixels)
+        pixel = static_cast<char>(static_cast<unsigned char>(pixel) % 64);
+    const CompactedPicture compacted = compact(low, game);
+    writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), picture == SetPicture::Compacted
+                                                                        ? test::paletteBmp(compacted.image, 8, compacted.table)
+                                                                        : test::rgbBmp(coloursOf(low, game)));
+
+    const SetImportOptions options{false, {ColourChoice(choice)}, gameKnown ? std::optional<Palette>(game) : std::nullopt};
+    const Run result = importSet({exported.pix, exported.pictures}, options);
+    QVERIFY2(result.out.split('\n').value(2).startsWith("1\tOdd.Pix\tOdd.BMP\t" + check), result.out.constData());
+    QList<PixFrame> expected = exported.frames;
+    if (after == FrameAfter::Unchanged) {
+        QCOMPARE(result.exitCode, 1);
+        if (choice == int(ColourChoice::Unsaid))
+            QVERIFY2(result.err.contains("--match") && result.err.contains("--keep-indices"), result.err.constData());
+    } else {
+        QCOMPARE(result.exitCode, 0);
+        expected[1].image = after == FrameAfter::Wanted ? low : compacted.image;
+    }
+    QCOMPARE(readFileOrFail(exported.pix), encodePix(expected));
+}
+
 void TestBatch::progressOnlyOnATerminal()
 {
     QTemporaryDir root;
     const Tree tree = makeTree(root, false);
-    const Run quiet = run(runExportAll, {tree.dir, root.filePath(QStringLiteral("quiet"))});
+    const Run quiet = exportAll({tree.dir, root.filePath(QStringLiteral("quiet"))});
     QCOMPARE(quiet.exitCode, 0);
     QCOMPARE(quiet.err, QByteArray());
 

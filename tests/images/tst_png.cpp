@@ -123,7 +123,7 @@ QByteArray trueColourBmp(int width, int height, int bitsPerPixel)
 } // namespace
 
 Q_DECLARE_METATYPE(TableKind)
-Q_DECLARE_METATYPE(PictureKind)
+Q_DECLARE_METATYPE(ColourFit)
 
 class TestPng : public QObject {
     Q_OBJECT
@@ -139,7 +139,6 @@ private slots:
     void writeFrameImageChoosesByName();
     void unreadablePicturesAreRefused_data();
     void unreadablePicturesAreRefused();
-    void importTakesAnIndexedPngIntoAFrame();
     void setExportAsPng();
 };
 
@@ -191,25 +190,23 @@ void TestPng::roundTripKeepsIndicesAndPalette()
         for (int x = 0; x < width; ++x)
             QCOMPARE(back.pixelIndex(x, y), int(image.at(x, y)));
 
-    const Result<IndexedImage> imported = decodeIndexedPicture(png.value());
-    QVERIFY2(imported.ok(), qPrintable(imported.error()));
-    QCOMPARE(imported->pixels, image.pixels);
-    QCOMPARE(imported->width, width);
-    const Result<DecodedPicture> decoded = decodePicture(png.value(), colours);
-    QVERIFY(decoded.ok());
-    QCOMPARE(decoded->kind, PictureKind::GamePalette);
+    // And back through the import: the frame's own indices, taken without a question.
+    const ImportPlan plan = planPictureImport(png.value(), QSize(width, height), Palette::fromColourTable(colours), {});
+    QVERIFY2(plan.action == ImportAction::Keep, qPrintable(plan.reason));
+    QCOMPARE(plan.fit, ColourFit::Agree);
+    QCOMPARE(plan.pixels().pixels, image.pixels);
 }
 
 void TestPng::indexedPicturesSayWhetherTheirColoursAreTheGames_data()
 {
     QTest::addColumn<bool>("png");
     QTest::addColumn<int>("changedEntry"); // entry of the game's table that differs from the file's; -1 none
-    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<ColourFit>("fit");
     for (bool png : {false, true}) {
         const char* format = png ? "PNG" : "8-bit BMP";
-        QTest::addRow("%s with the game's table", format) << png << -1 << PictureKind::GamePalette;
-        QTest::addRow("%s, differing only where unused", format) << png << 0 << PictureKind::GamePalette;
-        QTest::addRow("%s, differing in a used colour", format) << png << 2 << PictureKind::OwnPalette;
+        QTest::addRow("%s with the game's table", format) << png << -1 << ColourFit::Agree;
+        QTest::addRow("%s, differing only where unused", format) << png << 0 << ColourFit::Agree;
+        QTest::addRow("%s, differing in a used colour", format) << png << 2 << ColourFit::OwnPalette;
     }
 }
 
@@ -217,7 +214,7 @@ void TestPng::indexedPicturesSayWhetherTheirColoursAreTheGames()
 {
     QFETCH(bool, png);
     QFETCH(int, changedEntry);
-    QFETCH(PictureKind, kind);
+    QFETCH(ColourFit, fit);
     const QByteArray own = colourTable(TableKind::Random);
     const IndexedImage image{3, 2, QByteArray("\x01\x02\x03\x03\x02\x01", 6)};
     const QByteArray file = png ? encodeIndexedPng(image, own).value() : encodeBmp(image, own);
@@ -225,15 +222,19 @@ void TestPng::indexedPicturesSayWhetherTheirColoursAreTheGames()
     if (changedEntry >= 0)
         game[4 * changedEntry] = static_cast<char>(game[4 * changedEntry] ^ 0x40);
 
-    const Result<DecodedPicture> decoded = decodePicture(file, game);
+    const Result<DecodedPicture> decoded = decodePicture(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
-    QCOMPARE(decoded->kind, kind);
     // Whatever the colours, the indices are the file's own ones.
+    QVERIFY(decoded->hasIndices());
     QCOMPARE(decoded->indices.pixels, image.pixels);
-    const QImage look(reinterpret_cast<const uchar*>(decoded->look.rgb.constData()), 3, 2, 9, QImage::Format_RGB888);
+    const RgbImage colours = decoded->look();
+    const QImage look(reinterpret_cast<const uchar*>(colours.rgb.constData()), 3, 2, 9, QImage::Format_RGB888);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             QCOMPARE(look.pixel(x, y), tableColour(own, image.at(x, y)));
+    const ImportPlan plan = planImport(decoded.value(), QSize(3, 2), Palette::fromColourTable(game), {});
+    QCOMPARE(plan.fit, fit);
+    QCOMPARE(plan.action, fit == ColourFit::Agree ? ImportAction::Keep : ImportAction::Refuse);
 }
 
 void TestPng::trueColourPicturesNeedMatching_data()
@@ -259,27 +260,24 @@ void TestPng::trueColourPicturesNeedMatching()
     QFETCH(QByteArray, file);
     QFETCH(bool, grey);
     QVERIFY(file.size() > 8);
-    const QByteArray game = colourTable(TableKind::Random);
-    const Result<DecodedPicture> decoded = decodePicture(file, game);
+    const Result<DecodedPicture> decoded = decodePicture(file);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
-    QCOMPARE(decoded->kind, PictureKind::TrueColour);
-    QVERIFY(decoded->indices.isNull());
-    QCOMPARE(decoded->width(), 5);
-    QCOMPARE(decoded->height(), 3);
+    QVERIFY(!decoded->hasIndices());
+    QCOMPARE(decoded->size(), QSize(5, 3));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             const QRgb c = sampleColour(x, y);
             const qsizetype at = (y * 5 + x) * 3;
             const QRgb expected = grey ? qRgb(qRed(c), qRed(c), qRed(c)) : c;
-            QCOMPARE(qRgb(static_cast<unsigned char>(decoded->look.rgb[at]), static_cast<unsigned char>(decoded->look.rgb[at + 1]),
-                          static_cast<unsigned char>(decoded->look.rgb[at + 2])),
+            const QByteArray& rgb = decoded->colours.rgb;
+            QCOMPARE(qRgb(static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]), static_cast<unsigned char>(rgb[at + 2])),
                      expected);
         }
     }
-    // The indices-only reader must not take such a picture silently.
-    const Result<IndexedImage> indices = decodeIndexedPicture(file);
-    QVERIFY(!indices.ok());
-    QVERIFY(indices.error().contains(QLatin1String("matched")));
+    // The import must not take such a picture without matching it.
+    const ImportPlan plan = planImport(decoded.value(), QSize(5, 3), Palette::fromColourTable(colourTable(TableKind::Random)), {});
+    QCOMPARE(plan.action, ImportAction::Refuse);
+    QVERIFY(plan.reason.contains(QLatin1String("matched")));
 }
 
 void TestPng::writeFrameImageChoosesByName_data()
@@ -333,37 +331,12 @@ void TestPng::unreadablePicturesAreRefused_data()
 void TestPng::unreadablePicturesAreRefused()
 {
     QFETCH(QByteArray, file);
-    const Result<DecodedPicture> decoded = decodePicture(file, colourTable(TableKind::Random));
+    const Result<DecodedPicture> decoded = decodePicture(file);
     QVERIFY(!decoded.ok());
     QVERIFY(!decoded.error().isEmpty());
-    QVERIFY(!decodeIndexedPicture(file).ok());
-}
-
-void TestPng::importTakesAnIndexedPngIntoAFrame()
-{
-    QTemporaryDir dir;
-    const QString pix = dir.filePath(QStringLiteral("TWO.PIX"));
-    const QList<PixFrame> frames{test::patternFrame("FIRST.PIX", 8, 4, 0), test::patternFrame("SECOND.PIX", 13, 7, 1)};
-    const QByteArray original = encodePix(frames);
-    writeFileOrFail(pix, original);
-
-    QImage trueColour(13, 7, QImage::Format_RGB32);
-    trueColour.fill(Qt::darkCyan);
-    const QString rgbPng = dir.filePath(QStringLiteral("rgb.png"));
-    writeFileOrFail(rgbPng, encodeWithQt(trueColour, "png"));
-    QVERIFY(!importPictureIntoFrame(pix, 1, rgbPng).ok());
-    QCOMPARE(readFileOrFail(pix), original);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("TWO.BAK"))));
-
-    const IndexedImage replacement = patternImage(13, 7, 9);
-    const QString png = dir.filePath(QStringLiteral("second.png"));
-    QVERIFY(writeFrameImage(png, replacement, colourTable(TableKind::Random)).ok());
-    const Status imported = importPictureIntoFrame(pix, 1, png);
-    QVERIFY2(imported.ok(), qPrintable(imported.error()));
-    QList<PixFrame> expected = frames;
-    expected[1].image = replacement;
-    QCOMPARE(readFileOrFail(pix), encodePix(expected));
-    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("TWO.BAK"))), original);
+    const ImportPlan plan = planPictureImport(file, QSize(40, 30), std::nullopt, {ColourChoice::KeepIndices});
+    QCOMPARE(plan.refusal, Refusal::Damaged);
+    QCOMPARE(plan.reason, decoded.error());
 }
 
 void TestPng::setExportAsPng()
@@ -378,10 +351,10 @@ void TestPng::setExportAsPng()
     QCOMPARE(report->written, names);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Odd.png", "ROAD (2).png", "ROAD.png"}));
     for (int k = 0; k < frames.size(); ++k) {
-        const Result<IndexedImage> back = decodeIndexedPicture(readFileOrFail(dir.filePath(names[k])));
+        const Result<DecodedPicture> back = decodePicture(readFileOrFail(dir.filePath(names[k])));
         QVERIFY(back.ok());
-        QCOMPARE(back->pixels, frames[k].image.pixels);
-        QCOMPARE(back->width, frames[k].image.width);
+        QCOMPARE(back->indices.pixels, frames[k].image.pixels);
+        QCOMPARE(back->indices.width, frames[k].image.width);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/exchange/BmpImport.h"
 
-#include "core/pix/BmpWriter.h"
+#include "core/exchange/BmpRle.h"
 
 #include <cstring>
 
@@ -11,12 +11,13 @@ namespace {
 constexpr qint64 kFileHeaderSize = 14;
 constexpr quint32 kCoreHeaderSize = 12; // OS/2 1.x: 16-bit width and height
 
-enum class Compression { None, Rle8 };
+enum class Compression { None, RunLength };
 
 struct BmpHeader {
     qint64 pixelOffset = 0;
     int width = 0;
     int height = 0; // number of rows, whatever the direction
+    int bitsPerPixel = 8;
     bool topDown = false;
     Compression compression = Compression::None;
 };
@@ -48,6 +49,7 @@ bool isKnownHeaderSize(quint32 size)
 QString compressionName(quint32 code)
 {
     switch (code) {
+    case 1: return QStringLiteral("RLE8");
     case 2: return QStringLiteral("RLE4");
     case 3: return QStringLiteral("bit fields");
     case 4: return QStringLiteral("JPEG");
@@ -56,16 +58,22 @@ QString compressionName(quint32 code)
     }
 }
 
+bool isPaletteDepth(quint32 bitsPerPixel)
+{
+    return bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8;
+}
+
 Status checkFormat(quint32 planes, quint32 bitsPerPixel, quint32 compression)
 {
     if (planes != 1)
         return Error{QStringLiteral("The BMP file is damaged: it claims %1 colour planes instead of 1.").arg(planes)};
-    if (bitsPerPixel != 8)
-        return Error{QStringLiteral("The BMP file has %1 bits per pixel. Only 8-bit (256 colour) pictures can be imported.")
-                         .arg(bitsPerPixel)};
-    if (compression > 1)
-        return Error{QStringLiteral("The BMP file uses %1 compression. Only uncompressed and RLE8 pictures can be imported.")
-                         .arg(compressionName(compression))};
+    if (!isPaletteDepth(bitsPerPixel))
+        return Error{QStringLiteral("The BMP file has %1 bits per pixel. Only pictures of palette indices (1, 2, 4 or 8 bits "
+                                    "per pixel) can be imported as they are.").arg(bitsPerPixel)};
+    const bool runLength = (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
+    if (compression != 0 && !runLength)
+        return Error{QStringLiteral("The BMP file uses %1 compression for %2 bits per pixel. Only uncompressed, RLE8 (8-bit) and "
+                                    "RLE4 (4-bit) pictures can be imported.").arg(compressionName(compression)).arg(bitsPerPixel)};
     return {};
 }
 
@@ -80,6 +88,16 @@ Status checkSize(qint64 width, qint64 height)
     if (width * height > kMaxFramePixels)
         return Error{QStringLiteral("The picture is %1 x %2 pixels; a frame holds at most %3 pixels.")
                          .arg(width).arg(height).arg(kMaxFramePixels)};
+    return {};
+}
+
+Status checkPixelOffset(const BmpHeader& header, quint32 infoSize, qint64 fileSize)
+{
+    if (header.pixelOffset < kFileHeaderSize + infoSize)
+        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies inside its header.").arg(header.pixelOffset)};
+    if (header.pixelOffset >= fileSize)
+        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies outside the file (%2 bytes).")
+                         .arg(header.pixelOffset).arg(fileSize)};
     return {};
 }
 
@@ -100,8 +118,9 @@ Result<BmpHeader> readHeader(QByteArrayView bmp)
     const qint64 width = core ? qint64(littleEndian(bmp, 18, 2)) : qint64(qint32(littleEndian(bmp, 18, 4)));
     const qint64 signedHeight = core ? qint64(littleEndian(bmp, 20, 2)) : qint64(qint32(littleEndian(bmp, 22, 4)));
     const qint64 at = 18 + 2 * field;
+    const quint32 bitsPerPixel = littleEndian(bmp, at + 2, 2);
     const quint32 compression = core ? 0 : littleEndian(bmp, at + 4, 4);
-    if (Status format = checkFormat(littleEndian(bmp, at, 2), littleEndian(bmp, at + 2, 2), compression); !format)
+    if (Status format = checkFormat(littleEndian(bmp, at, 2), bitsPerPixel, compression); !format)
         return Error{format.error()};
     const qint64 height = signedHeight < 0 ? -signedHeight : signedHeight;
     if (Status size = checkSize(width, height); !size)
@@ -110,132 +129,60 @@ Result<BmpHeader> readHeader(QByteArrayView bmp)
     BmpHeader header;
     header.width = int(width);
     header.height = int(height);
+    header.bitsPerPixel = int(bitsPerPixel);
     header.topDown = signedHeight < 0;
-    header.compression = compression == 1 ? Compression::Rle8 : Compression::None;
-    if (header.topDown && header.compression == Compression::Rle8)
-        return Error{QStringLiteral("The BMP file is damaged: compressed (RLE8) pictures cannot be stored top-down.")};
-
+    header.compression = compression == 0 ? Compression::None : Compression::RunLength;
+    if (header.topDown && header.compression == Compression::RunLength)
+        return Error{QStringLiteral("The BMP file is damaged: compressed (%1) pictures cannot be stored top-down.")
+                         .arg(compressionName(compression))};
     header.pixelOffset = littleEndian(bmp, 10, 4);
-    if (header.pixelOffset < kFileHeaderSize + infoSize)
-        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies inside its header.").arg(header.pixelOffset)};
-    if (header.pixelOffset >= bmp.size())
-        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies outside the file (%2 bytes).")
-                         .arg(header.pixelOffset).arg(bmp.size())};
+    if (Status offset = checkPixelOffset(header, infoSize, bmp.size()); !offset)
+        return Error{offset.error()};
     return header;
 }
 
-IndexedImage blankImage(const BmpHeader& header)
+// One stored row of 1, 2 or 4 bits per pixel, the leftmost pixel in the high bits.
+void unpackRow(const char* stored, char* out, int width, int bitsPerPixel)
 {
-    return {header.width, header.height, QByteArray(qsizetype(header.width) * header.height, '\0')};
+    const int perByte = 8 / bitsPerPixel;
+    const unsigned mask = (1u << bitsPerPixel) - 1;
+    for (int x = 0; x < width; ++x) {
+        const unsigned byte = static_cast<unsigned char>(stored[x / perByte]);
+        const int shift = 8 - bitsPerPixel * (x % perByte + 1);
+        out[x] = static_cast<char>((byte >> shift) & mask);
+    }
 }
 
 Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& header)
 {
     const qint64 width = header.width;
     const qint64 rows = header.height;
-    qint64 stride = bmpRowStride(header.width);
-    if (width % 4 != 0 && bmp.size() == header.pixelOffset + width * rows)
+    const qint64 rowBytes = (width * header.bitsPerPixel + 7) / 8;
+    qint64 stride = (rowBytes + 3) / 4 * 4;
+    if (header.bitsPerPixel == 8 && width % 4 != 0 && bmp.size() == header.pixelOffset + width * rows)
         stride = width; // this program's old exports: rows back to back
-    const qint64 needed = header.pixelOffset + stride * (rows - 1) + width;
+    const qint64 needed = header.pixelOffset + stride * (rows - 1) + rowBytes;
     if (bmp.size() < needed)
         return Error{QStringLiteral("The BMP file is cut short: its %1 x %2 pixels end at byte %3 but the file has %4 bytes.")
                          .arg(width).arg(rows).arg(needed).arg(bmp.size())};
 
-    IndexedImage image = blankImage(header);
+    IndexedImage image{header.width, header.height, QByteArray(qsizetype(width) * rows, '\0')};
     for (int y = 0; y < header.height; ++y) {
         const qint64 fileRow = header.topDown ? y : rows - 1 - y;
-        std::memcpy(image.rowData(y), bmp.data() + header.pixelOffset + fileRow * stride, size_t(width));
+        const char* stored = bmp.data() + header.pixelOffset + fileRow * stride;
+        if (header.bitsPerPixel == 8)
+            std::memcpy(image.rowData(y), stored, size_t(width));
+        else
+            unpackRow(stored, image.rowData(y), header.width, header.bitsPerPixel);
     }
     return image;
 }
 
-// Position of the RLE8 decoder; rows are counted from the bottom, as stored.
-struct RleCursor {
-    qint64 pos = 0;
-    int x = 0;
-    int y = 0;
-};
-
-Error damagedRle(const RleCursor& cursor, const QString& what)
-{
-    return Error{QStringLiteral("The BMP file's compressed (RLE8) pixels are damaged: %1 near byte %2.").arg(what).arg(cursor.pos)};
-}
-
-// Places `count` pixels at the cursor, from `source` or all of value `fill`.
-Status place(IndexedImage& image, RleCursor& cursor, int count, const char* source, char fill)
-{
-    if (cursor.y >= image.height || cursor.x + count > image.width)
-        return damagedRle(cursor, QStringLiteral("%1 pixels do not fit in the picture").arg(count));
-    char* out = image.rowData(image.height - 1 - cursor.y) + cursor.x;
-    if (source)
-        std::memcpy(out, source, size_t(count));
-    else
-        std::memset(out, fill, size_t(count));
-    cursor.x += count;
-    return {};
-}
-
-Status absoluteRun(QByteArrayView bmp, IndexedImage& image, RleCursor& cursor, int count)
-{
-    if (cursor.pos + count > bmp.size())
-        return damagedRle(cursor, QStringLiteral("the file ends inside a run"));
-    if (Status placed = place(image, cursor, count, bmp.data() + cursor.pos, 0); !placed)
-        return placed;
-    cursor.pos += count + (count & 1); // runs are padded to a 16-bit boundary
-    return {};
-}
-
-Status moveTo(const IndexedImage& image, RleCursor& cursor, int x, int y)
-{
-    if (x > image.width || y > image.height)
-        return damagedRle(cursor, QStringLiteral("a move leaves the picture"));
-    cursor.x = x;
-    cursor.y = y;
-    return {};
-}
-
-Status delta(QByteArrayView bmp, const IndexedImage& image, RleCursor& cursor)
-{
-    if (cursor.pos + 2 > bmp.size())
-        return damagedRle(cursor, QStringLiteral("the file ends inside a move"));
-    const int dx = int(byteAt(bmp, cursor.pos));
-    const int dy = int(byteAt(bmp, cursor.pos + 1));
-    cursor.pos += 2;
-    return moveTo(image, cursor, cursor.x + dx, cursor.y + dy);
-}
-
-Result<IndexedImage> readRle8(QByteArrayView bmp, const BmpHeader& header)
-{
-    IndexedImage image = blankImage(header); // pixels no code sets stay 0
-    RleCursor cursor{header.pixelOffset};
-    for (;;) {
-        if (cursor.pos + 2 > bmp.size()) {
-            if (cursor.y >= image.height) // every row was ended: the end marker alone is missing
-                return image;
-            return damagedRle(cursor, QStringLiteral("the file ends before the end of the picture"));
-        }
-        const int count = int(byteAt(bmp, cursor.pos));
-        const int code = int(byteAt(bmp, cursor.pos + 1));
-        cursor.pos += 2;
-        Status step;
-        if (count > 0)
-            step = place(image, cursor, count, nullptr, static_cast<char>(code));
-        else if (code == 0)
-            step = moveTo(image, cursor, 0, cursor.y + 1); // end of line
-        else if (code == 1)
-            return image; // end of bitmap
-        else if (code == 2)
-            step = delta(bmp, image, cursor);
-        else
-            step = absoluteRun(bmp, image, cursor, code);
-        if (!step)
-            return Error{step.error()};
-    }
-}
-
 Result<IndexedImage> readPixels(QByteArrayView bmp, const BmpHeader& header)
 {
-    return header.compression == Compression::Rle8 ? readRle8(bmp, header) : readUncompressed(bmp, header);
+    if (header.compression == Compression::RunLength)
+        return decodeBmpRle(bmp, {header.pixelOffset, header.width, header.height, header.bitsPerPixel});
+    return readUncompressed(bmp, header);
 }
 
 } // namespace

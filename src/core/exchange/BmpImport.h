@@ -7,10 +7,11 @@
 
 namespace quill {
 
-// Reads an 8-bit BMP file (uncompressed or RLE8, any standard header version,
-// bottom-up or top-down) into rows top first. The pixel values are taken as
-// palette indices unchanged: the game's palette gives them their colours, not
-// the file's own colour table, which is ignored.
+// Reads a BMP file of palette indices (1, 2, 4 or 8 bits per pixel;
+// uncompressed, RLE8 or RLE4; any standard header version; bottom-up or
+// top-down) into one index per pixel, rows top first. The values are the
+// file's own indices, whatever colours its colour table gives them: a 1-bit
+// picture whose first colour is the darker keeps its 0s and 1s.
 //
 // A file of exactly offset + width x height bytes whose width is not a
 // multiple of 4 comes from this program's earlier versions, which wrote rows

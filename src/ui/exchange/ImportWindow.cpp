@@ -1,16 +1,16 @@
 #include "ui/exchange/ImportWindow.h"
 
-#include "core/exchange/BmpImport.h"
-#include "core/exchange/ColourMatch.h"
+#include "core/exchange/ImportPlan.h"
 #include "core/exchange/PixRewrite.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
 #include "images/ImageConvert.h"
+#include "images/PictureImport.h"
 #include "ui/common/PictureBox.h"
 #include "core/pix/FileIo.h"
-#include "core/pix/PixLayout.h"
+#include "core/pix/PixDocument.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,50 +131,57 @@ Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, const Fr
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
         return Error{file.error()};
-    const Result<DecodedPicture> picture = decodePicture(file.value(), m_source.gameTable);
-    if (!picture)
-        return Error{picture.error()};
-    if (picture->width() != target.rowLength || picture->height() != target.height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(picture->width()).arg(picture->height()).arg(target.rowLength).arg(target.height)};
-    if (picture->kind == PictureKind::GamePalette)
-        return picture->indices;
-    return matchedPixels(picture.value());
-}
-
-Result<IndexedImage> Import::matchedPixels(const DecodedPicture& picture)
-{
-    ColourMatch matched;
+    const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
+    ImportPlan plan;
     {
         BusyCursor busy;
-        matched = matchColours(picture.look, m_source.gameTable, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None);
+        plan = planPictureImport(file.value(), QSize(target.rowLength, target.height), gamePalette(), choice);
     }
-    m_importImage->setPicture(toQImage(matched.image, m_source.gameTable));
-    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated.").arg(matched.exact).arg(matched.approximated);
-    if (picture.kind == PictureKind::TrueColour) {
+    switch (plan.action) {
+    case ImportAction::Keep:
+        return plan.indices;
+    case ImportAction::NeedsMatching:
+        return askToMatch(plan);
+    case ImportAction::Refuse:
+        break;
+    }
+    return Error{plan.reason};
+}
+
+Palette Import::gamePalette() const
+{
+    return Palette::fromColourTable(m_source.gameTable);
+}
+
+// Shows the match under "With:" and asks; a picture with indices of its own
+// may keep them instead.
+Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
+{
+    m_importImage->setPicture(toQImage(plan.match.image, gamePalette()));
+    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated.").arg(plan.match.exact).arg(plan.match.approximated);
+    if (plan.fit == ColourFit::ColoursOnly) {
         if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
                                           "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)
             return Error{};
-        return matched.image;
+        return plan.match.image;
     }
     const Answer answer = askYesNoCancel(this, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
                                                               "Yes imports the matched picture shown under \"With:\"; "
                                                               "No keeps the picture's own indices.").arg(counts));
     if (answer == Answer::Cancel)
         return Error{};
-    return answer == Answer::Yes ? matched.image : picture.indices;
+    return answer == Answer::Yes ? plan.match.image : plan.indices;
 }
 
 // Where the destination frame lies now, as the file holds it.
 Result<FrameLocation> Import::destinationLocation(int frame) const
 {
-    const Result<FileBytes> pix = FileBytes::open(m_source.pixPath);
+    const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath);
     if (!pix)
         return Error{pix.error()};
-    const FrameIndex index = indexFrames(pix->view());
-    if (frame >= index.frames.size())
+    if (frame >= pix.value()->frameCount())
         return Error{QStringLiteral("The frame is no longer in the file.")};
-    return index.frames[frame];
+    return pix.value()->location(frame);
 }
 
 void Import::importFrame()

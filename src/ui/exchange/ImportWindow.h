@@ -1,7 +1,8 @@
 #pragma once
 
-#include "images/PictureImport.h"
+#include "core/exchange/ImportPlan.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/Result.h"
 
@@ -33,7 +34,8 @@ struct ImportSource {
     std::function<QImage(int frame)> showFrame; // renders frame k in the main window, returns its picture
 };
 
-// "Import from BMP": replaces a frame's pixels with those of an 8-bit BMP.
+// "Import from BMP": replaces a frame's pixels with those of a BMP or PNG
+// picture, by the import planner's rule; this window only asks and tells.
 // Several imports can be made in one opening.
 class Import : public QDialog {
     Q_OBJECT
@@ -48,7 +50,8 @@ private:
     void importFrame();
     Result<FrameLocation> destinationLocation(int frame) const;
     Result<IndexedImage> pixelsToImport(const QString& picturePath, const FrameLocation& target);
-    Result<IndexedImage> matchedPixels(const DecodedPicture& picture);
+    Result<IndexedImage> askToMatch(const ImportPlan& plan);
+    Palette gamePalette() const;
     int destinationFrame() const;
 
     ImportSource m_source;

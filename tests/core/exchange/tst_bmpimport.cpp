@@ -1,8 +1,11 @@
 #include "core/exchange/BmpImport.h"
+#include "core/exchange/PictureColours.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "support/Fixtures.h"
+#include "support/PictureFiles.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -112,12 +115,16 @@ private slots:
     void readsEveryLayout_data();
     void readsEveryLayout();
     void readsRle8();
+    void readsLowDepths_data();
+    void readsLowDepths();
+    void runsMayCoverTheRowPadding_data();
+    void runsMayCoverTheRowPadding();
     void refusesDamagedFiles_data();
     void refusesDamagedFiles();
     void checksTheFrameSize();
     void suiteFilesDecodeOrAreRefused();
-    void suitePal8VariantsMatchQt_data();
-    void suitePal8VariantsMatchQt();
+    void suitePaletteFilesMatchQt_data();
+    void suitePaletteFilesMatchQt();
 };
 
 void TestBmpImport::readsTheProgramsOwnFiles_data()
@@ -204,6 +211,68 @@ void TestBmpImport::readsRle8()
     QCOMPARE(unmarked->pixels, bytes({6, 6, 4, 4}));
 }
 
+void TestBmpImport::readsLowDepths_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("width");
+    QTest::newRow("1 bit, 13 wide: a row ends inside a byte") << 1 << 13;
+    QTest::newRow("1 bit, 32 wide: no fill") << 1 << 32;
+    QTest::newRow("2 bits, 7 wide") << 2 << 7;
+    QTest::newRow("4 bits, 5 wide") << 4 << 5;
+    QTest::newRow("4 bits, 8 wide: no fill") << 4 << 8;
+}
+
+// Pixels of less than a byte are their own index values, whatever the colours:
+// a reader that took 1-bit files as black and white would swap them.
+void TestBmpImport::readsLowDepths()
+{
+    QFETCH(int, bits);
+    QFETCH(int, width);
+    IndexedImage image = patternImage(width, 5, bits);
+    for (char& pixel : image.pixels)
+        pixel = static_cast<char>(static_cast<unsigned char>(pixel) % (1 << bits));
+    QByteArray table(4 << bits, '\0');
+    for (int k = 0; k < (1 << bits); ++k)
+        table[4 * k + 1] = static_cast<char>(k * 255 / ((1 << bits) - 1)); // the first colour the darkest
+    const Result<IndexedImage> decoded = decodeIndexedBmp(test::paletteBmp(image, bits, table));
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(decoded->width, width);
+    QCOMPARE(decoded->pixels, image.pixels);
+}
+
+void TestBmpImport::runsMayCoverTheRowPadding_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QByteArray>("coded");
+    QTest::addColumn<QByteArray>("expected"); // top row first
+    QTest::newRow("RLE8, 6 wide: a run over the two padding pixels")
+        << 8 << 6 << bytes({4, 7, 4, 9, 0, 0, 0, 1}) << bytes({7, 7, 7, 7, 9, 9});
+    QTest::newRow("RLE8, 5 wide: an absolute run over the padding")
+        << 8 << 5 << bytes({0, 8, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 1}) << bytes({1, 2, 3, 4, 5});
+    QTest::newRow("RLE8, 7 wide, two rows: each row's padding dropped")
+        << 8 << 7 << bytes({8, 3, 0, 0, 8, 4, 0, 0, 0, 1}) << bytes({4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3});
+    QTest::newRow("RLE4: a run alternates the two halves of its byte")
+        << 4 << 5 << bytes({5, 0x12, 0, 0, 0, 1}) << bytes({1, 2, 1, 2, 1});
+    QTest::newRow("RLE4, 5 wide: an absolute run over the padding")
+        << 4 << 5 << bytes({0, 8, 0x12, 0x34, 0x56, 0x70, 0, 1}) << bytes({1, 2, 3, 4, 5});
+}
+
+// Some encoders code a row's padding pixels too; other readers drop them.
+void TestBmpImport::runsMayCoverTheRowPadding()
+{
+    QFETCH(int, bits);
+    QFETCH(int, width);
+    QFETCH(QByteArray, coded);
+    QFETCH(QByteArray, expected);
+    const int height = int(expected.size() / width);
+    QByteArray bmp = buildBmp(IndexedImage{width, height, {}}, {}, coded, bits == 8 ? 1 : 2);
+    putLittleEndian(bmp, 28, quint32(bits), 2);
+    const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    QCOMPARE(decoded->pixels, expected);
+}
+
 void TestBmpImport::refusesDamagedFiles_data()
 {
     QTest::addColumn<QByteArray>("bmp");
@@ -222,9 +291,11 @@ void TestBmpImport::refusesDamagedFiles_data()
     QTest::newRow("cut inside the file header") << good.first(12) << "cut short";
     QTest::newRow("cut inside the information header") << good.first(30) << "cut short";
     QTest::newRow("66-byte header") << changed(14, 66, 4) << "66-byte";
-    QTest::newRow("4 bits per pixel") << changed(28, 4, 2) << "4 bits per pixel";
+    QTest::newRow("16 bits per pixel") << changed(28, 16, 2) << "16 bits per pixel";
     QTest::newRow("24 bits per pixel") << changed(28, 24, 2) << "24 bits per pixel";
-    QTest::newRow("RLE4 compression") << changed(30, 2, 4) << "RLE4";
+    QTest::newRow("3 bits per pixel") << changed(28, 3, 2) << "3 bits per pixel";
+    QTest::newRow("RLE4 compression of 8-bit pixels") << changed(30, 2, 4) << "RLE4 compression for 8 bits";
+    QTest::newRow("RLE8 compression of 4-bit pixels") << changed(30, 1, 4).replace(28, 2, bytes({4, 0})) << "RLE8 compression for 4 bits";
     QTest::newRow("bit fields compression") << changed(30, 3, 4) << "bit fields";
     QTest::newRow("two planes") << changed(26, 2, 2) << "planes";
     QTest::newRow("zero width") << changed(18, 0, 4) << "not a picture size";
@@ -239,6 +310,7 @@ void TestBmpImport::refusesDamagedFiles_data()
     QTest::newRow("last row cut short") << good.chopped(4) << "cut short";
     QTest::newRow("RLE8 stored top-down") << rle(bytes({0, 1}), true) << "top-down";
     QTest::newRow("RLE8 run past the row's end") << rle(bytes({5, 1, 0, 1})) << "do not fit";
+    QTest::newRow("RLE8 run past the row's padding") << buildBmp(IndexedImage{5, 1, {}}, {}, bytes({9, 1, 0, 1}), 1) << "do not fit";
     QTest::newRow("RLE8 absolute run past the row's end") << rle(bytes({2, 1, 0, 3, 1, 2, 3, 0, 0, 1})) << "do not fit";
     QTest::newRow("RLE8 delta out of the picture") << rle(bytes({0, 2, 5, 0, 0, 1})) << "leaves the picture";
     QTest::newRow("RLE8 pixels below the last row") << rle(bytes({0, 0, 0, 0, 1, 1, 0, 1})) << "do not fit";
@@ -291,8 +363,8 @@ void TestBmpImport::suiteFilesDecodeOrAreRefused()
             } else {
                 QVERIFY2(!decoded.error().isEmpty(), qPrintable(label));
             }
-            // Every good 8-bit file is read; every good file of other depths is refused for its depth.
-            if (folder == QLatin1String("g") && name.startsWith(QLatin1String("pal8")))
+            // Every good file of palette indices is read; every good file of colours is refused for its depth.
+            if (folder == QLatin1String("g") && name.startsWith(QLatin1String("pal")))
                 QVERIFY2(decoded.ok(), qPrintable(label + QLatin1String(": ") + decoded.error()));
             else if (folder == QLatin1String("g"))
                 QVERIFY2(decoded.error().contains(QLatin1String("bits per pixel")), qPrintable(label + QLatin1String(": ") + decoded.error()));
@@ -303,30 +375,47 @@ void TestBmpImport::suiteFilesDecodeOrAreRefused()
     QVERIFY2(files > 0, "the suite folder holds no BMP files");
 }
 
-void TestBmpImport::suitePal8VariantsMatchQt_data()
+void TestBmpImport::suitePaletteFilesMatchQt_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("samePicture"); // the picture of pal8.bmp, perhaps cut to a smaller size
+    QTest::addColumn<bool>("byColour");    // Qt swaps the indices of some 1-bit files, so only the colours can agree
     for (const char* name : {"pal8.bmp", "pal8-0.bmp", "pal8os2.bmp", "pal8rle.bmp", "pal8topdown.bmp", "pal8v4.bmp", "pal8v5.bmp",
                              "pal8w124.bmp", "pal8w125.bmp", "pal8w126.bmp"})
-        QTest::newRow(name) << QString::fromLatin1(name) << true;
-    QTest::newRow("pal8nonsquare.bmp") << QStringLiteral("pal8nonsquare.bmp") << false;
+        QTest::newRow(name) << QString::fromLatin1(name) << true << false;
+    QTest::newRow("pal8nonsquare.bmp") << QStringLiteral("pal8nonsquare.bmp") << false << false;
+    for (const char* name : {"pal1.bmp", "pal1bg.bmp", "pal1wb.bmp", "pal4.bmp", "pal4rle.bmp"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false << true;
 }
 
-void TestBmpImport::suitePal8VariantsMatchQt()
+void TestBmpImport::suitePaletteFilesMatchQt()
 {
     QFETCH(QString, file);
     QFETCH(bool, samePicture);
+    QFETCH(bool, byColour);
     const QDir good(QDir(suiteFolder()).filePath(QStringLiteral("g")));
     if (suiteFolder().isEmpty() || !good.exists(file))
         QSKIP(qPrintable(QStringLiteral("%1 is not in the BMP suite folder (QUILLMARK_TESTDATA).").arg(file)));
     const QString path = good.filePath(file);
-    const QString referencePath = good.filePath(samePicture ? QStringLiteral("pal8.bmp") : file);
-    QCOMPARE(QImage(referencePath).format(), QImage::Format_Indexed8);
-
-    const Result<IndexedImage> decoded = decodeIndexedBmp(test::readFileOrFail(path));
+    const QByteArray bmp = test::readFileOrFail(path);
+    const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(QSize(decoded->width, decoded->height), QImage(path).size());
+    if (byColour) {
+        const QImage reference(path);
+        const QByteArray table = bmpColourTable(bmp);
+        for (int y = 0; y < decoded->height; ++y) {
+            for (int x = 0; x < decoded->width; ++x) {
+                const int k = decoded->at(x, y);
+                QVERIFY(4 * k + 3 <= table.size());
+                auto at = [&](int c) { return int(static_cast<unsigned char>(table[4 * k + c])); };
+                QCOMPARE(QColor(reference.pixel(x, y)), QColor(at(2), at(1), at(0)));
+            }
+        }
+        return;
+    }
+    const QString referencePath = good.filePath(samePicture ? QStringLiteral("pal8.bmp") : file);
+    QCOMPARE(QImage(referencePath).format(), QImage::Format_Indexed8);
     const IndexedImage reference = readWithQt(referencePath);
     QCOMPARE(decoded->pixels, topLeft(reference, decoded->width, decoded->height).pixels);
 }

@@ -280,10 +280,10 @@ void TestPixRewrite::refusedImportsWriteNothing_data()
     QTest::addColumn<QString>("expected");
     const QByteArray pix = twoFramePix();
     const QByteArray good = bmpOfFrame(pix, 1);
-    QByteArray fourBit = good;
-    fourBit[28] = 4;
+    QByteArray trueColour = good;
+    trueColour[28] = 24;
     QTest::newRow("picture of another size") << encodeBmp(patternImage(8, 4), greyTable()) << 1 << "The picture is 8 x 4 but the frame is 13 x 7.";
-    QTest::newRow("4-bit picture") << fourBit << 1 << "4 bits per pixel";
+    QTest::newRow("24-bit picture") << trueColour << 1 << "24 bits per pixel";
     QTest::newRow("truncated picture") << good.chopped(20) << 1 << "cut short";
     QTest::newRow("not a BMP") << pix << 1 << "BM";
     QTest::newRow("frame number past the last") << good << 2 << "no frame number 2";

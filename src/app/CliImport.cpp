@@ -1,0 +1,99 @@
+#include "app/CliImport.h"
+
+#include "core/exchange/PixRewrite.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/GamePaths.h"
+#include "images/PictureImport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quill {
+
+namespace {
+
+QString palettePath(const QString& gameDir, PaletteKind kind)
+{
+    return resolveGamePath(gameDir, QString::fromLatin1(kind == PaletteKind::Menu ? kMenuPalettePath : kDefaultPalettePath));
+}
+
+bool holdsPalette(const QString& gameDir, PaletteKind kind)
+{
+    return !gameDir.isEmpty() && QFileInfo(palettePath(gameDir, kind)).isFile();
+}
+
+} // namespace
+
+std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
+{
+    if (!holdsPalette(gameDir, kind))
+        return std::nullopt;
+    return loadGamePalettes(gameDir)[kind];
+}
+
+Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind)
+{
+    if (!named.isEmpty()) {
+        if (!holdsPalette(named, kind))
+            return Error{QStringLiteral("--game %1: there is no palette file %2").arg(named, QDir::toNativeSeparators(palettePath(named, kind)))};
+        return named;
+    }
+    for (const QString& dir : candidates)
+        if (holdsPalette(dir, kind))
+            return dir;
+    return QString();
+}
+
+QString optionsHint(Refusal refusal, ColourFit fit)
+{
+    switch (refusal) {
+    case Refusal::ColoursDiffer:
+        if (fit == ColourFit::OwnPalette)
+            return QStringLiteral("Use --match to match its colours to the palette, or --keep-indices to take its index values as they are.");
+        return QStringLiteral("Use --match to match its colours to the palette.");
+    case Refusal::NoIndices:
+        return QStringLiteral("Use --match instead of --keep-indices.");
+    case Refusal::NoGamePalette:
+        return QStringLiteral("Name the game with --game DIR (or store it with set-game) and use --match.");
+    case Refusal::None:
+    case Refusal::Damaged:
+    case Refusal::SizeDiffers:
+        break;
+    }
+    return {};
+}
+
+QString refusalWithOptions(const ImportPlan& plan)
+{
+    const QString hint = optionsHint(plan.refusal, plan.fit);
+    return hint.isEmpty() ? plan.reason : plan.reason + QLatin1Char(' ') + hint;
+}
+
+ImportChoice importChoice(bool match, bool dither, bool keepIndices)
+{
+    ImportChoice choice;
+    if (match || dither)
+        choice.colours = ColourChoice::Match;
+    else if (keepIndices)
+        choice.colours = ColourChoice::KeepIndices;
+    choice.dithering = dither ? Dithering::FloydSteinberg : Dithering::None;
+    return choice;
+}
+
+Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice)
+{
+    const Result<QByteArray> file = readWholeFile(picturePath);
+    if (!file)
+        return Error{file.error()};
+    const ImportPlan plan = planPictureImport(file.value(), frameSize, game, choice);
+    if (plan.action == ImportAction::Refuse)
+        return Error{refusalWithOptions(plan)};
+    if (Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels()); !written)
+        return Error{written.error()};
+    if (plan.action != ImportAction::NeedsMatching)
+        return QString();
+    return QStringLiteral("%1 pixels matched exactly, %2 approximated\n").arg(plan.match.exact).arg(plan.match.approximated);
+}
+
+} // namespace quill

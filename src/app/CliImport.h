@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/exchange/ImportPlan.h"
+#include "core/pix/Palette.h"
+#include "core/pix/Result.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quill {
+
+// How import and import-set of quillmark-cli judge a picture's colours.
+
+// The palette of the game in `gameDir` that pictures are compared with, at
+// gamma 0; none when `gameDir` is empty or holds no such palette file: with no
+// game known, a picture's index values are taken as they are.
+std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind);
+
+// The game a picture's colours are judged by: `named` (--game) when given,
+// else the first of `candidates` that holds the palette file; empty when none
+// does. A named folder without the palette file is a failure, not "no game".
+Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind);
+
+// The options that would let a refused import go ahead (--match,
+// --keep-indices, --game), as a sentence; empty when none would.
+QString optionsHint(Refusal refusal, ColourFit fit);
+
+// The plan's reason for refusing, followed by optionsHint.
+QString refusalWithOptions(const ImportPlan& plan);
+
+// What --match, --dither and --keep-indices ask for.
+ImportChoice importChoice(bool match, bool dither, bool keepIndices);
+
+// import FILE FRAME PICTURE: frame `frameNumber` of `pixPath`, of `frameSize`,
+// from the picture at `picturePath`. Gives what to print (the counts of a
+// match; empty when the indices were kept), or the one line of a refusal.
+Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice);
+
+} // namespace quill

@@ -14,6 +14,7 @@ set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/FrameCombo.cpp ui/main/FrameCombo.h
   ui/main/FullScreen.cpp ui/main/FullScreen.h
   ui/main/ImageView.cpp ui/main/ImageView.h
+  ui/main/PaletteExportAction.cpp ui/main/PaletteExportAction.h
   ui/main/StatusStrip.cpp ui/main/StatusStrip.h
 )
 set(QUILLMARK_UI_EXCHANGE_SOURCES

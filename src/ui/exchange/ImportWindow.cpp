@@ -2,6 +2,7 @@
 
 #include "core/exchange/ImportPlan.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteSteps.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileLists.h"
@@ -11,6 +12,7 @@
 #include "ui/common/PictureBox.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixDocument.h"
+#include "core/pix/PixEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,20 +125,36 @@ int Import::destinationFrame() const
     return m_combo1->findText(m_combo1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
+ImportPlan Import::planFor(QByteArrayView file, QSize frame) const
+{
+    const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
+    BusyCursor busy;
+    return planPictureImport(file, frame, gamePalette(), choice);
+}
+
+// The plan for the frame as it is; for a picture of another size, on the
+// user's word, the plan for a frame of the picture's size, whose colours are
+// judged exactly as a same-size picture's would be.
+ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize)
+{
+    resize = false;
+    const QSize frame(target.rowLength, target.height);
+    ImportPlan plan = planFor(file, frame);
+    if (plan.refusal != Refusal::SizeDiffers || !plan.pictureSize.isValid())
+        return plan;
+    const QSize picture = plan.pictureSize;
+    if (askYesNo(this, QStringLiteral("The picture is %1 x %2 and the frame is %3 x %4.\r\rResize the frame to the picture's size?")
+                           .arg(picture.width()).arg(picture.height()).arg(frame.width()).arg(frame.height())) != Answer::Yes)
+        return plan;
+    resize = true;
+    return planFor(file, picture);
+}
+
 // The picture's indices, as they are when its colours are the game's, else
 // (with the user's consent) its colours matched to the game palette. An empty
 // error means the user declined.
-Result<IndexedImage> Import::pixelsToImport(const QString& picturePath, const FrameLocation& target)
+Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 {
-    const Result<QByteArray> file = readWholeFile(picturePath);
-    if (!file)
-        return Error{file.error()};
-    const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
-    ImportPlan plan;
-    {
-        BusyCursor busy;
-        plan = planPictureImport(file.value(), QSize(target.rowLength, target.height), gamePalette(), choice);
-    }
     switch (plan.action) {
     case ImportAction::Keep:
         return plan.indices;
@@ -201,22 +219,48 @@ void Import::importFrame()
     // The first frame's row length and height, as the file holds them.
     if (frame == 0)
         showMessage(this, QStringLiteral(" %1 %2").arg(target->rowLength).arg(target->height));
-    const Result<IndexedImage> pixels = pixelsToImport(bmp, target.value());
+    const Result<QByteArray> file = readWholeFile(bmp);
+    if (!file) {
+        showStop(this, file.error());
+        return;
+    }
+    bool resize = false;
+    const Result<IndexedImage> pixels = pixelsToImport(planWithResize(file.value(), target.value(), resize));
     if (!pixels) {
         if (!pixels.error().isEmpty())
             showStop(this, pixels.error());
         return;
     }
-    Status imported;
-    {
-        BusyCursor busy;
-        imported = rewriteFramePixels(m_source.pixPath, frame, pixels.value());
-    }
-    if (!imported) {
-        showStop(this, imported.error());
+    if (Status written = writeFrame(frame, pixels.value(), resize); !written) {
+        showStop(this, written.error());
         return;
     }
-    showMessage(this, QString::fromLatin1(kImported));
+    if (!resize) {
+        showMessage(this, QString::fromLatin1(kImported));
+        return;
+    }
+    // The frame on show no longer has the size the file gives it.
+    chooseFrame(frame);
+    showMessage(this, QStringLiteral("Frame successfully resized to %1 x %2 and imported.\r\rWarning:\r"
+                                     "The game may expect its old size, %3 x %4!")
+                          .arg(pixels->width).arg(pixels->height).arg(target->rowLength).arg(target->height));
+}
+
+// Only the pixel bytes change, unless the frame takes the picture's size:
+// then its size fields and block lengths follow, in the same locked,
+// backed-up rewrite.
+Status Import::writeFrame(int frame, const IndexedImage& pixels, bool resize) const
+{
+    BusyCursor busy;
+    if (!resize)
+        return rewriteFramePixels(m_source.pixPath, frame, pixels);
+    return runRewrite(FileOps::system(), m_source.pixPath, [&](QByteArray& content) -> Status {
+        Result<QByteArray> resized = replaceFrame(content, frame, pixels);
+        if (!resized)
+            return Error{resized.error()};
+        content = std::move(resized).value();
+        return {};
+    });
 }
 
 } // namespace quill

@@ -7,6 +7,7 @@
 #include "core/pix/Result.h"
 
 #include <QDialog>
+#include <QByteArrayView>
 #include <QImage>
 #include <QStringList>
 
@@ -49,7 +50,10 @@ private:
     void showSourceImage(const QString& bmpPath);
     void importFrame();
     Result<FrameLocation> destinationLocation(int frame) const;
-    Result<IndexedImage> pixelsToImport(const QString& picturePath, const FrameLocation& target);
+    ImportPlan planFor(QByteArrayView file, QSize frame) const;
+    ImportPlan planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize);
+    Result<IndexedImage> pixelsToImport(const ImportPlan& plan);
+    Status writeFrame(int frame, const IndexedImage& pixels, bool resize) const;
     Result<IndexedImage> askToMatch(const ImportPlan& plan);
     Palette gamePalette() const;
     int destinationFrame() const;

@@ -5,6 +5,7 @@
 #include "ui/main/FrameCombo.h"
 #include "ui/main/FullScreen.h"
 #include "ui/main/ImageView.h"
+#include "ui/main/PaletteExportAction.h"
 #include "ui/main/StatusStrip.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowFonts.h"
@@ -181,6 +182,8 @@ void Form1::buildImageOps()
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("DashItem"));
     QAction* importItem = item("ImportItem", QStringLiteral("Import Frame"));
     QAction* exportItem = item("ExportItem", QStringLiteral("Export Frame"));
+    // The palettes are always there (grey without a game), so the item always is.
+    QAction* paletteItem = item("ExportPaletteItem", QStringLiteral("Export Palette..."));
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("AnotherDashItem"));
     item("SetTileItem", QStringLiteral("Set As Wallpaper (&Tiled)"))->setEnabled(false);
     item("SetCenterItem", QStringLiteral("Set As Wallpaper (&Centered)"))->setEnabled(false);
@@ -190,6 +193,8 @@ void Form1::buildImageOps()
     connect(fullScreen, &QAction::triggered, this, &Form1::showFullScreen);
     connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
     connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
+    connect(paletteItem, &QAction::triggered, this,
+            [this] { exportPaletteFromMenu(this, m_state.exportPalette(), m_state.paletteIndex, *m_message); });
 }
 
 void Form1::connectControls()

@@ -8,6 +8,7 @@
 #include "ui/main/StatusStrip.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
+#include "core/pix/PixDocument.h"
 #include "support/Fixtures.h"
 
 #include <QAbstractItemView>
@@ -15,9 +16,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 using namespace quill;
 using namespace quill::test;
@@ -44,6 +48,16 @@ void chooseInCombo(QComboBox* combo, int k)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(k, 0)).center());
 }
 
+// Answers the coming message boxes in turn, recording each in `seen`, which
+// has room for one per answer.
+void answerInTurn(QList<QMessageBox::StandardButton> buttons, SeenMessage* seen)
+{
+    if (buttons.isEmpty())
+        return;
+    const QMessageBox::StandardButton first = buttons.takeFirst();
+    answerNextMessage(first, seen, [buttons, seen] { answerInTurn(buttons, seen + 1); });
+}
+
 } // namespace
 
 class TestImportWindow : public QObject {
@@ -53,7 +67,8 @@ private slots:
     void init();
     void importsIntoTheChosenFrame_data();
     void importsIntoTheChosenFrame();
-    void refusalLeavesTheFileAlone();
+    void pictureOfAnotherSizeAsksToResize_data();
+    void pictureOfAnotherSizeAsksToResize();
     void restoreGivesBackTheOriginal();
     void foreignColoursAreMatchedOnRequest_data();
     void foreignColoursAreMatchedOnRequest();
@@ -139,19 +154,94 @@ void TestImportWindow::importsIntoTheChosenFrame()
     QCOMPARE(m_f->form().currentFrame(), 0); // closing shows the first frame again
 }
 
-void TestImportWindow::refusalLeavesTheFileAlone()
+using Buttons = QList<QMessageBox::StandardButton>;
+
+void TestImportWindow::pictureOfAnotherSizeAsksToResize_data()
 {
-    SeenMessage seen;
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("trueColour");
+    QTest::addColumn<Buttons>("answers");
+    QTest::addColumn<int>("asks"); // which of the boxes is the question
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("resized");
+    QTest::addColumn<bool>("importAgain");
+    const QString odd = QStringLiteral("The picture is 10 x 10 and the frame is 13 x 7.\n\nResize the frame to the picture's size?");
+    const QString road = QStringLiteral("The picture is 10 x 10 and the frame is 64 x 32.\n\nResize the frame to the picture's size?");
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("No keeps the refusal and the file") << 1 << false << Buttons{B::No, B::Ok} << 0 << odd << false << false;
+    QTest::newRow("Yes resizes the second frame, once") << 1 << false << Buttons{B::Yes, B::Ok} << 0 << odd << true << true;
+    QTest::newRow("Yes resizes the first frame, after its size box")
+        << 0 << false << Buttons{B::Ok, B::Yes, B::Ok} << 1 << road << true << false;
+    QTest::newRow("true colour is matched at the picture's size")
+        << 1 << true << Buttons{B::Yes, B::Yes, B::Ok} << 0 << odd << true << false;
+}
+
+// The frame takes the picture's size only on Yes; either way, what the file
+// holds afterwards is read back through its index.
+void TestImportWindow::pictureOfAnotherSizeAsksToResize()
+{
+    QFETCH(int, frame);
+    QFETCH(bool, trueColour);
+    QFETCH(Buttons, answers);
+    QFETCH(int, asks);
+    QFETCH(QString, question);
+    QFETCH(bool, resized);
+    QFETCH(bool, importAgain);
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const IndexedImage wanted = patternImage(10, 10, 9);
+    if (trueColour)
+        QVERIFY(toQImage(wanted, table).convertToFormat(QImage::Format_RGB888).save(m_bmps->filePath(QStringLiteral("WRONG.BMP")), "BMP"));
+
+    std::vector<SeenMessage> seen(size_t(answers.size()));
+    std::vector<SeenMessage> again(1);
+    QString dimensionsInside;
     runImport([&](QWidget* window) {
-        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), frame);
         clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QStringLiteral("WRONG.BMP"));
-        answerNextMessage(QMessageBox::Ok, &seen);
+        answerInTurn(answers, seen.data());
+        clickButton(window, "ImportButton");
+        dimensionsInside = m_f->child<QLabel>("IDim")->text();
+        if (!importAgain)
+            return;
+        // The frame now has the picture's size: the same picture goes in without a question.
+        answerInTurn({QMessageBox::Ok}, again.data());
         clickButton(window, "ImportButton");
     });
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QVERIFY2(seen.text.contains(QLatin1String("10 x 10")) && seen.text.contains(QLatin1String("13 x 7")), qPrintable(seen.text));
-    QCOMPARE(readFileOrFail(m_pix), m_original);
-    QCOMPARE(QDir(m_f->pixelmap()).entryList(QDir::Files), QStringList{"ROADS.PIX"});
+    const SeenMessage& asked = seen[size_t(asks)];
+    QCOMPARE(asked.text, question);
+    QCOMPARE(asked.icon, QMessageBox::Question);
+
+    if (!resized) {
+        QCOMPARE(seen.back().icon, QMessageBox::Critical);
+        QVERIFY2(seen.back().text.contains(QLatin1String("10 x 10")) && seen.back().text.contains(QLatin1String("13 x 7")),
+                 qPrintable(seen.back().text));
+        QCOMPARE(readFileOrFail(m_pix), m_original);
+        QCOMPARE(QDir(m_f->pixelmap()).entryList(QDir::Files), QStringList{"ROADS.PIX"});
+        return;
+    }
+    QCOMPARE(seen.back().icon, QMessageBox::NoIcon);
+    QVERIFY2(seen.back().text.startsWith(QLatin1String("Frame successfully resized to 10 x 10")), qPrintable(seen.back().text));
+    if (importAgain)
+        QVERIFY2(again[0].text.startsWith(QLatin1String("Frame successfully imported.")), qPrintable(again[0].text));
+
+    const Result<PixDocumentPtr> pix = PixDocument::open(m_pix);
+    QVERIFY2(pix, qPrintable(pix.error()));
+    const QList<PixFrame> before = frames();
+    QCOMPARE(pix.value()->frameCount(), int(before.size()));
+    for (int k = 0; k < before.size(); ++k) {
+        const Result<IndexedImage> read = pix.value()->frame(k);
+        QVERIFY2(read, qPrintable(read.error()));
+        const IndexedImage& expected = k == frame ? wanted : before[k].image;
+        QCOMPARE(QSize(read->width, read->height), QSize(expected.width, expected.height));
+        QCOMPARE(read->pixels, expected.pixels);
+        QCOMPARE(pix.value()->frameName(k), QString::fromLatin1(before[k].name));
+    }
+    QCOMPARE(readFileOrFail(m_f->pixelmap() + QStringLiteral("ROADS.BAK")), m_original);
+    QVERIFY(!QFile::exists(m_f->pixelmap() + QStringLiteral("ROADS.OLD")));
+    // The main window showed the frame at its new size at once, and shows the
+    // first frame, as the file now has it, once the window has closed.
+    QCOMPARE(dimensionsInside, QStringLiteral("Dimensions: 10x10"));
+    QCOMPARE(m_f->child<QLabel>("IDim")->text(), frame == 0 ? QStringLiteral("Dimensions: 10x10") : QStringLiteral("Dimensions: 64x32"));
 }
 
 void TestImportWindow::restoreGivesBackTheOriginal()

@@ -235,7 +235,7 @@ QByteArray programHelp(std::span<const CommandSpec> commands)
             "\nOptions:\n";
     for (const OptionText& option : kOptionTexts)
         text += optionLine(option.name, option.value, option.help);
-    text += optionLine("help", nullptr, "this help; after a command, that command's (also -h)");
+    text += optionLine("help", nullptr, "this help; after a command, that command's (also -h, and help COMMAND)");
     text += optionLine("version", nullptr, "the program's version");
     return text;
 }

@@ -15,7 +15,9 @@ namespace quill {
 
 void Console::print(QByteArrayView text) const
 {
-    std::fwrite(text.data(), 1, size_t(text.size()), m_out);
+    // An empty view may have no data at all, which fwrite must not be given.
+    if (!text.isEmpty())
+        std::fwrite(text.data(), 1, size_t(text.size()), m_out);
 }
 
 int Console::fail(const QString& message) const
@@ -36,7 +38,8 @@ int Console::usage(const QString& message, const QString& command) const
 int Console::printFile(QByteArrayView bytes, const QString& what) const
 {
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), m_out) != size_t(bytes.size()) || std::fflush(m_out) != 0) {
+    const bool written = bytes.isEmpty() || std::fwrite(bytes.data(), 1, size_t(bytes.size()), m_out) == size_t(bytes.size());
+    if (!written || std::fflush(m_out) != 0) {
         const int error = errno != 0 ? errno : EIO;
         return fail(QStringLiteral("Cannot write the %1 to standard output: %2").arg(what, systemErrorText(error)));
     }

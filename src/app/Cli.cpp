@@ -17,11 +17,13 @@
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 #include "core/pix/PixLayout.h"
+#include "core/pix/SystemFiles.h"
 #include "core/pix/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <optional>
 
 namespace quill {
@@ -34,7 +36,13 @@ int printPicture(const Console& console, const IndexedImage& image, const QByteA
     const Result<QByteArray> encoded = png ? encodeIndexedPng(image, table) : Result<QByteArray>(encodeBmp(image, table));
     if (!encoded)
         return console.fail(encoded.error());
-    return console.printFile(encoded.value(), QStringLiteral("picture"));
+    const QByteArray& file = encoded.value();
+    errno = 0;
+    if (std::fwrite(file.constData(), 1, size_t(file.size()), console.out()) != size_t(file.size()) || std::fflush(console.out()) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return console.fail(QStringLiteral("Cannot write the picture to standard output: %1").arg(systemErrorText(error)));
+    }
+    return kExitOk;
 }
 
 // --alpha: an indexed PNG whose entry --transparent-index is transparent,

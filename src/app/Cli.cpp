@@ -151,7 +151,7 @@ constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentI
 constexpr Option kPalette[] = {Game, Menu, Format};
 constexpr std::span<const Option> kNoOptions{};
 
-const CommandSpec kCommands[] = {
+const Command kCommands[] = {
     {"list", "FILE", 1, 1, kList,
      "One line per frame: its number from 0, its name and its size (width x height), separated by TABs; control "
      "characters in a name are escaped (\\t, \\n, \\xNN, a backslash as \\\\), so a frame is always one line. "
@@ -200,9 +200,9 @@ const CommandSpec kCommands[] = {
     {"set-game", "DIR", 1, 1, kNoOptions, "Stores DIR as the game directory of quillmark.", PixRead::None, nullptr, setGame},
 };
 
-const CommandSpec* commandNamed(const QString& name)
+const Command* commandNamed(const QString& name)
 {
-    for (const CommandSpec& command : kCommands) {
+    for (const Command& command : kCommands) {
         if (name == QLatin1String(command.name))
             return &command;
     }
@@ -211,7 +211,7 @@ const CommandSpec* commandNamed(const QString& name)
 
 // Read-only commands look at the file in place; the import reads it whole,
 // as it then replaces the file.
-int runWithPix(const Console& console, const CommandSpec& command, const Invocation& call)
+int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
     if (command.read == PixRead::None)
         return command.run(console, {}, call);
@@ -234,7 +234,7 @@ int showHelp(const Console& console, const QStringList& operands)
         console.print(programHelp(kCommands));
         return kExitOk;
     }
-    const CommandSpec* command = commandNamed(operands.first());
+    const Command* command = commandNamed(operands.first());
     if (!command || operands.size() > 1)
         return console.usage(QStringLiteral("help takes one command's name, not \"%1\"").arg(operands.join(QLatin1Char(' '))));
     console.print(commandHelp(*command));
@@ -260,7 +260,7 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
     const QString name = rest.takeAt(at);
     if (name == QLatin1String("help"))
         return showHelp(console, rest);
-    const CommandSpec* command = commandNamed(name);
+    const Command* command = commandNamed(name);
     if (!command)
         return console.usage(QStringLiteral("unknown command %1").arg(name));
 

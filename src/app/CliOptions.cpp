@@ -96,7 +96,7 @@ Status take(Option id, const QString& value, Invocation& call)
     return {};
 }
 
-QString operandCount(const CommandSpec& command)
+QString operandCount(const Command& command)
 {
     if (command.maxOperands == kAnyNumber)
         return QStringLiteral("at least %1 operands").arg(command.minOperands);
@@ -143,7 +143,7 @@ QByteArray optionLine(const char* name, const char* value, const char* help)
     return text;
 }
 
-QByteArray synopsis(const CommandSpec& command)
+QByteArray synopsis(const Command& command)
 {
     QByteArray line = QByteArray(command.name) + ' ' + command.operands;
     for (Option id : command.options) {
@@ -155,7 +155,7 @@ QByteArray synopsis(const CommandSpec& command)
 
 } // namespace
 
-Result<ParsedCommand> parseCommand(const CommandSpec& command, const QStringList& args)
+Result<ParsedCommand> parseCommand(const Command& command, const QStringList& args)
 {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("this help"));
@@ -212,7 +212,7 @@ qsizetype commandPosition(const QStringList& args)
     return -1;
 }
 
-QByteArray commandHelp(const CommandSpec& command)
+QByteArray commandHelp(const Command& command)
 {
     QByteArray text = QByteArray("Usage: quillmark-cli ") + command.name + ' ' + command.operands +
                       (command.options.empty() ? "" : " [options]") + "\n\n" + wrapped(command.summary, 0) + "\nOptions:\n";
@@ -224,10 +224,10 @@ QByteArray commandHelp(const CommandSpec& command)
     return text;
 }
 
-QByteArray programHelp(std::span<const CommandSpec> commands)
+QByteArray programHelp(std::span<const Command> commands)
 {
     QByteArray text = "Usage: quillmark-cli COMMAND OPERANDS... [options]\n\nCommands:\n";
-    for (const CommandSpec& command : commands)
+    for (const Command& command : commands)
         text += wrapped(synopsis(command), 2, 4) + wrapped(command.summary, 6);
     text += "\nFRAME is a frame name (the first frame so named, as list shows it) or #N for the frame\n"
             "numbered N from 0. Options go before or after the operands, as --name VALUE or\n"

@@ -41,7 +41,7 @@ enum class PixRead {
     Whole,
 };
 
-struct CommandSpec {
+struct Command {
     const char* name;
     const char* operands; // as the usage line names them: "FILE FRAME OUT"
     int minOperands;
@@ -66,13 +66,13 @@ struct ParsedCommand {
 // Parses the arguments after the command's name. An option the command does
 // not take, a missing or malformed value, or the wrong number of operands is
 // an Error whose text is the usage message.
-Result<ParsedCommand> parseCommand(const CommandSpec& command, const QStringList& args);
+Result<ParsedCommand> parseCommand(const Command& command, const QStringList& args);
 
 // Where the command's name lies: the first argument that is neither an option
 // nor the value of one (options may come before it); -1 when there is none.
 qsizetype commandPosition(const QStringList& args);
 
-QByteArray commandHelp(const CommandSpec& command);
-QByteArray programHelp(std::span<const CommandSpec> commands);
+QByteArray commandHelp(const Command& command);
+QByteArray programHelp(std::span<const Command> commands);
 
 } // namespace quill

@@ -7,7 +7,7 @@
 namespace quill {
 
 // Commands of quillmark-cli that look at files and write something new:
-// each takes the PIX file's bytes where it reads one (see CommandSpec), its
+// each takes the PIX file's bytes where it reads one (see Command), its
 // operands and options, and gives the exit status.
 
 // list FILE [--json]

@@ -1,27 +1,26 @@
 #include "app/Cli.h"
 
+#include "app/CliAuthor.h"
 #include "app/CliBatch.h"
+#include "app/CliCommon.h"
 #include "app/CliImport.h"
+#include "app/CliOptions.h"
+#include "app/CliView.h"
 #include "images/BatchExport.h"
 #include "images/PngExchange.h"
 
 #include "core/exchange/ExportNames.h"
-#include "core/exchange/PixRewrite.h"
 #include "core/exchange/SetExport.h"
 #include "core/game/ConfigFile.h"
-#include "core/game/GameDir.h"
 #include "core/game/SampleGame.h"
-#include "core/pix/GamePaths.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
-#include "core/pix/Palette.h"
+#include "core/pix/GamePaths.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/SystemFiles.h"
 #include "core/pix/Version.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -30,184 +29,6 @@
 namespace quill {
 
 namespace {
-
-const char* const kUsage =
-    "Usage: quillmark-cli COMMAND ...\n"
-    "\n"
-    "  list FILE                         one line per frame: index, name, size\n"
-    "  export FILE FRAME OUT [options]   one frame as BMP; OUT is a file, a folder or -\n"
-    "                                    (standard output)\n"
-    "  export-set FILE OUTDIR [options]  every frame as BMP into OUTDIR\n"
-    "  import FILE FRAME PICTURE         replace the frame's pixels with a BMP's or PNG's\n"
-    "                                    (the first change keeps FILE's backup as .BAK);\n"
-    "                                    a picture whose colours are not the game's palette\n"
-    "                                    is refused unless --match or --keep-indices is given\n"
-    "  restore FILE                      put the .BAK backup back and delete it\n"
-    "  make-sample DIR                   write the sample game into DIR\n"
-    "  set-game DIR                      store DIR as the game directory of quillmark\n"
-    "  export-all DIR OUTDIR [--png]     every PIX file under DIR (any depth) into\n"
-    "                                    OUTDIR/<folder>/<file name>/, with a manifest.json;\n"
-    "                                    colours from the game above DIR, else grey\n"
-    "  import-set FILE DIR [--dry-run]   every frame of FILE from DIR's pictures, by its\n"
-    "                                    manifest.json or the export names, in one rewrite;\n"
-    "                                    --dry-run shows what would change, writes nothing;\n"
-    "                                    colours are judged as by import, for every picture\n"
-    "                                    before anything is written\n"
-    "\n"
-    "FRAME is a frame name (the first frame so named) or #N for the frame numbered N from 0.\n"
-    "Options: --game DIR   colour by this game's palettes (else by the game stored\n"
-    "                      for quillmark, else grey)\n"
-    "         --menu       use the menu palette instead of the default one\n"
-    "         --gamma N    brighten by N (0 to 50, default 0)\n"
-    "         --png        export indexed PNG instead of BMP (a file named .png is PNG anyway)\n"
-    "         --match      import: match a picture's colours to the game's default (or menu)\n"
-    "                      palette at gamma 0, nearest by CIEDE2000\n"
-    "         --dither     import: match with Floyd-Steinberg dithering\n"
-    "         --keep-indices  import: take a picture's index values as they are, whatever\n"
-    "                      its colours (as when no game is known)\n"
-    "         --help, --version\n";
-
-struct UsageError {
-    QString message;
-};
-
-// What a command was given, once its options are taken out.
-struct Invocation {
-    QStringList operands;
-    QString gameDir;
-    bool menu = false;
-    int gamma = 0;
-    bool png = false;
-    bool dryRun = false;
-    bool match = false;
-    bool dither = false;
-    bool keepIndices = false;
-};
-
-class Console {
-public:
-    Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
-
-    std::FILE* out() const { return m_out; }
-    std::FILE* err() const { return m_err; }
-    void print(const QByteArray& text) const { std::fwrite(text.constData(), 1, size_t(text.size()), m_out); }
-    int fail(const QString& message) const
-    {
-        std::fprintf(m_err, "quillmark-cli: %s\n", message.toLocal8Bit().constData());
-        return kExitFailure;
-    }
-    int usage(const QString& message) const
-    {
-        std::fprintf(m_err, "quillmark-cli: %s\nTry 'quillmark-cli --help'.\n", message.toLocal8Bit().constData());
-        return kExitUsage;
-    }
-
-private:
-    std::FILE* m_out;
-    std::FILE* m_err;
-};
-
-std::optional<UsageError> parseOptions(const QStringList& args, Invocation& call)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        if (arg == QLatin1String("--menu")) {
-            call.menu = true;
-        } else if (arg == QLatin1String("--game")) {
-            const auto dir = value();
-            if (!dir)
-                return UsageError{QStringLiteral("--game needs a directory")};
-            call.gameDir = *dir;
-        } else if (arg == QLatin1String("--gamma")) {
-            const auto text = value();
-            bool isNumber = false;
-            call.gamma = text ? text->toInt(&isNumber) : 0;
-            if (!isNumber || call.gamma < 0 || call.gamma > kMaxGamma)
-                return UsageError{QStringLiteral("--gamma takes a whole number from 0 to %1").arg(kMaxGamma)};
-        } else if (arg == QLatin1String("--png")) {
-            call.png = true;
-        } else if (arg == QLatin1String("--dry-run")) {
-            call.dryRun = true;
-        } else if (arg == QLatin1String("--match")) {
-            call.match = true;
-        } else if (arg == QLatin1String("--dither")) {
-            call.match = true;
-            call.dither = true;
-        } else if (arg == QLatin1String("--keep-indices")) {
-            call.keepIndices = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return UsageError{QStringLiteral("unknown option %1").arg(arg)};
-        } else {
-            call.operands.append(arg);
-        }
-    }
-    if (call.match && call.keepIndices)
-        return UsageError{QStringLiteral("--keep-indices cannot go with --match or --dither")};
-    return std::nullopt;
-}
-
-// The windowed program keeps its configuration beside itself, as this one does.
-QString configPath()
-{
-    return appDirFor(QCoreApplication::applicationDirPath()) + QString::fromLatin1(kConfigFileName);
-}
-
-// The game directory stored for the windowed program; empty when there is
-// none. Only reads: a missing file stays missing.
-QString storedGameDir()
-{
-    constexpr qint64 kRecordsUsed = 5;
-    const Result<QByteArray> bytes = readFileStart(configPath(), kRecordsUsed * kConfigRecordSize);
-    if (!bytes)
-        return {};
-    const QString dir = parseConfig(bytes.value()).carmaDir;
-    return dir.isEmpty() ? QString() : withTrailingSeparator(dir);
-}
-
-QByteArray colourTableFor(const Invocation& call)
-{
-    const QString game = call.gameDir.isEmpty() ? storedGameDir() : call.gameDir;
-    const ColourTables tables = loadPalettes(game, call.gamma);
-    return tables[call.menu ? PaletteKind::Menu : PaletteKind::Default];
-}
-
-// "#N" picks by number; anything else is the first frame of that name.
-Result<int> findFrame(const FrameIndex& index, const QString& wanted)
-{
-    if (wanted.startsWith(QLatin1Char('#'))) {
-        bool isNumber = false;
-        const int number = wanted.mid(1).toInt(&isNumber);
-        if (isNumber && number >= 0 && number < index.frames.size())
-            return number;
-        return Error{QStringLiteral("no frame numbered %1 (the file has %2)").arg(wanted.mid(1)).arg(index.frames.size())};
-    }
-    const QByteArray name = wanted.toLatin1();
-    for (int k = 0; k < index.frames.size(); ++k) {
-        if (index.frames[k].name == name)
-            return k;
-    }
-    if (!index.ok())
-        return Error{QStringLiteral("no frame named %1 before the file's damage: %2").arg(wanted, index.error)};
-    return Error{QStringLiteral("no frame named %1").arg(wanted)};
-}
-
-int listFrames(const Console& console, const QByteArray& bytes)
-{
-    const FrameIndex index = indexFrames(bytes);
-    QByteArray text;
-    for (int k = 0; k < index.frames.size(); ++k) {
-        const FrameLocation& frame = index.frames[k];
-        text += QByteArray::number(k) + '\t' + frame.name + '\t' + QByteArray::number(frame.rowLength) + 'x' +
-                QByteArray::number(frame.height) + '\n';
-    }
-    console.print(text);
-    return index.ok() ? kExitOk : console.fail(index.error);
-}
 
 // "-" for a target: the picture goes to standard output, for a pipe.
 int printPicture(const Console& console, const IndexedImage& image, const QByteArray& table, bool png)
@@ -224,6 +45,37 @@ int printPicture(const Console& console, const IndexedImage& image, const QByteA
     return kExitOk;
 }
 
+// --alpha: an indexed PNG whose entry --transparent-index is transparent,
+// wherever the picture goes.
+int exportWithAlpha(const Console& console, const IndexedImage& image, const QByteArray& table, const FrameLocation& frame,
+                    QString target, const Invocation& call)
+{
+    const PngOptions options{static_cast<quint8>(call.transparentIndex.value_or(0))};
+    if (target == QLatin1String("-")) {
+        const Result<QByteArray> encoded = encodeIndexedPngWith(image, table, options);
+        return encoded ? console.printFile(encoded.value(), QStringLiteral("picture")) : console.fail(encoded.error());
+    }
+    if (QFileInfo(target).isDir())
+        target = QDir(target).filePath(defaultExportName(frame.name, QStringLiteral("png")));
+    if (Status written = writeFramePng(target, image, table, options); !written)
+        return console.fail(written.error());
+    return kExitOk;
+}
+
+// A PNG asked for under another name would be a file whose name lies about
+// it (the writer goes by the name): refused before anything is read.
+Status checkExport(const Invocation& call)
+{
+    const QString& target = call.operands[3];
+    const bool named = target != QLatin1String("-") && !QFileInfo(target).isDir();
+    if ((call.png || call.alpha) && named && !isPngName(target))
+        return Error{QStringLiteral("--%1 writes a PNG, so the target must end in .png, not \"%2\"")
+                         .arg(call.alpha ? QStringLiteral("alpha") : QStringLiteral("png"), target)};
+    if (call.transparentIndex && !call.alpha)
+        return Error{QStringLiteral("--transparent-index goes with --alpha when exporting")};
+    return {};
+}
+
 int exportFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
 {
     const FrameIndex index = indexFrames(bytes);
@@ -232,6 +84,8 @@ int exportFrame(const Console& console, const QByteArray& bytes, const Invocatio
         return console.fail(number.error());
     const FrameLocation& frame = index.frames[number.value()];
     QString target = call.operands[3];
+    if (call.alpha)
+        return exportWithAlpha(console, readFramePixels(bytes, frame), colourTableFor(call), frame, target, call);
     if (target == QLatin1String("-"))
         return printPicture(console, readFramePixels(bytes, frame), colourTableFor(call), call.png);
     if (QFileInfo(target).isDir())
@@ -251,58 +105,32 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     return report ? kExitOk : console.fail(report.error());
 }
 
-PaletteKind paletteKindFor(const Invocation& call)
+int exportAll(const Console& console, const QByteArray&, const Invocation& call)
 {
-    return call.menu ? PaletteKind::Menu : PaletteKind::Default;
-}
-
-// A picture is judged by the game --game names, else by the stored one.
-int importFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
-{
-    const FrameIndex index = indexFrames(bytes);
-    const Result<int> number = findFrame(index, call.operands[2]);
-    if (!number)
-        return console.fail(number.error());
-    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, paletteKindFor(call));
-    if (!game)
-        return console.fail(game.error());
-    const FrameLocation& frame = index.frames[number.value()];
-    const Result<QString> imported =
-        importPicture(call.operands[1], number.value(), QSize(frame.rowLength, frame.height), call.operands[3],
-                      importPalette(game.value(), paletteKindFor(call)), importChoice(call.match, call.dither, call.keepIndices));
-    if (!imported)
-        return console.fail(imported.error());
-    console.print(imported->toUtf8());
-    return kExitOk;
+    return runExportAll(call.operands.mid(1), call.png, console.out(), console.err());
 }
 
 // A set usually comes back from export-all, whose colours are those of the
 // game the PIX file lies in; so that game comes before the stored one.
-int importSet(const Console& console, const Invocation& call)
+int importSet(const Console& console, const QByteArray&, const Invocation& call)
 {
     const QString pixPath = call.operands[1];
     const Result<QString> game = importGameDir(call.gameDir, {gameDirAbove(QFileInfo(pixPath).absolutePath()), storedGameDir()},
-                                               paletteKindFor(call));
+                                               call.paletteKind());
     if (!game)
         return console.fail(game.error());
-    const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices),
-                                   importPalette(game.value(), paletteKindFor(call))};
+    const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex),
+                                   importPalette(game.value(), call.paletteKind())};
     return runImportSet(call.operands.mid(1), options, console.out(), console.err());
 }
 
-int restore(const Console& console, const Invocation& call)
-{
-    const Status restored = restoreFromBackup(call.operands[1]);
-    return restored ? kExitOk : console.fail(restored.error());
-}
-
-int makeSample(const Console& console, const Invocation& call)
+int makeSample(const Console& console, const QByteArray&, const Invocation& call)
 {
     const Status written = writeSampleGame(call.operands[1]);
     return written ? kExitOk : console.fail(written.error());
 }
 
-int setGame(const Console& console, const Invocation& call)
+int setGame(const Console& console, const QByteArray&, const Invocation& call)
 {
     const QString config = configPath();
     const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
@@ -311,71 +139,143 @@ int setGame(const Console& console, const Invocation& call)
     return written ? kExitOk : console.fail(written.error());
 }
 
-struct Command {
-    const char* name;
-    int operands;
-    bool readsPix;
-    bool mapsPix; // only for commands that never rewrite the file they read
-    int (*run)(const Console&, const QByteArray&, const Invocation&);
-};
+using enum Option;
+constexpr Option kList[] = {Json};
+constexpr Option kExport[] = {Game, Menu, Gamma, Png, Alpha, TransparentIndex};
+constexpr Option kExportSet[] = {Game, Menu, Gamma, Png};
+constexpr Option kExportAll[] = {Png};
+constexpr Option kImport[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize};
+constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, DryRun};
+constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At};
+constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force};
+constexpr Option kPalette[] = {Game, Menu, Format};
+constexpr std::span<const Option> kNoOptions{};
 
 const Command kCommands[] = {
-    {"list", 2, true, true, [](const Console& c, const QByteArray& b, const Invocation&) { return listFrames(c, b); }},
-    {"export", 4, true, true, exportFrame},
-    {"export-set", 3, true, true, exportSet},
-    {"import", 4, true, false, importFrame},
-    {"restore", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return restore(c, i); }},
-    {"make-sample", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return makeSample(c, i); }},
-    {"set-game", 2, false, false, [](const Console& c, const QByteArray&, const Invocation& i) { return setGame(c, i); }},
-    {"export-all", 3, false, false,
-     [](const Console& c, const QByteArray&, const Invocation& i) { return runExportAll(i.operands.mid(1), i.png, c.out(), c.err()); }},
-    {"import-set", 3, false, false,
-     [](const Console& c, const QByteArray&, const Invocation& i) { return importSet(c, i); }},
+    {"list", "FILE", 1, 1, kList,
+     "One line per frame: its number from 0, its name and its size (width x height), separated by TABs; control "
+     "characters in a name are escaped (\\t, \\n, \\xNN, a backslash as \\\\), so a frame is always one line. "
+     "With --json the index as a JSON array.",
+     PixRead::Mapped, nullptr, runList},
+    {"export", "FILE FRAME OUT", 3, 3, kExport,
+     "One frame as an 8-bit BMP (or indexed PNG: OUT named .png, --png or --alpha). OUT is a file, a folder (the "
+     "frame's name is used) or - for standard output.",
+     PixRead::Mapped, checkExport, exportFrame},
+    {"export-set", "FILE OUTDIR", 2, 2, kExportSet, "Every frame of FILE into OUTDIR, named after its frame.",
+     PixRead::Mapped, nullptr, exportSet},
+    {"import", "FILE FRAME PICTURE", 3, 3, kImport,
+     "Replaces the frame's pixels with a BMP's or PNG's (the first change keeps FILE as its .BAK backup). A picture "
+     "whose colours are not the game's palette is refused unless --match or --keep-indices is given; one of "
+     "another size unless --resize is.",
+     PixRead::Whole, nullptr, runImport},
+    {"add", "FILE NAME PICTURE", 3, 3, kAdd,
+     "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture, judged as import "
+     "judges it.",
+     PixRead::None, nullptr, runAdd},
+    {"remove", "FILE FRAME", 2, 2, kNoOptions, "Removes the frame; the last frame of a file stays.", PixRead::None,
+     nullptr, runRemove},
+    {"rename", "FILE FRAME NEWNAME", 3, 3, kNoOptions, "Gives the frame a new name, valid as add's NAME and not another frame's.",
+     PixRead::None, nullptr, runRename},
+    {"pack", "OUT PICTURE...", 2, kAnyNumber, kPack,
+     "Makes a new PIX file of the pictures, in order, each frame named after its file (bricks.png gives "
+     "BRICKS.PIX). An existing OUT is refused unless --force is given.",
+     PixRead::None, nullptr, runPack},
+    {"restore", "FILE", 1, 1, kNoOptions, "Puts the .BAK backup back in place of FILE and deletes it.", PixRead::None,
+     nullptr, runRestore},
+    {"export-all", "DIR OUTDIR", 2, 2, kExportAll,
+     "Every PIX file under DIR (any depth) into OUTDIR/<folder>/<file name>/, with a manifest.json; colours from "
+     "the game above DIR, else grey.",
+     PixRead::None, nullptr, exportAll},
+    {"import-set", "FILE DIR", 2, 2, kImportSet,
+     "Every frame of FILE from DIR's pictures, by its manifest.json or the export names, in one rewrite; every "
+     "picture is judged as by import before anything is written.",
+     PixRead::None, nullptr, importSet},
+    {"palette", "OUT", 1, 1, kPalette,
+     "The game's palette at gamma 0 as a GIMP palette (.gpl), an Adobe colour table (.act), a JASC palette "
+     "(--format jasc) or a 16 x 16 swatch PNG (.png); OUT may be - with --format.",
+     PixRead::None, nullptr, runPalette},
+    {"thumbnail", "FILE OUT SIZE", 3, 3, kNoOptions,
+     "The first frame as a PNG of at most SIZE x SIZE pixels, for file managers.", PixRead::None, nullptr, runThumbnail},
+    {"make-sample", "DIR", 1, 1, kNoOptions, "Writes the sample game into DIR.", PixRead::None, nullptr, makeSample},
+    {"set-game", "DIR", 1, 1, kNoOptions, "Stores DIR as the game directory of quillmark.", PixRead::None, nullptr, setGame},
 };
+
+const Command* commandNamed(const QString& name)
+{
+    for (const Command& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+// Read-only commands look at the file in place; the import reads it whole,
+// as it then replaces the file.
+int runWithPix(const Console& console, const Command& command, const Invocation& call)
+{
+    if (command.read == PixRead::None)
+        return command.run(console, {}, call);
+    if (command.read == PixRead::Mapped) {
+        Result<FileBytes> file = FileBytes::open(call.operands[1]);
+        if (!file)
+            return console.fail(file.error());
+        return command.run(console, file->bytes(), call);
+    }
+    Result<QByteArray> read = readWholeFile(call.operands[1]);
+    if (!read)
+        return console.fail(read.error());
+    return command.run(console, read.value(), call);
+}
+
+// "help" and "help COMMAND", beside --help.
+int showHelp(const Console& console, const QStringList& operands)
+{
+    if (operands.isEmpty()) {
+        console.print(programHelp(kCommands));
+        return kExitOk;
+    }
+    const Command* command = commandNamed(operands.first());
+    if (!command || operands.size() > 1)
+        return console.usage(QStringLiteral("help takes one command's name, not \"%1\"").arg(operands.join(QLatin1Char(' '))));
+    console.print(commandHelp(*command));
+    return kExitOk;
+}
 
 } // namespace
 
 int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
 {
     const Console console(out, err);
-    if (args.contains(QLatin1String("--help"))) {
-        console.print(kUsage);
-        return kExitOk;
-    }
-    if (args.contains(QLatin1String("--version"))) {
-        console.print(QByteArray("quillmark-cli ") + kVersionText + '\n');
-        return kExitOk;
-    }
-    Invocation call;
-    if (const auto problem = parseOptions(args, call))
-        return console.usage(problem->message);
-    if (call.operands.isEmpty())
-        return console.usage(QStringLiteral("no command given"));
-
-    for (const Command& command : kCommands) {
-        if (call.operands[0] != QLatin1String(command.name))
-            continue;
-        if (call.operands.size() != command.operands)
-            return console.usage(QStringLiteral("%1 takes %2 operands").arg(call.operands[0]).arg(command.operands - 1));
-        // Read-only commands look at the file in place; the import reads it
-        // whole, as it then replaces the file.
-        std::optional<FileBytes> view;
-        QByteArray bytes;
-        if (command.readsPix && command.mapsPix) {
-            Result<FileBytes> file = FileBytes::open(call.operands[1]);
-            if (!file)
-                return console.fail(file.error());
-            view = std::move(file).value();
-            bytes = view->bytes();
-        } else if (command.readsPix) {
-            Result<QByteArray> read = readWholeFile(call.operands[1]);
-            if (!read)
-                return console.fail(read.error());
-            bytes = std::move(read).value();
+    const qsizetype at = commandPosition(args);
+    if (at < 0) {
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
+            return showHelp(console, {});
+        if (args.contains(QLatin1String("--version"))) {
+            console.print(QByteArray("quillmark-cli ") + kVersionText + '\n');
+            return kExitOk;
         }
-        return command.run(console, bytes, call);
+        return console.usage(args.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("no command given, only options"));
     }
-    return console.usage(QStringLiteral("unknown command %1").arg(call.operands[0]));
+    QStringList rest = args;
+    const QString name = rest.takeAt(at);
+    if (name == QLatin1String("help"))
+        return showHelp(console, rest);
+    const Command* command = commandNamed(name);
+    if (!command)
+        return console.usage(QStringLiteral("unknown command %1").arg(name));
+
+    const Result<ParsedCommand> parsed = parseCommand(*command, rest);
+    if (!parsed)
+        return console.usage(parsed.error(), name);
+    if (parsed->help) {
+        console.print(commandHelp(*command));
+        return kExitOk;
+    }
+    if (command->check) {
+        if (Status fits = command->check(parsed->call); !fits)
+            return console.usage(fits.error(), name);
+    }
+    return runWithPix(console, *command, parsed->call);
 }
 
 } // namespace quill

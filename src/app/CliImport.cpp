@@ -55,9 +55,10 @@ QString optionsHint(Refusal refusal, ColourFit fit)
         return QStringLiteral("Use --match instead of --keep-indices.");
     case Refusal::NoGamePalette:
         return QStringLiteral("Name the game with --game DIR (or store it with set-game) and use --match.");
+    case Refusal::SizeDiffers:
+        return QStringLiteral("Use --resize to give the frame the picture's size.");
     case Refusal::None:
     case Refusal::Damaged:
-    case Refusal::SizeDiffers:
         break;
     }
     return {};
@@ -69,9 +70,10 @@ QString refusalWithOptions(const ImportPlan& plan)
     return hint.isEmpty() ? plan.reason : plan.reason + QLatin1Char(' ') + hint;
 }
 
-ImportChoice importChoice(bool match, bool dither, bool keepIndices)
+ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::optional<int> transparentIndex)
 {
     ImportChoice choice;
+    choice.transparentIndex = transparentIndex.value_or(choice.transparentIndex);
     if (match || dither)
         choice.colours = ColourChoice::Match;
     else if (keepIndices)
@@ -91,9 +93,31 @@ Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize fra
         return Error{refusalWithOptions(plan)};
     if (Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels()); !written)
         return Error{written.error()};
+    return matchReport(plan);
+}
+
+QString matchReport(const ImportPlan& plan)
+{
     if (plan.action != ImportAction::NeedsMatching)
         return QString();
-    return QStringLiteral("%1 pixels matched exactly, %2 approximated\n").arg(plan.match.exact).arg(plan.match.approximated);
+    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated").arg(plan.match.exact).arg(plan.match.approximated);
+    if (plan.match.transparent == 0)
+        return counts + QLatin1Char('\n');
+    return counts + QStringLiteral(", %1 transparent\n").arg(plan.match.transparent);
+}
+
+Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)
+{
+    const Result<QByteArray> file = readWholeFile(picturePath);
+    if (!file)
+        return Error{file.error()};
+    const Result<DecodedPicture> picture = decodePicture(file.value());
+    if (!picture)
+        return Error{QStringLiteral("%1: %2").arg(picturePath, picture.error())};
+    const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);
+    if (plan.action == ImportAction::Refuse)
+        return Error{QStringLiteral("%1: %2").arg(picturePath, refusalWithOptions(plan))};
+    return PicturePixels{plan.pixels(), matchReport(plan)};
 }
 
 } // namespace quill

@@ -31,8 +31,21 @@ QString optionsHint(Refusal refusal, ColourFit fit);
 // The plan's reason for refusing, followed by optionsHint.
 QString refusalWithOptions(const ImportPlan& plan);
 
-// What --match, --dither and --keep-indices ask for.
-ImportChoice importChoice(bool match, bool dither, bool keepIndices);
+// What --match, --dither and --keep-indices ask for, and --transparent-index
+// (the planner's own choice, 0, when not given).
+ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::optional<int> transparentIndex = {});
+
+// What a match did, as the line a command prints; empty when the plan kept
+// the picture's indices.
+QString matchReport(const ImportPlan& plan);
+
+// A picture for a frame of the picture's own size (add, pack, import
+// --resize), judged as import judges it.
+struct PicturePixels {
+    IndexedImage pixels;
+    QString report; // matchReport's line
+};
+Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice);
 
 // import FILE FRAME PICTURE: frame `frameNumber` of `pixPath`, of `frameSize`,
 // from the picture at `picturePath`. Gives what to print (the counts of a

@@ -39,6 +39,49 @@ Status checkPictureSize(QSize size)
     return {};
 }
 
+// A pixel whose alpha is below half is one the picture leaves out.
+bool isTransparent(int alpha)
+{
+    return alpha < 128;
+}
+
+// Which pixels use a colour table entry that is transparent.
+QByteArray transparentEntries(const IndexedImage& indices, const QList<QRgb>& colours)
+{
+    QByteArray mask(indices.pixels.size(), '\0');
+    for (qsizetype p = 0; p < mask.size(); ++p) {
+        const auto k = qsizetype(static_cast<unsigned char>(indices.pixels[p]));
+        mask[p] = static_cast<char>(k < colours.size() && isTransparent(qAlpha(colours[k])));
+    }
+    return mask;
+}
+
+// Colours with an alpha channel: the colours of the pixels that are there,
+// and which are not. A picture without a transparent pixel has no mask, so
+// it is matched exactly as one without alpha.
+DecodedPicture fromColourAndAlpha(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    const int width = rgba.width();
+    DecodedPicture decoded;
+    decoded.colours = {width, rgba.height(), QByteArray(qsizetype(width) * rgba.height() * 3, '\0')};
+    QByteArray mask(qsizetype(width) * rgba.height(), '\0');
+    bool anyTransparent = false;
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* in = rgba.constScanLine(y);
+        char* out = decoded.colours.rgb.data() + qsizetype(y) * width * 3;
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            std::memcpy(out, in, 3);
+            const bool hole = isTransparent(in[3]);
+            mask[qsizetype(y) * width + x] = static_cast<char>(hole);
+            anyTransparent = anyTransparent || hole;
+        }
+    }
+    if (anyTransparent)
+        decoded.transparent = std::move(mask);
+    return decoded;
+}
+
 // Qt's 1-bit pictures are converted on the way: the conversion keeps each
 // pixel's index, unlike the BMP reader's own handling of 1-bit files, which
 // is why BMP files never come this way.
@@ -51,16 +94,22 @@ DecodedPicture fromIndexedImage(const QImage& picture)
         std::memcpy(decoded.indices.rowData(y), image.constScanLine(y), size_t(image.width()));
     const QList<QRgb> colours = image.colorTable();
     decoded.ownTable = QByteArray(4 * colours.size(), '\0');
+    bool anyTransparent = false;
     for (qsizetype k = 0; k < colours.size(); ++k) {
         decoded.ownTable[4 * k] = static_cast<char>(qBlue(colours[k]));
         decoded.ownTable[4 * k + 1] = static_cast<char>(qGreen(colours[k]));
         decoded.ownTable[4 * k + 2] = static_cast<char>(qRed(colours[k]));
+        anyTransparent = anyTransparent || isTransparent(qAlpha(colours[k]));
     }
+    if (anyTransparent)
+        decoded.transparent = transparentEntries(decoded.indices, colours);
     return decoded;
 }
 
 DecodedPicture fromColourImage(const QImage& image)
 {
+    if (image.hasAlphaChannel())
+        return fromColourAndAlpha(image);
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     DecodedPicture decoded;
     decoded.colours = {rgb.width(), rgb.height(), QByteArray(qsizetype(rgb.width()) * rgb.height() * 3, '\0')};

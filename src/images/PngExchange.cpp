@@ -125,6 +125,24 @@ Result<QByteArray> restorePalette(const QByteArray& png, QByteArrayView colourTa
     return damaged;
 }
 
+// tRNS belongs after PLTE and before the first IDAT; right after PLTE is both.
+Result<QByteArray> withTransparentEntry(QByteArray png, quint8 index)
+{
+    QByteArray alphas(qsizetype(index) + 1, '\xff');
+    alphas[index] = '\0';
+    for (qsizetype at = kSignatureSize; at + kChunkOverhead <= png.size();) {
+        const qint64 length = bigEndian32(png, at);
+        if (length > png.size() - at - kChunkOverhead)
+            break;
+        at += kChunkOverhead + length;
+        if (QByteArrayView(png).sliced(at - length - 8, 4) == "PLTE") {
+            png.insert(at, makeChunk("tRNS", alphas));
+            return png;
+        }
+    }
+    return Error{QStringLiteral("The PNG encoder wrote no palette to mark a transparent entry in.")};
+}
+
 } // namespace
 
 Status checkPngChunks(QByteArrayView png)
@@ -172,6 +190,22 @@ Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView co
         return Error{QStringLiteral("Cannot encode the PNG picture: %1").arg(writer.errorString())};
     buffer.close();
     return restorePalette(png, colourTable);
+}
+
+Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, const PngOptions& options)
+{
+    Result<QByteArray> png = encodeIndexedPng(image, colourTable);
+    if (!png || !options.transparentIndex)
+        return png;
+    return withTransparentEntry(std::move(png).value(), *options.transparentIndex);
+}
+
+Status writeFramePng(const QString& target, const IndexedImage& image, const QByteArray& colourTable, const PngOptions& options)
+{
+    Result<QByteArray> png = encodeIndexedPngWith(image, colourTable, options);
+    if (!png)
+        return Error{png.error()};
+    return writeFileAtomically(target, png.value(), Durability::Unsynced);
 }
 
 Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable)

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace quill {
 
 // Whether a target names a PNG file: it ends in ".png", in any case.
@@ -16,6 +18,21 @@ bool isPngName(const QString& path);
 // all 256 entries of `colourTable` (blue, green, red, 0) in the game's order,
 // none dropped or reordered, so the file's indices are the frame's.
 Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable);
+
+// What an indexed PNG carries beyond the frame's indices and palette.
+struct PngOptions {
+    // This entry fully transparent through a tRNS chunk, every other opaque:
+    // paint programs then show the frame's holes as holes.
+    std::optional<quint8> transparentIndex;
+};
+
+// encodeIndexedPng with `options`; with none set, the same bytes. (A name of
+// its own, so encodeIndexedPng stays one function to pass around.)
+Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, const PngOptions& options);
+
+// Writes a frame as an indexed PNG with `options`, whatever `target` is
+// named; an existing file is replaced whole.
+Status writeFramePng(const QString& target, const IndexedImage& image, const QByteArray& colourTable, const PngOptions& options);
 
 // Checks a PNG file's chunk structure before a decoder sees it: the signature,
 // IHDR first, every chunk whole with a matching CRC, IEND last. A cut or

@@ -1,6 +1,7 @@
 #include "core/exchange/ColourMatch.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -87,7 +88,8 @@ int blueOf(quint32 colour) { return int(colour & 0xFF); }
 // fewer distinct colours than pixels.
 class PaletteMatcher {
 public:
-    explicit PaletteMatcher(QByteArrayView table);
+    // `reserved` (or -1) is never a nearest colour, only an exact one.
+    explicit PaletteMatcher(QByteArrayView table, int reserved = -1);
 
     bool isEmpty() const { return m_candidates.empty(); }
     quint32 colour(int index) const { return m_colours[size_t(index)]; }
@@ -99,27 +101,37 @@ private:
     std::array<quint32, 256> m_colours{};
     std::array<Lab, 256> m_labs{};
     std::array<double, 256> m_chromas{};
-    std::vector<int> m_candidates; // the lowest index of each distinct colour, ascending
+    std::vector<int> m_candidates; // the lowest index of each distinct colour, the reserved one aside, ascending
     std::vector<std::pair<double, int>> m_byLightness; // (L*, index) of the candidates, darkest first
     QHash<quint32, int> m_exact;
     QHash<quint32, int> m_nearest;
 };
 
-PaletteMatcher::PaletteMatcher(QByteArrayView table)
+PaletteMatcher::PaletteMatcher(QByteArrayView table, int reserved)
 {
     const int count = int(std::min<qsizetype>(table.size() / 4, 256));
+    QSet<quint32> offered;
+    auto offer = [&](int k) {
+        m_candidates.push_back(k);
+        m_byLightness.emplace_back(m_labs[size_t(k)].l, k);
+    };
     for (int k = 0; k < count; ++k) {
         auto component = [&](int at) { return int(static_cast<unsigned char>(table[4 * k + at])); };
         const quint32 colour = pack(component(2), component(1), component(0));
         m_colours[size_t(k)] = colour;
         m_labs[size_t(k)] = labFromRgb(component(2), component(1), component(0));
         m_chromas[size_t(k)] = std::hypot(m_labs[size_t(k)].a, m_labs[size_t(k)].b);
-        if (!m_exact.contains(colour)) {
+        if (!m_exact.contains(colour))
             m_exact.insert(colour, k);
-            m_candidates.push_back(k);
-            m_byLightness.emplace_back(m_labs[size_t(k)].l, k);
+        // A later entry of the reserved entry's colour still offers that colour.
+        if (k != reserved && !offered.contains(colour)) {
+            offered.insert(colour);
+            offer(k);
         }
     }
+    // A palette of nothing but the reserved colour has no other to give.
+    if (m_candidates.empty() && reserved >= 0 && reserved < count)
+        offer(reserved);
     std::sort(m_byLightness.begin(), m_byLightness.end());
 }
 
@@ -167,9 +179,38 @@ quint32 sourceColour(const RgbImage& picture, qint64 pixel)
     return pack(rgb[0], rgb[1], rgb[2]);
 }
 
-void matchPlain(const RgbImage& picture, PaletteMatcher& matcher, ColourMatch& result)
+// Null when no pixel is transparent.
+class TransparentPixels {
+public:
+    TransparentPixels(const Transparency& transparency, qint64 pixelCount)
+        : m_mask(transparency.mask.size() == pixelCount && transparency.mask.count('\0') < pixelCount
+                     ? transparency.mask.constData() : nullptr),
+          m_index(static_cast<char>(std::clamp(transparency.index, 0, 255)))
+    {
+    }
+
+    explicit operator bool() const { return m_mask != nullptr; }
+    int reservedIndex() const { return m_mask ? static_cast<unsigned char>(m_index) : -1; }
+    // Gives a transparent pixel its index and counts it.
+    bool take(qint64 pixel, ColourMatch& result) const
+    {
+        if (!m_mask || m_mask[pixel] == 0)
+            return false;
+        result.image.pixels[pixel] = m_index;
+        ++result.transparent;
+        return true;
+    }
+
+private:
+    const char* m_mask;
+    char m_index;
+};
+
+void matchPlain(const RgbImage& picture, PaletteMatcher& matcher, const TransparentPixels& holes, ColourMatch& result)
 {
     for (qint64 p = 0; p < picture.pixelCount(); ++p) {
+        if (holes.take(p, result))
+            continue;
         const quint32 own = sourceColour(picture, p);
         int index = matcher.exactIndex(own);
         if (index >= 0) {
@@ -192,7 +233,7 @@ void spread(Error3& target, const Error3& miss, double share)
 
 // Floyd-Steinberg, left to right on every row. The error rows are one pixel
 // wider on each side so the neighbours of the edge pixels need no test.
-void matchDithered(const RgbImage& picture, PaletteMatcher& matcher, ColourMatch& result)
+void matchDithered(const RgbImage& picture, PaletteMatcher& matcher, const TransparentPixels& holes, ColourMatch& result)
 {
     const int width = picture.width;
     std::vector<Error3> current(size_t(width) + 2, Error3{}), below(size_t(width) + 2, Error3{});
@@ -200,6 +241,8 @@ void matchDithered(const RgbImage& picture, PaletteMatcher& matcher, ColourMatch
         std::fill(below.begin(), below.end(), Error3{});
         for (int x = 0; x < width; ++x) {
             const qint64 p = qint64(y) * width + x;
+            if (holes.take(p, result))
+                continue;
             const quint32 own = sourceColour(picture, p);
             if (const int exact = matcher.exactIndex(own); exact >= 0) {
                 result.image.pixels[p] = static_cast<char>(exact);
@@ -285,19 +328,25 @@ double colourDifference(const Lab& first, const Lab& second)
 
 ColourMatch matchColours(const RgbImage& picture, QByteArrayView colourTable, Dithering dithering)
 {
+    return matchColours(picture, colourTable, dithering, Transparency{});
+}
+
+ColourMatch matchColours(const RgbImage& picture, QByteArrayView colourTable, Dithering dithering, const Transparency& transparency)
+{
     ColourMatch result;
     if (picture.isNull() || picture.rgb.size() != 3 * picture.pixelCount())
         return result;
     result.image = {picture.width, picture.height, QByteArray(qsizetype(picture.pixelCount()), '\0')};
-    PaletteMatcher matcher(colourTable);
+    const TransparentPixels holes(transparency, picture.pixelCount());
+    PaletteMatcher matcher(colourTable, holes.reservedIndex());
     if (matcher.isEmpty()) {
         result.approximated = picture.pixelCount();
         return result;
     }
     if (dithering == Dithering::FloydSteinberg)
-        matchDithered(picture, matcher, result);
+        matchDithered(picture, matcher, holes, result);
     else
-        matchPlain(picture, matcher, result);
+        matchPlain(picture, matcher, holes, result);
     return result;
 }
 

@@ -41,6 +41,14 @@ struct ColourMatch {
     IndexedImage image;
     qint64 exact = 0;        // pixels whose colour the palette holds
     qint64 approximated = 0; // pixels given a palette colour other than their own
+    qint64 transparent = 0;  // pixels given the transparent index
+};
+
+// The pixels a picture leaves out (alpha below half, in the usual case), and
+// the palette index that stands for "nothing here" in the frame.
+struct Transparency {
+    QByteArray mask; // one byte per pixel, non-zero where transparent; empty when none is
+    int index = 0;   // 0 to 255
 };
 
 // Gives every pixel a palette index. A colour the palette holds becomes the
@@ -49,5 +57,14 @@ struct ColourMatch {
 // of an exact colour stay exact: they neither take nor pass on an error.
 // `colourTable` holds 4-byte entries (blue, green, red, 0), at most 256.
 ColourMatch matchColours(const RgbImage& picture, QByteArrayView colourTable, Dithering dithering = Dithering::None);
+
+// The same, with the transparent pixels of `transparency` given its index.
+// When any pixel is transparent, that index means "transparent" in the frame,
+// so no other pixel is approximated by it: only a pixel whose colour is
+// exactly that entry's (and no lower entry's) gets it. Transparent pixels,
+// like exact ones, neither take nor pass on a dithering error. A mask of the
+// wrong size is taken as none.
+ColourMatch matchColours(const RgbImage& picture, QByteArrayView colourTable, Dithering dithering,
+                         const Transparency& transparency);
 
 } // namespace quill

@@ -25,13 +25,13 @@ ImportPlan kept(const DecodedPicture& picture, ColourFit fit)
     return plan;
 }
 
-ImportPlan matched(const DecodedPicture& picture, ColourFit fit, const Palette& game, Dithering dithering)
+ImportPlan matched(const DecodedPicture& picture, ColourFit fit, const Palette& game, ImportChoice choice)
 {
     ImportPlan plan;
     plan.action = ImportAction::NeedsMatching;
     plan.fit = fit;
     plan.indices = picture.indices;
-    plan.match = matchColours(picture.look(), game.colourTable(), dithering);
+    plan.match = matchColours(picture.look(), game.colourTable(), choice.dithering, {picture.transparent, choice.transparentIndex});
     return plan;
 }
 
@@ -43,7 +43,7 @@ ImportPlan planColoursOnly(const DecodedPicture& picture, const std::optional<Pa
                        QStringLiteral("The picture has no palette (it is true-colour or grey-scale), and no game palette is known "
                                       "to match its colours to."));
     if (choice.colours == ColourChoice::Match)
-        return matched(picture, fit, *game, choice.dithering);
+        return matched(picture, fit, *game, choice);
     if (choice.colours == ColourChoice::KeepIndices)
         return refused(Refusal::NoIndices, fit,
                        QStringLiteral("The picture has no palette (it is true-colour or grey-scale), so it has no palette "
@@ -62,7 +62,7 @@ ImportPlan planIndices(const DecodedPicture& picture, const std::optional<Palett
     if (agree || choice.colours == ColourChoice::KeepIndices)
         return kept(picture, fit);
     if (choice.colours == ColourChoice::Match)
-        return matched(picture, fit, *game, choice.dithering);
+        return matched(picture, fit, *game, choice);
     return refused(Refusal::ColoursDiffer, fit,
                    QStringLiteral("The picture's own colour table gives its pixels other colours than the game's palette "
                                   "does, so its index values would show other colours in the game."));

@@ -19,6 +19,8 @@ struct DecodedPicture {
     IndexedImage indices; // the file's own index values; null for colours only
     QByteArray ownTable;  // with indices: the file's colour table, 4-byte entries blue, green, red, 0
     RgbImage colours;     // colours only: the pixels' colours; null with indices
+    QByteArray transparent; // one byte per pixel, non-zero where the file leaves the pixel out
+                            // (alpha below half); empty when no pixel is transparent
 
     bool hasIndices() const { return !indices.isNull(); }
     QSize size() const;
@@ -36,6 +38,10 @@ enum class ColourChoice {
 struct ImportChoice {
     ColourChoice colours = ColourChoice::Unsaid;
     Dithering dithering = Dithering::None; // for matching
+    // A matched picture's transparent pixels get this index, and no other
+    // pixel gets it unless its colour is exactly that entry's. The game's
+    // textures show their holes with index 0.
+    int transparentIndex = 0;
 };
 
 enum class ImportAction {
@@ -82,7 +88,8 @@ struct ImportPlan {
 //     `game` on every index it uses (unused entries do not matter);
 //  3. otherwise its colours (its own table's, or its colours only) are
 //     matched to `game` when the user asked for it (CIEDE2000, dithered if
-//     asked), and it is refused when the user said nothing, when the user
+//     asked; transparent pixels take choice.transparentIndex, see
+//     matchColours), and it is refused when the user said nothing, when the user
 //     asked to keep the indices of a picture that has none, or when no game
 //     palette is known to match a picture of colours only.
 // `game` is the palette the frame's indices mean, at gamma 0: the one an

@@ -1,0 +1,185 @@
+#include "app/CliAuthor.h"
+
+#include "app/Cli.h"
+#include "app/CliImport.h"
+#include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteSteps.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/PixEdit.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace quill {
+
+namespace {
+
+// The whole new file, made from the file as read under its lock.
+using WholeChange = std::function<Result<QByteArray>(QByteArrayView file)>;
+
+// The one way an authoring command changes a file: locked, backed up,
+// replaced in one step. The frame a command names is found again in what the
+// lock lets it read, not in what was read before, which another program may
+// have changed since.
+Status rewriteWhole(const QString& pixPath, const WholeChange& make)
+{
+    return runRewrite(FileOps::system(), pixPath, [&](QByteArray& content) -> Status {
+        Result<QByteArray> changed = make(content);
+        if (!changed)
+            return Error{changed.error()};
+        content = std::move(changed).value();
+        return {};
+    });
+}
+
+Result<int> frameIn(QByteArrayView file, const QString& wanted)
+{
+    return findFrame(indexFrames(file), wanted);
+}
+
+// How pictures are judged: by --game's palette, else the stored game's.
+struct PictureRule {
+    std::optional<Palette> game;
+    ImportChoice choice;
+};
+
+Result<PictureRule> pictureRule(const Invocation& call)
+{
+    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, call.paletteKind());
+    if (!game)
+        return Error{game.error()};
+    return PictureRule{importPalette(game.value(), call.paletteKind()),
+                       importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex)};
+}
+
+int finish(const Console& console, const Status& written, const QString& report)
+{
+    if (!written)
+        return console.fail(written.error());
+    console.print(report.toUtf8());
+    return kExitOk;
+}
+
+// import --resize: the frame takes the picture's size; its other fields stay.
+int resizeFrame(const Console& console, const Invocation& call, const PictureRule& rule)
+{
+    const Result<PicturePixels> picture = pictureAtOwnSize(call.operands[3], rule.game, rule.choice);
+    if (!picture)
+        return console.fail(picture.error());
+    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+        const Result<int> k = frameIn(file, call.operands[2]);
+        if (!k)
+            return Error{k.error()};
+        return replaceFrame(file, k.value(), picture->pixels);
+    });
+    return finish(console, written, picture->report);
+}
+
+} // namespace
+
+// A picture is judged by the game --game names, else by the stored one.
+int runImport(const Console& console, const QByteArray& pix, const Invocation& call)
+{
+    const FrameIndex index = indexFrames(pix);
+    const Result<int> number = findFrame(index, call.operands[2]);
+    if (!number)
+        return console.fail(number.error());
+    const Result<PictureRule> rule = pictureRule(call);
+    if (!rule)
+        return console.fail(rule.error());
+    if (call.resize)
+        return resizeFrame(console, call, rule.value());
+    const FrameLocation& frame = index.frames[number.value()];
+    const Result<QString> imported = importPicture(call.operands[1], number.value(), QSize(frame.rowLength, frame.height),
+                                                   call.operands[3], rule->game, rule->choice);
+    if (!imported)
+        return console.fail(imported.error());
+    console.print(imported->toUtf8());
+    return kExitOk;
+}
+
+int runAdd(const Console& console, const QByteArray&, const Invocation& call)
+{
+    const Result<PictureRule> rule = pictureRule(call);
+    if (!rule)
+        return console.fail(rule.error());
+    const QByteArray name = call.operands[2].toUtf8();
+    if (Status valid = checkFrameName(name); !valid)
+        return console.fail(valid.error());
+    const Result<PicturePixels> picture = pictureAtOwnSize(call.operands[3], rule->game, rule->choice);
+    if (!picture)
+        return console.fail(picture.error());
+    const PixFrame frame{name, picture->pixels};
+    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) {
+        return addFrame(file, frame, call.at.value_or(kAfterLastFrame));
+    });
+    return finish(console, written, picture->report);
+}
+
+int runRemove(const Console& console, const QByteArray&, const Invocation& call)
+{
+    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+        const Result<int> k = frameIn(file, call.operands[2]);
+        if (!k)
+            return Error{k.error()};
+        return removeFrame(file, k.value());
+    });
+    return finish(console, written, {});
+}
+
+int runRename(const Console& console, const QByteArray&, const Invocation& call)
+{
+    const QByteArray newName = call.operands[3].toUtf8();
+    if (Status valid = checkFrameName(newName); !valid)
+        return console.fail(valid.error());
+    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+        const Result<int> k = frameIn(file, call.operands[2]);
+        if (!k)
+            return Error{k.error()};
+        return renameFrame(file, k.value(), newName);
+    });
+    return finish(console, written, {});
+}
+
+// A new file is written whole in one step. An existing one is replaced only
+// with --force, and then as every change is: locked, its old content kept
+// as the backup.
+int runPack(const Console& console, const QByteArray&, const Invocation& call)
+{
+    const QString out = call.operands[1];
+    const QFileInfo target(out);
+    const bool exists = target.exists() || target.isSymLink();
+    if (exists && !call.force)
+        return console.fail(QStringLiteral("%1 exists already; --force replaces it, keeping it as its backup.").arg(out));
+    const Result<PictureRule> rule = pictureRule(call);
+    if (!rule)
+        return console.fail(rule.error());
+    QList<PixFrame> frames;
+    QString report;
+    for (const QString& path : call.operands.mid(2)) {
+        const Result<QByteArray> name = frameNameForPicture(path);
+        if (!name)
+            return console.fail(name.error());
+        const Result<PicturePixels> picture = pictureAtOwnSize(path, rule->game, rule->choice);
+        if (!picture)
+            return console.fail(picture.error());
+        frames.append({name.value(), picture->pixels});
+        if (!picture->report.isEmpty())
+            report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;
+    }
+    const Result<QByteArray> packed = packFrames(frames);
+    if (!packed)
+        return console.fail(packed.error());
+    const Status written = exists ? rewriteWhole(out, [&](QByteArrayView) { return packed; })
+                                  : writeFileAtomically(out, packed.value(), Durability::Synced);
+    return finish(console, written, report);
+}
+
+int runRestore(const Console& console, const QByteArray&, const Invocation& call)
+{
+    const Status restored = restoreFromBackup(call.operands[1]);
+    return restored ? kExitOk : console.fail(restored.error());
+}
+
+} // namespace quill

@@ -1,0 +1,268 @@
+#include "CliProcess.h"
+#include "core/pix/BmpWriter.h"
+#include "core/pix/Palette.h"
+#include "core/pix/PixLayout.h"
+#include "core/pix/PixWriter.h"
+#include "images/PngExchange.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quill;
+using quill::test::patternFrame;
+using quill::test::patternImage;
+using quill::test::readFileOrFail;
+using quill::test::Run;
+using quill::test::runCli;
+using quill::test::writeFileOrFail;
+
+Q_DECLARE_METATYPE(quill::PixFrame)
+
+namespace {
+
+const QList<PixFrame> kFrames = {patternFrame("A.PIX", 8, 4), patternFrame("B.PIX", 5, 3, 1), patternFrame("C.PIX", 3, 2, 2)};
+const IndexedImage kBricks = patternImage(9, 6, 5); // bricks.bmp
+const IndexedImage kWall = patternImage(4, 7, 6);   // wall.png
+
+QByteArray greyTable()
+{
+    return buildColourTable({}, 0, PaletteKind::Default);
+}
+
+// The files every case starts from: FILE.PIX of kFrames and two pictures in
+// the grey colours of "no game known", whose indices are taken as they are.
+struct Workspace {
+    QTemporaryDir dir;
+    QString pix = dir.filePath(QStringLiteral("FILE.PIX"));
+    QString out = dir.filePath(QStringLiteral("NEW.PIX"));
+
+    Workspace()
+    {
+        writeFileOrFail(pix, encodePix(kFrames));
+        writeFileOrFail(dir.filePath(QStringLiteral("bricks.bmp")), encodeBmp(kBricks, greyTable()));
+        writeFileOrFail(dir.filePath(QStringLiteral("wall.png")), encodeIndexedPng(kWall, greyTable()).value());
+    }
+
+    QStringList resolve(QStringList args) const
+    {
+        for (QString& arg : args) {
+            if (arg == QLatin1String("@pix"))
+                arg = pix;
+            else if (arg == QLatin1String("@out"))
+                arg = out;
+            else if (arg == QLatin1String("@pic"))
+                arg = dir.filePath(QStringLiteral("bricks.bmp"));
+            else if (arg == QLatin1String("@pic2"))
+                arg = dir.filePath(QStringLiteral("wall.png"));
+        }
+        return args;
+    }
+
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+QList<PixFrame> with(QList<PixFrame> frames, const std::function<void(QList<PixFrame>&)>& change)
+{
+    change(frames);
+    return frames;
+}
+
+QByteArray listing(const QList<PixFrame>& frames)
+{
+    QByteArray text;
+    for (int k = 0; k < frames.size(); ++k)
+        text += QByteArray::number(k) + '\t' + frames[k].name + '\t' + QByteArray::number(frames[k].image.width) + 'x' +
+                QByteArray::number(frames[k].image.height) + '\n';
+    return text;
+}
+
+} // namespace
+
+// The authoring commands: add, remove, rename, pack and import --resize.
+class TestCliAuthor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrips_data();
+    void roundTrips();
+    void resizeKeepsTheFieldsItDoesNotInterpret();
+    void refusalsChangeNothing_data();
+    void refusalsChangeNothing();
+    void packForceKeepsTheOldFileAsBackup();
+    void picturesAreJudgedAsImportJudgesThem();
+};
+
+void TestCliAuthor::roundTrips_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<PixFrame>>("expected");
+    const PixFrame added{"NEW.PIX", kBricks};
+    QTest::newRow("import --resize: a later frame grows")
+        << QStringList{"import", "@pix", "B.PIX", "@pic", "--resize"} << with(kFrames, [](auto& f) { f[1].image = kBricks; });
+    QTest::newRow("import --resize: the first frame, by number, changes shape")
+        << QStringList{"import", "@pix", "#0", "@pic2", "--resize"} << with(kFrames, [](auto& f) { f[0].image = kWall; });
+    QTest::newRow("add at the front") << QStringList{"add", "@pix", "NEW.PIX", "@pic", "--at", "0"}
+                                      << with(kFrames, [&](auto& f) { f.prepend(added); });
+    QTest::newRow("add in the middle") << QStringList{"add", "@pix", "NEW.PIX", "@pic", "--at=2"}
+                                       << with(kFrames, [&](auto& f) { f.insert(2, added); });
+    QTest::newRow("add at the end") << QStringList{"add", "@pix", "NEW.PIX", "@pic"}
+                                    << with(kFrames, [&](auto& f) { f.append(added); });
+    QTest::newRow("remove the middle frame by name") << QStringList{"remove", "@pix", "B.PIX"}
+                                                     << with(kFrames, [](auto& f) { f.removeAt(1); });
+    QTest::newRow("remove the first frame by number") << QStringList{"remove", "@pix", "#0"}
+                                                      << with(kFrames, [](auto& f) { f.removeAt(0); });
+    QTest::newRow("rename to a longer name") << QStringList{"rename", "@pix", "B.PIX", "BRICKWAL.PIX"}
+                                             << with(kFrames, [](auto& f) { f[1].name = "BRICKWAL.PIX"; });
+    QTest::newRow("rename the first frame to a shorter name") << QStringList{"rename", "@pix", "#0", "Z"}
+                                                              << with(kFrames, [](auto& f) { f[0].name = "Z"; });
+    QTest::newRow("pack names frames after their files")
+        << QStringList{"pack", "@out", "@pic", "@pic2"} << QList<PixFrame>{{"BRICKS.PIX", kBricks}, {"WALL.PIX", kWall}};
+}
+
+// What a command wrote is what the index, list and export give back.
+void TestCliAuthor::roundTrips()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<PixFrame>, expected);
+    const Workspace work;
+    const bool packs = args.first() == QLatin1String("pack");
+    const QString written = packs ? work.out : work.pix;
+
+    const Run run = runCli(work.resolve(args));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+
+    const QByteArray bytes = readFileOrFail(written);
+    const FrameIndex index = indexFrames(bytes);
+    QVERIFY2(index.ok(), qPrintable(index.error));
+    QCOMPARE(index.frames.size(), expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        QCOMPARE(index.frames[k].name, expected[k].name);
+        QCOMPARE(readFramePixels(bytes, index.frames[k]).pixels, expected[k].image.pixels);
+    }
+    QCOMPARE(runCli({QStringLiteral("list"), written}).out, listing(expected));
+    for (int k = 0; k < expected.size(); ++k) {
+        const Run exported = runCli({QStringLiteral("export"), written, QStringLiteral("#%1").arg(k), QStringLiteral("-")});
+        QCOMPARE(exported.out, encodeBmp(expected[k].image, greyTable()));
+    }
+    // A change keeps the file as it was; a new file has nothing to keep.
+    const QStringList files = work.files();
+    QCOMPARE(files.contains(QStringLiteral("FILE.BAK")), !packs);
+    if (!packs)
+        QCOMPARE(readFileOrFail(work.dir.filePath(QStringLiteral("FILE.BAK"))), encodePix(kFrames));
+    QVERIFY(!files.contains(QStringLiteral("FILE.OLD")));
+}
+
+// The game's own files carry values in fields this program never reads (the
+// pixel type, the two values after the height, the pixel block's second
+// number); a resize must leave them as the file had them.
+void TestCliAuthor::resizeKeepsTheFieldsItDoesNotInterpret()
+{
+    const Workspace work;
+    QByteArray original = encodePix(kFrames);
+    const FrameLocation b = indexFrames(original).frames[1];
+    original[b.offset - 1] = '\x07';
+    original.replace(b.offset + 6, 4, "\x12\x34\x56\x78");
+    original.replace(b.pixelOffset - 4, 4, QByteArray("\0\0\0\x09", 4));
+    writeFileOrFail(work.pix, original);
+
+    QCOMPARE(runCli(work.resolve({"import", "@pix", "#1", "@pic", "--resize"})).exitCode, 0);
+
+    QByteArray expected = original;
+    expected.replace(b.pixelOffset, b.pixelCount(), kBricks.pixels);
+    auto put = [&](qint64 at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            expected[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+    };
+    const auto count = quint32(kBricks.pixels.size());
+    put(b.offset, 9, 2);     // row length
+    put(b.offset + 2, 9, 2); // the second size value
+    put(b.offset + 4, 6, 2); // height
+    put(b.pixelOffset - 12, count + 8, 4); // the pixel block's length
+    put(b.pixelOffset - 8, count, 4);      // its pixel count
+    QCOMPARE(readFileOrFail(work.pix), expected);
+}
+
+void TestCliAuthor::refusalsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("told"); // a word the one line must hold
+    QTest::newRow("import of another size without --resize") << QStringList{"import", "@pix", "B.PIX", "@pic"} << QByteArray("--resize");
+    QTest::newRow("rename to another frame's name") << QStringList{"rename", "@pix", "A.PIX", "B.PIX"} << QByteArray("already");
+    QTest::newRow("rename past the game's name length") << QStringList{"rename", "@pix", "A.PIX", "ABCDEFGHI.PIX"} << QByteArray("12");
+    QTest::newRow("rename to a name the index would cut at '!'") << QStringList{"rename", "@pix", "A.PIX", "A!B"} << QByteArray("'!'");
+    QTest::newRow("rename to a name with a space") << QStringList{"rename", "@pix", "A.PIX", "A B"} << QByteArray("spaces");
+    QTest::newRow("remove a frame the file lacks") << QStringList{"remove", "@pix", "NOPE.PIX"} << QByteArray("NOPE.PIX");
+    QTest::newRow("add under a name the file has") << QStringList{"add", "@pix", "C.PIX", "@pic"} << QByteArray("already");
+    QTest::newRow("add past the end") << QStringList{"add", "@pix", "NEW.PIX", "@pic", "--at", "4"} << QByteArray("#4");
+    QTest::newRow("add a picture that is none") << QStringList{"add", "@pix", "NEW.PIX", "@pix"} << QByteArray("FILE.PIX");
+    QTest::newRow("pack onto an existing file") << QStringList{"pack", "@pix", "@pic"} << QByteArray("--force");
+    QTest::newRow("pack two pictures of one name") << QStringList{"pack", "@out", "@pic", "@pic"} << QByteArray("BRICKS.PIX");
+}
+
+void TestCliAuthor::refusalsChangeNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, told);
+    const Workspace work;
+    const QStringList before = work.files();
+    const Run run = runCli(work.resolve(args));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(told), run.err.constData());
+    QCOMPARE(readFileOrFail(work.pix), encodePix(kFrames));
+    QCOMPARE(work.files(), before);
+}
+
+// Forced, pack replaces a file as every change does: the old one stays as its backup.
+void TestCliAuthor::packForceKeepsTheOldFileAsBackup()
+{
+    const Workspace work;
+    const Run run = runCli(work.resolve({"pack", "@pix", "@pic2", "--force"}));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(readFileOrFail(work.pix), encodePix({{"WALL.PIX", kWall}}));
+    QCOMPARE(readFileOrFail(work.dir.filePath(QStringLiteral("FILE.BAK"))), encodePix(kFrames));
+}
+
+// A picture in the game's colours but numbered otherwise (its palette
+// reversed) shows other colours by its indices: add refuses it as import
+// would, and with --match gives each pixel the game's index of its colour.
+void TestCliAuthor::picturesAreJudgedAsImportJudgesThem()
+{
+    const Workspace work;
+    const QString game = work.dir.filePath(QStringLiteral("game"));
+    QCOMPARE(runCli({QStringLiteral("make-sample"), game}).exitCode, 0);
+    const Palette palette = Palette::fromPaletteFile(readFileOrFail(game + QStringLiteral("/data/reg/palettes/drrender.pal")),
+                                                     PaletteKind::Default);
+    const IndexedImage wanted = patternImage(6, 5, 3);
+    IndexedImage reversed = wanted;
+    QByteArray reversedTable(1024, '\0');
+    for (char& pixel : reversed.pixels)
+        pixel = static_cast<char>(255 - static_cast<unsigned char>(pixel));
+    for (int k = 0; k < 256; ++k)
+        reversedTable.replace(4 * k, 4, palette.colourTable().mid(4 * (255 - k), 4));
+    const QString picture = work.dir.filePath(QStringLiteral("reversed.png"));
+    writeFileOrFail(picture, encodeIndexedPng(reversed, reversedTable).value());
+
+    const QStringList add{QStringLiteral("add"), work.pix, QStringLiteral("NEW.PIX"), picture, QStringLiteral("--game"), game};
+    const Run refused = runCli(add);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("--match"), refused.err.constData());
+    QCOMPARE(readFileOrFail(work.pix), encodePix(kFrames));
+
+    QCOMPARE(runCli(add + QStringList{QStringLiteral("--match")}).exitCode, 0);
+    const QByteArray bytes = readFileOrFail(work.pix);
+    const IndexedImage got = readFramePixels(bytes, indexFrames(bytes).frames.value(3));
+    QCOMPARE(got.width, wanted.width);
+    for (qsizetype p = 0; p < wanted.pixels.size(); ++p) {
+        int lowest = 0;
+        while (palette.colour(lowest) != palette.colour(static_cast<unsigned char>(wanted.pixels[p])))
+            ++lowest;
+        QCOMPARE(static_cast<unsigned char>(got.pixels[p]), lowest);
+    }
+}
+
+QTEST_MAIN(TestCliAuthor)
+#include "tst_cliauthor.moc"

@@ -133,9 +133,9 @@ void benchStarts(const Programs& programs)
         {"  start: Qt Core only", {bench + QStringLiteral("/quillmark-bench-start-core"), {}}},
         {"  start: Qt Core, linked with Qt Gui", {bench + QStringLiteral("/quillmark-bench-start-gui"), {}}},
     };
-    for (const auto& [what, command] : starts) {
-        const Pair times = pairedMedians(kRuns, {[&] { runOrDie(command); }, {}}, cp);
-        printRatio(what, times.ours, "cp of an empty file", times.reference, Target{});
+    for (const auto& start : starts) {
+        const Pair times = pairedMedians(kRuns, {[&] { runOrDie(start.second); }, {}}, cp);
+        printRatio(start.first, times.ours, "cp of an empty file", times.reference, Target{});
     }
     QFile::remove(empty);
     QFile::remove(empty + QStringLiteral(".copy"));

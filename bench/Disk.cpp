@@ -7,6 +7,7 @@
 #include "core/pix/PixLayout.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
@@ -119,6 +120,27 @@ void syncAll()
     ::sync();
 }
 
+// What is left of a command once its work is done: the process start, of the
+// command line and of Qt programs that do nothing, beside cp of an empty file.
+void benchStarts(const Programs& programs)
+{
+    const QString bench = QCoreApplication::applicationDirPath();
+    const QString empty = QDir::temp().filePath(QStringLiteral("quillmark-bench-empty"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const Side cp{[&] { runOrDie(QStringLiteral("cp"), {empty, empty + QStringLiteral(".copy")}); }, {}};
+    const std::pair<const char*, Command> starts[] = {
+        {"  start: quillmark-cli --version", {programs.cli, {QStringLiteral("--version")}}},
+        {"  start: Qt Core only", {bench + QStringLiteral("/quillmark-bench-start-core"), {}}},
+        {"  start: Qt Core, linked with Qt Gui", {bench + QStringLiteral("/quillmark-bench-start-gui"), {}}},
+    };
+    for (const auto& start : starts) {
+        const Pair times = pairedMedians(kRuns, {[&] { runOrDie(start.second); }, {}}, cp);
+        printRatio(start.first, times.ours, "cp of an empty file", times.reference, Target{});
+    }
+    QFile::remove(empty);
+    QFile::remove(empty + QStringLiteral(".copy"));
+}
+
 } // namespace
 
 void benchExportSet(const Programs& programs, const Workload& w)
@@ -179,6 +201,7 @@ void benchOneLargeFrame(const Programs& programs, const Workload& w)
     const Pair inProcess =
         pairedMedians(kRuns, {[&] { (void)writeBmpFrameFile(out, pix->view(), frame, table); }, [&] { QFile::remove(out); }}, cp);
     printRatio("  the same in process", inProcess.ours, "cp of the BMP", inProcess.reference, target);
+    benchStarts(programs);
 }
 
 namespace {

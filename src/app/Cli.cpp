@@ -90,7 +90,8 @@ int exportFrame(const Console& console, const QByteArray& bytes, const Invocatio
         return printPicture(console, readFramePixels(bytes, frame), colourTableFor(call), call.png);
     if (QFileInfo(target).isDir())
         target = QDir(target).filePath(defaultExportName(frame.name, call.png ? QStringLiteral("png") : QStringLiteral("BMP")));
-    if (Status written = writeFrameImage(target, readFramePixels(bytes, frame), colourTableFor(call)); !written)
+    // Straight from the mapped file: a BMP of any size costs no copy of the frame.
+    if (Status written = writeFrameImage(target, bytes, frame, colourTableFor(call)); !written)
         return console.fail(written.error());
     return kExitOk;
 }

@@ -14,10 +14,17 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace quill {
 
 namespace {
+
+// Files of a tree are opened and written a group at a time: enough frames to
+// keep every thread busy across files, few enough bytes and open files that
+// a whole game's tree costs no more than one large file.
+constexpr qint64 kGroupBytes = qint64(16) << 20;
+constexpr int kGroupFiles = 64;
 
 QStringList pixFilesUnder(const QDir& root)
 {
@@ -37,19 +44,154 @@ QString extensionFor(PictureFormat format)
     return format == PictureFormat::Png ? QStringLiteral("png") : QStringLiteral("BMP");
 }
 
-Status writeManifest(const QDir& folder, const Manifest& manifest)
+// A file whose bytes are made on the worker that writes it.
+FileJob madeJob(const QString& path, std::function<Result<QByteArray>()> make)
 {
-    return writeFileAtomically(folder.filePath(QString::fromLatin1(kManifestFileName)), encodeManifest(manifest), Durability::Unsynced);
+    return {path, [path, make = std::move(make)](QIODevice& out) -> Status {
+                const Result<QByteArray> bytes = make();
+                if (!bytes)
+                    return Error{bytes.error()};
+                if (out.write(bytes.value()) != bytes->size())
+                    return Error{QStringLiteral("Cannot write %1: %2").arg(path, out.errorString())};
+                return {};
+            }};
+}
+
+FileJob pngFrameJob(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    return madeJob(path, [pixBytes, frame, colourTable] { return encodeIndexedPng(readFramePixels(pixBytes, frame), colourTable); });
+}
+
+FrameFileFormat fileFormatFor(PictureFormat format)
+{
+    if (format == PictureFormat::Bmp)
+        return bmpFileFormat();
+    return {extensionFor(format), pngFrameJob};
+}
+
+// One PIX file of a tree export, mapped while its group is written.
+struct PendingFile {
+    QString label; // how failures name it: its path below the tree
+    QString pixPath;
+    QString folder;
+    FileBytes bytes;
+    FrameIndex index;
+    QStringList names;
+    int firstJob = 0;
+    FileExport result;
+
+    QString manifestPath() const { return QDir(folder).filePath(QString::fromLatin1(kManifestFileName)); }
+};
+
+// Opens, indexes and names one file and makes its folder; what fails is kept in result.error.
+PendingFile prepare(const QString& pixPath, const QString& folder, const QString& label, const QString& extension)
+{
+    PendingFile file{label, pixPath, folder, {}, {}, {}, 0, {}};
+    Result<FileBytes> bytes = FileBytes::open(pixPath);
+    if (!bytes) {
+        file.result.error = bytes.error();
+        return file;
+    }
+    file.bytes = std::move(bytes).value();
+    file.index = indexFrames(file.bytes.view());
+    if (file.index.frames.isEmpty()) {
+        file.result.error = file.index.error;
+        return file;
+    }
+    if (!QDir(folder).mkpath(QStringLiteral("."))) {
+        file.result.error = QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder));
+        return file;
+    }
+    SetExportNamer namer(extension);
+    for (int k = 0; k < file.index.frames.size(); ++k)
+        file.names.append(namer.nameFor(file.index.frames[k].name, k));
+    return file;
+}
+
+// The manifest of the frames whose files are on disk (all, unless `written` says otherwise).
+QByteArray manifestOf(const PendingFile& file, const QString& colours, const QList<bool>& written = {})
+{
+    Manifest manifest{QFileInfo(file.pixPath).fileName(), colours, {}};
+    for (int k = 0; k < file.index.frames.size(); ++k) {
+        if (!written.isEmpty() && !written[k])
+            continue;
+        const FrameLocation& frame = file.index.frames[k];
+        manifest.frames.append({k, frame.name, frame.rowLength, frame.height, file.names[k], pixelChecksum(readFramePixels(file.bytes.view(), frame))});
+    }
+    return encodeManifest(manifest);
+}
+
+// After the group: which of the file's jobs failed, the first failure as its
+// error, and a manifest that lists only what is on disk.
+void settle(PendingFile& file, const QList<JobFailure>& failures, const QString& colours)
+{
+    if (!file.result.error.isEmpty())
+        return;
+    const int frames = int(file.index.frames.size());
+    QList<bool> written(frames, true);
+    bool manifestFailed = false;
+    QString error;
+    for (const JobFailure& failure : failures) {
+        const int k = failure.job - file.firstJob;
+        if (k < 0 || k > frames)
+            continue;
+        if (error.isEmpty())
+            error = failure.error;
+        if (k < frames)
+            written[k] = false;
+        else
+            manifestFailed = true;
+    }
+    file.result.framesWritten = int(std::count(written.cbegin(), written.cend(), true));
+    if (file.result.framesWritten < frames && !manifestFailed) {
+        const Status rewritten = writeFileAtomically(file.manifestPath(), manifestOf(file, colours, written), Durability::Unsynced);
+        if (!rewritten && error.isEmpty())
+            error = rewritten.error();
+    }
+    if (error.isEmpty() && !file.index.ok())
+        error = QStringLiteral("%1 frames exported, then: %2").arg(frames).arg(file.index.error);
+    file.result.error = error;
+}
+
+// The number within the group of the file that job `job` belongs to.
+int fileOfJob(const std::vector<PendingFile>& group, int job)
+{
+    const auto after = std::upper_bound(group.cbegin(), group.cend(), job, [](int j, const PendingFile& file) { return j < file.firstJob; });
+    return std::max(0, int(after - group.cbegin()) - 1);
+}
+
+// Every frame and manifest of the group in one parallel batch, a failure
+// costing only its own file.
+void writeGroup(std::vector<PendingFile>& group, const BatchColours& colours, const FrameFileFormat& format, const std::function<void(int)>& fileProgress)
+{
+    QList<FileJob> jobs;
+    for (PendingFile& file : group) {
+        file.firstJob = int(jobs.size());
+        if (!file.result.error.isEmpty())
+            continue;
+        const QDir folder(file.folder);
+        for (int k = 0; k < file.index.frames.size(); ++k)
+            jobs.append(format.job(folder.filePath(file.names[k]), file.bytes.view(), file.index.frames[k], colours.table));
+        jobs.append(madeJob(file.manifestPath(), [&file, &colours]() -> Result<QByteArray> { return manifestOf(file, colours.source); }));
+    }
+    WriteProgress progress;
+    if (fileProgress)
+        progress = [&](int done, int) {
+            fileProgress(fileOfJob(group, std::max(done - 1, 0)));
+            return true;
+        };
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {0, progress, true});
+    const QList<JobFailure> failures = report ? report->failures : QList<JobFailure>{{0, report.error()}};
+    for (PendingFile& file : group)
+        settle(file, failures, colours.source);
 }
 
 } // namespace
 
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                          PictureFormat format, const ExportProgress& progress)
+                                          PictureFormat format, const ExportProgress& progress, int threads)
 {
-    if (format == PictureFormat::Bmp)
-        return exportAllFrames(pixBytes, colourTable, folder, progress);
-    return exportAllFrames(pixBytes, colourTable, folder, progress, {extensionFor(format), encodeIndexedPng});
+    return exportAllFrames(pixBytes, colourTable, folder, progress, fileFormatFor(format), threads);
 }
 
 QString gameDirAbove(const QString& dir)
@@ -74,41 +216,10 @@ BatchColours batchColoursFor(const QString& dir)
 
 FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, PictureFormat format)
 {
-    FileExport result;
-    Result<QByteArray> bytes = readWholeFile(pixPath);
-    if (!bytes) {
-        result.error = bytes.error();
-        return result;
-    }
-    const FrameIndex index = indexFrames(bytes.value());
-    if (index.frames.isEmpty()) {
-        result.error = index.error;
-        return result;
-    }
-    const QDir out(folder);
-    if (!out.mkpath(QStringLiteral("."))) {
-        result.error = QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder));
-        return result;
-    }
-
-    Manifest manifest{QFileInfo(pixPath).fileName(), colours.source, {}};
-    SetExportNamer namer(extensionFor(format));
-    for (int k = 0; k < index.frames.size(); ++k) {
-        const FrameLocation& frame = index.frames[k];
-        const IndexedImage image = readFramePixels(bytes.value(), frame);
-        const QString name = namer.nameFor(frame.name, k);
-        if (Status written = writeFrameImage(out.filePath(name), image, colours.table); !written) {
-            result.error = written.error();
-            break;
-        }
-        manifest.frames.append({k, frame.name, frame.rowLength, frame.height, name, pixelChecksum(image)});
-        ++result.framesWritten;
-    }
-    if (Status written = writeManifest(out, manifest); !written && result.error.isEmpty())
-        result.error = written.error();
-    if (result.error.isEmpty() && !index.ok())
-        result.error = QStringLiteral("%1 frames exported, then: %2").arg(index.frames.size()).arg(index.error);
-    return result;
+    std::vector<PendingFile> group;
+    group.push_back(prepare(pixPath, folder, pixPath, extensionFor(format)));
+    writeGroup(group, colours, fileFormatFor(format), {});
+    return group.front().result;
 }
 
 Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const BatchColours& colours, PictureFormat format,
@@ -126,14 +237,32 @@ Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const B
     TreeExport report;
     report.files = int(files.size());
     const QDir out(outDir);
-    for (int k = 0; k < files.size(); ++k) {
-        if (progress)
-            progress(k, report.files, files[k]);
-        const FileExport file = exportPixFile(root.filePath(files[k]), out.filePath(files[k]), colours, format);
-        report.frames += file.framesWritten;
-        if (!file.error.isEmpty())
-            report.failures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(files[k]), file.error));
+    const FrameFileFormat fileFormat = fileFormatFor(format);
+    std::vector<PendingFile> group;
+    qint64 groupBytes = 0;
+    int groupStart = 0;
+    auto flush = [&] {
+        writeGroup(group, colours, fileFormat, [&](int inGroup) {
+            if (progress)
+                progress(groupStart + inGroup, report.files, group[size_t(inGroup)].label);
+        });
+        for (const PendingFile& file : group) {
+            report.frames += file.result.framesWritten;
+            if (!file.result.error.isEmpty())
+                report.failures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.label), file.result.error));
+        }
+        groupStart += int(group.size());
+        group.clear();
+        groupBytes = 0;
+    };
+    for (const QString& relative : files) {
+        group.push_back(prepare(root.filePath(relative), out.filePath(relative), relative, fileFormat.extension));
+        groupBytes += group.back().bytes.view().size();
+        if (groupBytes >= kGroupBytes || int(group.size()) >= kGroupFiles)
+            flush();
     }
+    if (!group.empty())
+        flush();
     if (progress)
         progress(report.files, report.files, {});
     return report;

@@ -16,7 +16,7 @@ enum class PictureFormat { Bmp, Png };
 // exportAllFrames with a choice of format: PNG files are named as the BMP
 // files are, ending in ".png" instead of ".BMP".
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                          PictureFormat format, const ExportProgress& progress = {});
+                                          PictureFormat format, const ExportProgress& progress = {}, int threads = 0);
 
 // The colours of a batch export and where they came from (said in each manifest).
 struct BatchColours {
@@ -40,23 +40,27 @@ struct FileExport {
 };
 
 // Writes every frame of one PIX file into `folder` (made when missing) under
-// the set export's names, then the manifest. A damaged file has the frames
-// before the damage written and listed, and reports the damage.
+// the set export's names, then the manifest, which lists the frames written.
+// A damaged file has the frames before the damage written and listed, and
+// reports the damage.
 FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, PictureFormat format);
 
 struct TreeExport {
     int files = 0;
     int frames = 0;
-    QStringList failures; // "<path relative to the tree>: <why>", in the order met
+    QStringList failures; // "<path relative to the tree>: <why>", in the order of the files
 };
 
-// Told before each file; `done` files are finished.
-using TreeProgress = std::function<void(int done, int total, const QString& relativePath)>;
+// Told on the calling thread while the files are written, with the number
+// (from 0) and path of a file being written, the number only growing; at the
+// end with `current` equal to `total` and no path.
+using TreeProgress = std::function<void(int current, int total, const QString& relativePath)>;
 
 // Every PIX file under `dir`, at any depth and with ".pix" in any case, into
-// outDir/<its folder below dir>/<its file name>/. One file is read and
-// written at a time, so memory follows the largest file, not the tree. A file
-// that fails is listed and the others go on.
+// outDir/<its folder below dir>/<its file name>/, as exportPixFile does. The
+// frames of many files are written at once by several threads, a group of
+// files at a time, so memory follows the group's bytes (a few MiB, or the
+// largest file), not the tree's. A file that fails is listed and the others go on.
 Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const BatchColours& colours, PictureFormat format,
                               const TreeProgress& progress = {});
 

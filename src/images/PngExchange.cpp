@@ -210,12 +210,22 @@ Status writeFramePng(const QString& target, const IndexedImage& image, const QBy
 
 Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable)
 {
-    if (!isPngName(target))
-        return writeFileAtomically(target, encodeBmp(image, colourTable), Durability::Unsynced);
+    if (!isPngName(target)) {
+        // The picture's pixels stand for a file holding one frame at offset 0.
+        const FrameLocation whole{0, image.width, image.height, {}, 0};
+        return writeBmpFrameFile(target, image.pixels, whole, colourTable);
+    }
     Result<QByteArray> png = encodeIndexedPng(image, colourTable);
     if (!png)
         return Error{png.error()};
     return writeFileAtomically(target, png.value(), Durability::Unsynced);
+}
+
+Status writeFrameImage(const QString& target, QByteArrayView pixBytes, const FrameLocation& frame, const QByteArray& colourTable)
+{
+    if (!isPngName(target))
+        return writeBmpFrameFile(target, pixBytes, frame, colourTable);
+    return writeFrameImage(target, readFramePixels(pixBytes, frame), colourTable);
 }
 
 } // namespace quill

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pix/IndexedImage.h"
+#include "core/pix/PixLayout.h"
 #include "core/pix/Result.h"
 
 #include <QByteArray>
@@ -41,7 +42,14 @@ Status writeFramePng(const QString& target, const IndexedImage& image, const QBy
 Status checkPngChunks(QByteArrayView png);
 
 // Writes a frame as PNG when `target` ends in ".png" (any case), else as an
-// 8-bit BMP; an existing file is replaced whole.
+// 8-bit BMP; an existing file is replaced whole (through a link, the file it
+// points to; a device or a pipe is written into). A BMP goes out as it is
+// made, the rows taken from the picture where they lie.
 Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable);
+
+// The same straight from a PIX file's bytes (mapped, as a PixDocument holds
+// them): a BMP costs no copy of the frame, so a frame of any size takes no
+// more memory than its mapped pages and one row; a PNG is encoded whole first.
+Status writeFrameImage(const QString& target, QByteArrayView pixBytes, const FrameLocation& frame, const QByteArray& colourTable);
 
 } // namespace quill

@@ -216,6 +216,9 @@ private slots:
     void exportAllWritesTheTreeWithManifests_data();
     void exportAllWritesTheTreeWithManifests();
     void exportAllGoesOnPastADamagedFile();
+    void exportAllGoesOnPastAFrameThatCannotBeWritten();
+    void singleExportIsEncodeBmpsBytes_data();
+    void singleExportIsEncodeBmpsBytes();
     void commandFailures_data();
     void commandFailures();
     void importSetRoundTripIsByteIdentical_data();
@@ -319,6 +322,64 @@ void TestBatch::exportAllGoesOnPastADamagedFile()
     QVERIFY(QFile::exists(out + QStringLiteral("/B_DAMAGED.PIX/FINE.BMP")));
     QCOMPARE(manifestFrames(out + QStringLiteral("/B_DAMAGED.PIX/manifest.json")).size(), 1);
     QVERIFY(QFile::exists(out + QStringLiteral("/cars/deep/C.Pix/X.BMP")));
+}
+
+// One frame's file is blocked by a folder: that PIX file is reported, its
+// manifest lists the frames that are on disk, and the other files are whole.
+void TestBatch::exportAllGoesOnPastAFrameThatCannotBeWritten()
+{
+    QTemporaryDir root;
+    const Tree tree = makeTree(root, false);
+    const QString out = root.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/A.PIX/Odd.BMP")));
+    const Run result = exportAll({tree.dir, out});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains("1 of 3 PIX files") && result.err.contains("A.PIX") && result.err.contains("Odd.BMP"), result.err.constData());
+    QVERIFY(result.out.contains("4 frames of 3 PIX files"));
+    const QJsonArray listed = manifestFrames(out + QStringLiteral("/A.PIX/manifest.json"));
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed[0].toObject().value(QStringLiteral("file")).toString(), QStringLiteral("ROAD.BMP"));
+    QCOMPARE(listed[1].toObject().value(QStringLiteral("file")).toString(), QStringLiteral("ROAD (2).BMP"));
+    const QByteArray grey = buildColourTable({}, 0, PaletteKind::Default);
+    QCOMPARE(readFileOrFail(out + QStringLiteral("/A.PIX/ROAD (2).BMP")), encodeBmp(tree.files.value(QStringLiteral("A.PIX"))[2].image, grey));
+    QCOMPARE(readFileOrFail(out + QStringLiteral("/cars/B.pix/wheel.BMP")), encodeBmp(tree.files.value(QStringLiteral("cars/B.pix"))[0].image, grey));
+    QCOMPARE(manifestFrames(out + QStringLiteral("/cars/deep/C.Pix/manifest.json")).size(), 1);
+    QCOMPARE(filesBelow(out).filter(QStringLiteral(".tmp")), QStringList());
+}
+
+void TestBatch::singleExportIsEncodeBmpsBytes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("cut"); // bytes taken off the end of the PIX file
+    QTest::addColumn<bool>("fromImage"); // the window's way: a copy of the frame, else the mapped file's bytes
+    QTest::newRow("large, rows padded, from the file") << 1029 << 1030 << 0 << false;
+    QTest::newRow("large, rows padded, from a copy") << 1029 << 1030 << 0 << true;
+    QTest::newRow("large, rows unpadded, from the file") << 1024 << 1100 << 0 << false;
+    QTest::newRow("large, file cut short inside the rows") << 1030 << 1030 << 300000 << false;
+    QTest::newRow("small, odd width") << 13 << 7 << 0 << false;
+}
+
+// A frame written row by row, bottom up, straight from where it lies, must be
+// the same file as the one made whole in memory.
+void TestBatch::singleExportIsEncodeBmpsBytes()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, cut);
+    QFETCH(bool, fromImage);
+    QByteArray pix = encodePix({patternFrame("BIG.PIX", width, height, 3)});
+    pix.chop(cut);
+    const FrameLocation frame = firstFrame(pix).value();
+    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("BIG.BMP"));
+    writeFileOrFail(target, QByteArray(5000000, 'x')); // longer than the new file
+    const IndexedImage image = readFramePixels(pix, frame);
+    const Status written = fromImage ? writeFrameImage(target, image, table) : writeFrameImage(target, pix, frame, table);
+    QVERIFY2(written.ok(), qPrintable(written.error()));
+    QCOMPARE(readFileOrFail(target), encodeBmp(image, table));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"BIG.BMP"});
 }
 
 void TestBatch::commandFailures_data()

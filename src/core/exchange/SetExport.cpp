@@ -1,10 +1,6 @@
 #include "core/exchange/SetExport.h"
 
 #include "core/exchange/ExportNames.h"
-#include "core/pix/BmpWriter.h"
-#include "core/pix/FileIo.h"
-#include "core/pix/IndexedImage.h"
-#include "core/pix/PixLayout.h"
 
 #include <QDir>
 
@@ -12,36 +8,34 @@ namespace quill {
 
 FrameFileFormat bmpFileFormat()
 {
-    return {QStringLiteral("BMP"), [](const IndexedImage& image, QByteArrayView table) -> Result<QByteArray> { return encodeBmp(image, table); }};
+    return {QStringLiteral("BMP"), bmpFrameJob};
 }
 
 Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                        const ExportProgress& progress, const FrameFileFormat& format)
+                                        const ExportProgress& progress, const FrameFileFormat& format, int threads)
 {
     const FrameIndex index = indexFrames(pixBytes);
     if (index.frames.isEmpty())
         return Error{index.error};
 
+    // Names first: a name depends on those before it (ROAD, ROAD (2)), so
+    // only the files, not the names, may be made in any order.
     const QDir dir(folder);
     SetExportNamer namer(format.extension);
-    SetExportReport report;
-    const int total = int(index.frames.size());
-    for (int k = 0; k < total; ++k) {
-        const FrameLocation& frame = index.frames[k];
-        const QString name = namer.nameFor(frame.name, k);
-        const Result<QByteArray> file = format.encode(readFramePixels(pixBytes, frame), colourTable);
-        if (!file)
-            return Error{file.error()};
-        if (Status written = writeFileAtomically(dir.filePath(name), file.value(), Durability::Unsynced); !written)
-            return Error{written.error()};
-        report.written.append(name);
-        if (progress && !progress(k + 1, total)) {
-            report.cancelled = k + 1 < total;
-            return report;
-        }
+    QStringList names;
+    QList<FileJob> jobs;
+    names.reserve(index.frames.size());
+    jobs.reserve(index.frames.size());
+    for (int k = 0; k < index.frames.size(); ++k) {
+        names.append(namer.nameFor(index.frames[k].name, k));
+        jobs.append(format.job(dir.filePath(names.last()), pixBytes, index.frames[k], colourTable));
     }
-    if (!index.ok())
-        return Error{QStringLiteral("%1 frames exported, then: %2").arg(total).arg(index.error)};
+    const Result<ParallelWriteReport> written = writeFilesInParallel(jobs, {threads, progress});
+    if (!written)
+        return Error{written.error()};
+    const SetExportReport report{names.mid(0, written->written), written->cancelled};
+    if (!report.cancelled && !index.ok())
+        return Error{QStringLiteral("%1 frames exported, then: %2").arg(index.frames.size()).arg(index.error)};
     return report;
 }
 

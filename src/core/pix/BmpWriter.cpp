@@ -91,11 +91,16 @@ QByteArray encode(const Rows& rows, QByteArrayView colourTable)
     return bmp;
 }
 
-Status writeError(const QIODevice& out)
+// A device or a pipe is opened by its descriptor and so has no name here.
+QString nameOf(const QIODevice& out)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&out);
-    const QString name = file ? file->fileName() : QStringLiteral("the BMP file");
-    return Error{QStringLiteral("Cannot write %1: %2").arg(name, out.errorString())};
+    return file && !file->fileName().isEmpty() ? file->fileName() : QStringLiteral("the BMP file");
+}
+
+Status writeError(const QIODevice& out)
+{
+    return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(out), out.errorString())};
 }
 
 bool writeAll(QIODevice& out, const char* data, qint64 size)
@@ -150,7 +155,8 @@ private:
 
 Status gatheredError(const QFileDevice& file)
 {
-    return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), qt_error_string(errno))};
+    const int error = errno; // before anything else can change it
+    return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(file), qt_error_string(error))};
 }
 
 // What a row lacks (a truncated file's) and the padding come from one row of 0s.

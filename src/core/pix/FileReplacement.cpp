@@ -1,5 +1,7 @@
 #include "core/pix/FileReplacement.h"
 
+#include "core/pix/SystemFiles.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -8,14 +10,22 @@
 
 namespace quill {
 
+namespace {
+
+constexpr QIODevice::OpenMode kNewFile = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+
+} // namespace
+
 FileReplacement::FileReplacement(QString target) : m_target(std::move(target)) {}
 
 FileReplacement::~FileReplacement()
 {
-    if (m_committed || m_file.fileName().isEmpty())
+    if (m_committed || m_kind == Kind::None)
         return;
     m_file.close();
-    m_file.remove();
+    // A device or a pipe is not ours to remove; what went into it is gone.
+    if (m_kind != Kind::Special)
+        m_file.remove();
 }
 
 Status FileReplacement::failure(const QString& why) const
@@ -25,24 +35,45 @@ Status FileReplacement::failure(const QString& why) const
 
 Status FileReplacement::open()
 {
-    constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    // The common case costs one system call: a name not taken yet.
     m_file.setFileName(m_target);
-    if (m_file.open(kMode))
+    if (m_file.open(kNewFile)) {
+        m_kind = Kind::New;
         return {};
-    if (!m_file.exists()) {
-        const QString why = m_file.errorString();
-        m_file.setFileName(QString());
-        return failure(why);
     }
-    m_temporary = true;
+    const QString why = m_file.errorString();
+    m_file.setFileName(QString());
+    const QString resolved = resolvedLink(m_target);
+    switch (fileKind(resolved)) {
+    case FileKind::Regular:
+        return openTemporary(resolved);
+    case FileKind::Folder:
+        return failure(QStringLiteral("it is a folder."));
+    case FileKind::Other:
+        return openSpecial(resolved);
+    case FileKind::Missing:
+        break;
+    }
+    // A link to nothing is replaced by the file; any other missing target
+    // failed for its own reason (no such folder, no permission).
+    if (QFileInfo(m_target).isSymLink())
+        return openTemporary(m_target);
+    return failure(why);
+}
+
+Status FileReplacement::openTemporary(const QString& replaced)
+{
+    m_replaced = replaced;
     // The same pattern of name as every other temporary file of the program,
     // so the clean-up of leftovers knows it.
-    const QFileInfo target(m_target);
+    const QFileInfo target(replaced);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const quint32 tag = QRandomGenerator::global()->generate();
         m_file.setFileName(QStringLiteral("%1/.%2.%3.tmp").arg(target.absolutePath(), target.fileName()).arg(tag, 8, 16, QLatin1Char('0')));
-        if (m_file.open(kMode))
+        if (m_file.open(kNewFile)) {
+            m_kind = Kind::Temporary;
             return {};
+        }
         if (m_file.error() != QFileDevice::OpenError || !m_file.exists())
             break;
     }
@@ -51,17 +82,32 @@ Status FileReplacement::open()
     return failure(why);
 }
 
+Status FileReplacement::openSpecial(const QString& path)
+{
+    Result<FileHandle> handle = openSpecialForWriting(path);
+    if (!handle)
+        return Error{handle.error()};
+    const int fd = handle->release();
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        FileHandle owned(fd);
+        return failure(m_file.errorString());
+    }
+    m_kind = Kind::Special;
+    return {};
+}
+
 Status FileReplacement::commit()
 {
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
         return failure(m_file.errorString());
-    if (!m_temporary) {
+    if (m_kind != Kind::Temporary) {
         m_committed = true;
         return {};
     }
+    copyOwnerAndMode(m_replaced, m_file.fileName());
     std::error_code error;
-    std::filesystem::rename(m_file.fileName().toStdU16String(), m_target.toStdU16String(), error);
+    std::filesystem::rename(m_file.fileName().toStdU16String(), m_replaced.toStdU16String(), error);
     if (error)
         return failure(QString::fromStdString(error.message()));
     m_committed = true;

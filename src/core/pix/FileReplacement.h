@@ -7,14 +7,18 @@
 
 namespace quill {
 
-// A file that replaces its target whole. An existing target is replaced in
-// one step: the new file is written under a temporary name beside it and
-// renamed over it once whole. A target not there yet is created under its
-// own name, exclusively, since there is nothing to keep whole and a rename
-// per file would cost an export of small frames about a third of its time.
-// Dropped without commit(), it removes what it wrote, so a failure leaves no
-// part of a file behind; a crash can leave a new file cut short, which the
-// next export replaces. Not synced: for output that can be made again.
+// A file that replaces its target whole. A target not there yet is created
+// under its own name, exclusively, since there is nothing to keep whole and a
+// rename per file would cost an export of small frames about a third of its
+// time. An existing regular file is replaced in one step: the new file is
+// written under a temporary name beside it, given the old one's owner and
+// permissions, and renamed over it once whole. Through a link the file it
+// points to is replaced and the link stays; a device or a pipe is written
+// into as it is (never waiting for a reader), since renaming over it would
+// put a plain file in its place. Dropped without commit(), it removes what it
+// wrote, so a failure leaves no part of a file behind; a crash can leave a
+// new file cut short, which the next export replaces. Not synced: for output
+// that can be made again.
 class FileReplacement {
 public:
     explicit FileReplacement(QString target);
@@ -29,11 +33,16 @@ public:
     Status commit();
 
 private:
+    enum class Kind { None, New, Temporary, Special };
+
     Status failure(const QString& why) const;
+    Status openTemporary(const QString& replaced);
+    Status openSpecial(const QString& path);
 
     QString m_target;
+    QString m_replaced; // the file a temporary one goes over: the target, or where its link points
     QFile m_file;
-    bool m_temporary = false;
+    Kind m_kind = Kind::None;
     bool m_committed = false;
 };
 

@@ -34,6 +34,10 @@ constexpr int kDefaultThreads = 4;
 // How often the calling thread tells the progress: often enough for a
 // progress bar, seldom enough that waking it costs nothing beside the files.
 constexpr std::chrono::milliseconds kReportEvery{20};
+// A window processes its events in the progress call, so while one slow file
+// (a huge frame, a pipe, a network disk) holds the count still it is told
+// again this often.
+constexpr std::chrono::milliseconds kTellStillEvery{100};
 
 Status writeOne(const FileJob& job)
 {
@@ -50,7 +54,7 @@ Status writeOne(const FileJob& job)
 // jobs done are exactly those before the counter: a cancel leaves a prefix.
 class Batch {
 public:
-    explicit Batch(const QList<FileJob>& jobs) : m_jobs(jobs), m_total(int(jobs.size())) {}
+    Batch(const QList<FileJob>& jobs, bool keepGoing) : m_jobs(jobs), m_total(int(jobs.size())), m_keepGoing(keepGoing) {}
 
     void work();
     Result<ParallelWriteReport> run(int threads, const WriteProgress& progress);
@@ -61,6 +65,7 @@ private:
 
     const QList<FileJob>& m_jobs;
     const int m_total;
+    const bool m_keepGoing;
     std::atomic<int> m_next{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
@@ -69,6 +74,7 @@ private:
     int m_running = 0; // workers not yet returned
     int m_failedAt = INT_MAX;
     QString m_error;
+    QList<JobFailure> m_failures; // with m_keepGoing
 };
 
 void Batch::work()
@@ -89,6 +95,8 @@ void Batch::finished(int job, const Status& status)
     const std::lock_guard lock(m_mutex);
     if (status.ok()) {
         ++m_done;
+    } else if (m_keepGoing) {
+        m_failures.append({job, status.error()});
     } else {
         if (job < m_failedAt) {
             m_failedAt = job;
@@ -100,15 +108,19 @@ void Batch::finished(int job, const Status& status)
 
 void Batch::reportUntilDone(const WriteProgress& progress)
 {
+    using Clock = std::chrono::steady_clock;
     int reported = 0;
+    Clock::time_point told = Clock::now();
     std::unique_lock lock(m_mutex);
     for (;;) {
         const bool allReturned = m_changed.wait_for(lock, kReportEvery, [&] { return m_running == 0; });
+        const bool still = !allReturned && Clock::now() - told >= kTellStillEvery;
         // Not told after a cancel or a failure: the caller has its answer.
-        if (progress && m_done != reported && !m_stop.load()) {
+        if (progress && (m_done != reported || still) && !m_stop.load()) {
             reported = m_done;
             lock.unlock();
             const bool goOn = progress(reported, m_total);
+            told = Clock::now();
             lock.lock();
             if (!goOn)
                 m_stop.store(true);
@@ -131,7 +143,9 @@ Result<ParallelWriteReport> Batch::run(int threads, const WriteProgress& progres
         worker.join();
     if (m_failedAt != INT_MAX)
         return Error{m_error};
-    return ParallelWriteReport{m_done, m_done < m_total};
+    std::sort(m_failures.begin(), m_failures.end(), [](const JobFailure& a, const JobFailure& b) { return a.job < b.job; });
+    const bool cancelled = m_done + int(m_failures.size()) < m_total;
+    return ParallelWriteReport{m_done, cancelled, m_failures};
 }
 
 // A PNG encoder takes a few hundred kilobytes of working memory per frame,
@@ -157,7 +171,7 @@ Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, con
         return ParallelWriteReport{};
     const int wanted = options.threads > 0 ? options.threads : std::min(QThread::idealThreadCount(), kDefaultThreads);
     keepEncoderMemoryInHeap();
-    Batch batch(jobs);
+    Batch batch(jobs, options.keepGoing);
     return batch.run(std::clamp(wanted, 1, int(jobs.size())), options.progress);
 }
 

@@ -21,27 +21,39 @@ struct FileJob {
 };
 
 // Told on the calling thread while files finish, a few dozen times a second
-// at most, with how many are whole so far (the count only grows; the last
-// call says `total` unless the batch was cancelled or failed). Returning false cancels: files being written are
-// finished, no other is begun.
+// at most, with how many are whole so far; also every tenth of a second while
+// a slow file holds the count still, so a window's Cancel stays answered. The
+// count never goes down; the last call says `total` unless the batch was
+// cancelled or stopped by a failure. Returning false cancels: files being
+// written are finished, no other is begun.
 using WriteProgress = std::function<bool(int done, int total)>;
 
 struct ParallelWriteOptions {
     int threads = 0; // 0: one per core, 4 at most; never more than there are jobs
     WriteProgress progress;
+    // Each failure is kept in the report and the other jobs go on, for
+    // files that do not depend on one another (those of a tree of exports).
+    bool keepGoing = false;
+};
+
+struct JobFailure {
+    int job = 0;
+    QString error;
 };
 
 struct ParallelWriteReport {
-    int written = 0;        // jobs 0 to written - 1 are on disk, whole
+    int written = 0;        // whole files; without keepGoing, those of jobs 0 to written - 1
     bool cancelled = false; // true only when some jobs were left unwritten
+    QList<JobFailure> failures; // with keepGoing only, in the order of the jobs
 };
 
 // Writes every job's file as a FileReplacement (an existing file is replaced
 // in one step; not synced: for exports, which can be made again). The
 // files are the same whatever the number of threads, since each job's path
 // and bytes are its own. A failure stops the batch and is reported for the
-// earliest job that failed; files already written stay. The call returns when
-// no worker is left running. With glibc, the first batch also has the C
+// earliest job that failed (unless keepGoing); files already written stay,
+// and the failed one leaves nothing. The call returns when no worker is left
+// running. With glibc, the first batch also has the C
 // library keep blocks below 1 MiB in its heap and trim it only past 32 MiB,
 // for the whole process: encoders' working memory is then reused, not
 // mapped and unmapped per file, which stalls every thread.

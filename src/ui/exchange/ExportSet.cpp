@@ -9,6 +9,7 @@
 #include "ui/common/MessageBoxes.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -105,9 +106,14 @@ void ExportSet::exportFrames()
     const PictureFormat format = m_png->isChecked() ? PictureFormat::Png : PictureFormat::Bmp;
     // Every file carries the colours the game shows, whatever the gamma bar says.
     const QByteArray colours = m_state.exportPalette().colourTable();
+    // Told on this thread while worker threads write the files.
     const Result<SetExportReport> report = exportAllFramesAs(m_document->bytes(), colours, m_dir1->path(), format, [&](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
+        // The dialog looks at its events only when its value moves, so a slow
+        // file would freeze it; until it shows (and so blocks the windows
+        // under it) no click may reach them, or the export would start again.
+        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         return !progress.wasCanceled();
     });
     progress.reset();

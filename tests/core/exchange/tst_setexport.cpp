@@ -5,8 +5,14 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
 
 using namespace quill;
 using quill::test::patternFrame;
@@ -19,12 +25,16 @@ private slots:
     void defaultName();
     void setNames_data();
     void setNames();
+    void writesEveryFrame_data();
     void writesEveryFrame();
     void longFrameNamesAreAllWritten();
     void frameNamesStayInsideTheFolder();
     void damagedFileKeepsWhatWasWritten();
     void unwritableFolderFails();
-    void progressCanStop();
+    void cancelLeavesWholeFilesOfTheFirstFrames();
+    void failureMidSetLeavesNoPartOfAFile_data();
+    void failureMidSetLeavesNoPartOfAFile();
+    void folderInTheWayIsReported();
 };
 
 void TestSetExport::defaultName_data()
@@ -83,21 +93,36 @@ void TestSetExport::setNames()
     QCOMPARE(names, expected);
 }
 
+void TestSetExport::writesEveryFrame_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
+// Whatever the thread count, the same names (decided in frame order, so the
+// second ROAD is always "ROAD (2)") and the same bytes.
 void TestSetExport::writesEveryFrame()
 {
-    const QList<PixFrame> frames = {patternFrame("ROAD.PIX", 64, 32), patternFrame("odd.pix", 13, 9, 1),
-                                    patternFrame("ROAD.PIX", 4, 4, 2)};
+    QFETCH(int, threads);
+    QList<PixFrame> frames = {patternFrame("ROAD.PIX", 64, 32), patternFrame("odd.pix", 13, 9, 1), patternFrame("ROAD.PIX", 4, 4, 2)};
+    for (int k = 0; k < 40; ++k)
+        frames.append(patternFrame("ROAD.PIX", 1 + k % 11, 1 + k % 7, k + 3));
+    frames.append(patternFrame("LARGE.PIX", 1027, 1029, 9)); // above the size that is streamed row by row
     const QByteArray table = buildColourTable({}, 5, PaletteKind::Menu);
     QTemporaryDir out;
     // A longer file of the same name must leave no bytes behind.
     test::writeFileOrFail(out.filePath(QStringLiteral("ROAD.BMP")), QByteArray(100000, 'x'));
 
-    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path());
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path(), {}, bmpFileFormat(), threads);
     QVERIFY2(report.ok(), qPrintable(report.error()));
-    QCOMPARE(report->written, (QStringList{"ROAD.BMP", "odd.BMP", "ROAD (2).BMP"}));
+    QVERIFY(!report->cancelled);
+    QCOMPARE(report->written.size(), frames.size());
+    QCOMPARE(report->written.mid(0, 4), (QStringList{"ROAD.BMP", "odd.BMP", "ROAD (2).BMP", "ROAD (3).BMP"}));
+    QCOMPARE(report->written.last(), QStringLiteral("LARGE.BMP"));
     for (int k = 0; k < frames.size(); ++k)
         QCOMPARE(test::readFileOrFail(out.filePath(report->written[k])), encodeBmp(frames[k].image, table));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), frames.size());
 }
 
 // Frame names near the longest a file system takes: every frame is written,
@@ -150,22 +175,126 @@ void TestSetExport::unwritableFolderFails()
     QVERIFY(!report.error().isEmpty());
 }
 
-void TestSetExport::progressCanStop()
+namespace {
+
+QList<PixFrame> numberedFrames(int count)
 {
     QList<PixFrame> frames;
-    for (int k = 0; k < 5; ++k)
-        frames.append(patternFrame(QByteArray("F") + QByteArray::number(k) + ".PIX", 3, 3, k));
+    for (int k = 0; k < count; ++k)
+        frames.append(patternFrame(QByteArray("F") + QByteArray::number(k) + ".PIX", 3 + k % 5, 3, k));
+    return frames;
+}
+
+// BMP files whose jobs run `before` first, then write as the BMP format does.
+FrameFileFormat bmpAfter(std::function<void(int frame)> before)
+{
+    FrameFileFormat format = bmpFileFormat();
+    const auto bmp = format.job;
+    format.job = [bmp, before](const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView table) {
+        FileJob job = bmp(path, pix, frame, table);
+        const int number = QFileInfo(path).baseName().mid(1).toInt();
+        return FileJob{path, [write = job.write, before, number](QIODevice& out) {
+                           before(number);
+                           return write(out);
+                       }};
+    };
+    return format;
+}
+
+} // namespace
+
+// The frames after the first few wait until the cancel has been asked for, so
+// the export cannot have finished before it is told to stop.
+void TestSetExport::cancelLeavesWholeFilesOfTheFirstFrames()
+{
+    const QList<PixFrame> frames = numberedFrames(60);
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    constexpr int kThreads = 4;
+    std::atomic<bool> cancelAsked{false};
+    const FrameFileFormat format = bmpAfter([&](int frame) {
+        QElapsedTimer waited;
+        waited.start();
+        while (frame >= kThreads && !cancelAsked.load() && waited.elapsed() < 10000)
+            QThread::msleep(1);
+    });
     QTemporaryDir out;
-    QList<int> seen;
-    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), buildColourTable({}, 0, PaletteKind::Default), out.path(),
-                                                           [&](int done, int total) {
-                                                               seen.append(done);
-                                                               return !(done == 2 && total == 5);
-                                                           });
-    QVERIFY(report.ok());
+    int calls = 0;
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path(),
+                                                           [&](int, int) {
+                                                               ++calls;
+                                                               cancelAsked.store(true);
+                                                               return false;
+                                                           },
+                                                           format, kThreads);
+    QVERIFY2(report.ok(), qPrintable(report.error()));
+    QCOMPARE(calls, 1);
     QVERIFY(report->cancelled);
-    QCOMPARE(seen, (QList<int>{1, 2}));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"F0.BMP", "F1.BMP"}));
+    QVERIFY(!report->written.isEmpty() && report->written.size() < frames.size());
+    for (int k = 0; k < report->written.size(); ++k) {
+        QCOMPARE(report->written[k], QStringLiteral("F%1.BMP").arg(k));
+        QCOMPARE(test::readFileOrFail(out.filePath(report->written[k])), encodeBmp(frames[k].image, table));
+    }
+    QStringList onDisk = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList written = report->written;
+    onDisk.sort();
+    written.sort();
+    QCOMPARE(onDisk, written);
+}
+
+void TestSetExport::failureMidSetLeavesNoPartOfAFile_data()
+{
+    QTest::addColumn<bool>("replacing"); // the failing frame's file is there from before
+    QTest::addColumn<int>("threads");
+    QTest::newRow("a new file, one thread") << false << 1;
+    QTest::newRow("a new file, four threads") << false << 4;
+    QTest::newRow("replacing a file, four threads") << true << 4;
+}
+
+// Frame 7's file fails halfway through its bytes: the export says why, and
+// leaves neither a part of that file nor a temporary one; a file it was to
+// replace keeps its old bytes.
+void TestSetExport::failureMidSetLeavesNoPartOfAFile()
+{
+    QFETCH(bool, replacing);
+    QFETCH(int, threads);
+    const QList<PixFrame> frames = numberedFrames(30);
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    FrameFileFormat format = bmpFileFormat();
+    const auto bmp = format.job;
+    format.job = [bmp](const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView colours) {
+        if (!path.endsWith(QLatin1String("/F7.BMP")))
+            return bmp(path, pix, frame, colours);
+        return FileJob{path, [](QIODevice& out) -> Status {
+                           out.write(QByteArray(500, 'z'));
+                           return Error{QStringLiteral("the disk is full")};
+                       }};
+    };
+    QTemporaryDir out;
+    if (replacing)
+        test::writeFileOrFail(out.filePath(QStringLiteral("F7.BMP")), "old");
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path(), {}, format, threads);
+    QVERIFY(!report.ok());
+    QCOMPARE(report.error(), QStringLiteral("the disk is full"));
+    for (const QString& name : QDir(out.path()).entryList(QDir::Files | QDir::Hidden)) {
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+        const int k = QFileInfo(name).baseName().mid(1).toInt();
+        QCOMPARE(test::readFileOrFail(out.filePath(name)), k == 7 ? QByteArray("old") : encodeBmp(frames[k].image, table));
+    }
+    QCOMPARE(QFileInfo::exists(out.filePath(QStringLiteral("F7.BMP"))), replacing);
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("F6.BMP")))); // the frames before it stay
+}
+
+// A frame whose file name is taken by a folder: a failure of the system's
+// own, reported with the path, after which the frames before it stay.
+void TestSetExport::folderInTheWayIsReported()
+{
+    const QList<PixFrame> frames = numberedFrames(5);
+    QTemporaryDir out;
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("F3.BMP")));
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), buildColourTable({}, 0, PaletteKind::Default), out.path(), {}, bmpFileFormat(), 1);
+    QVERIFY(!report.ok());
+    QVERIFY2(report.error().contains(out.filePath(QStringLiteral("F3.BMP"))) && report.error().contains(QLatin1String("folder")), qPrintable(report.error()));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"F0.BMP", "F1.BMP", "F2.BMP"}));
 }
 
 QTEST_GUILESS_MAIN(TestSetExport)

@@ -1,4 +1,5 @@
 #include "core/pix/BmpWriter.h"
+#include "core/pix/FileReplacement.h"
 #include "core/pix/ParallelWrite.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
@@ -10,7 +11,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quill;
 
@@ -78,6 +84,10 @@ private slots:
     void cancelLeavesWholeFilesOfAPrefix();
     void failureIsTheEarliestJobsAndLeavesNoTemporary_data();
     void failureIsTheEarliestJobsAndLeavesNoTemporary();
+    void slowFileStillTellsProgress();
+    void keepGoingListsEveryFailure();
+    void replacementTargets_data();
+    void replacementTargets();
 };
 
 void TestParallelWrite::sameFilesWhateverTheThreadCount()
@@ -127,7 +137,7 @@ void TestParallelWrite::progressIsToldOnTheCallingThread()
     QVERIFY(!told.isEmpty());
     QCOMPARE(told.last(), kJobs);
     for (int i = 1; i < told.size(); ++i)
-        QVERIFY2(told[i] > told[i - 1], "the count told must only grow");
+        QVERIFY2(told[i] >= told[i - 1], "the count told must never go down");
     QCOMPARE(report->written, kJobs);
     QCOMPARE(filesIn(dir.path()).size(), kJobs);
 }
@@ -203,6 +213,124 @@ void TestParallelWrite::failureIsTheEarliestJobsAndLeavesNoTemporary()
     const Result<ParallelWriteReport> missing = writeFilesInParallel({jobs.last()}, {threads, {}});
     QVERIFY(!missing.ok());
     QVERIFY2(missing.error().contains(jobs.last().path), qPrintable(missing.error()));
+}
+
+// A window answers its Cancel only inside the progress call, so one file
+// that takes long must not silence it.
+void TestParallelWrite::slowFileStillTellsProgress()
+{
+    QTemporaryDir dir;
+    const QList<FileJob> jobs{numberedJob(dir.path(), 0, [] { QThread::msleep(450); })};
+    QList<int> told;
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {1, [&](int done, int) {
+                                                                               told.append(done);
+                                                                               return true;
+                                                                           }});
+    QVERIFY(report.ok());
+    QVERIFY2(told.count(0) >= 2, qPrintable(QStringLiteral("told %1 times while the file was written").arg(told.count(0))));
+    QCOMPARE(told.last(), 1);
+}
+
+// Files that do not depend on one another: each failure is listed, in job
+// order, and every other file is written.
+void TestParallelWrite::keepGoingListsEveryFailure()
+{
+    QTemporaryDir dir;
+    QList<FileJob> jobs;
+    for (int k = 0; k < 30; ++k)
+        jobs.append(numberedJob(dir.path(), k));
+    for (const int failing : {21, 5}) {
+        jobs[failing].write = [failing](QIODevice& out) -> Status {
+            out.write(QByteArray(500, 'z'));
+            return Error{QStringLiteral("job %1 failed").arg(failing)};
+        };
+    }
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {4, {}, true});
+    QVERIFY(report.ok());
+    QCOMPARE(report->written, 28);
+    QVERIFY(!report->cancelled);
+    QCOMPARE(report->failures.size(), 2);
+    QCOMPARE(report->failures[0].job, 5);
+    QCOMPARE(report->failures[0].error, QStringLiteral("job 5 failed"));
+    QCOMPARE(report->failures[1].job, 21);
+    const QStringList files = filesIn(dir.path());
+    QCOMPARE(files.size(), 28);
+    QVERIFY(!files.contains(nameOf(5)) && !files.contains(nameOf(21)));
+}
+
+void TestParallelWrite::replacementTargets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("an existing file keeps its permissions") << "mode";
+    QTest::newRow("a link: the file it points to is replaced, the link stays") << "link";
+    QTest::newRow("a link to nothing is replaced by the file") << "dangling";
+    QTest::newRow("a pipe with a reader is written into and stays a pipe") << "fifo";
+    QTest::newRow("a pipe without a reader fails at once") << "unread fifo";
+    QTest::newRow("a folder is refused") << "folder";
+}
+
+void TestParallelWrite::replacementTargets()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.bmp"));
+    const QString real = dir.filePath(QStringLiteral("real.bmp"));
+    const QByteArray bytes(3000, 'n');
+    int reader = -1;
+    if (kind == QLatin1String("mode")) {
+        test::writeFileOrFail(target, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    } else if (kind == QLatin1String("link")) {
+        test::writeFileOrFail(real, "old");
+        QVERIFY(QFile::link(real, target));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.bmp")), target));
+    } else if (kind.endsWith(QLatin1String("fifo"))) {
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
+        if (kind == QLatin1String("fifo"))
+            reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
+    } else {
+        QVERIFY(QDir().mkpath(target));
+    }
+
+    FileReplacement file(target);
+    Status status = file.open();
+    if (status) {
+        QCOMPARE(file.device().write(bytes), bytes.size());
+        status = file.commit();
+    }
+    QByteArray received(bytes.size() + 10, '\0');
+    if (reader >= 0) {
+        const ssize_t got = ::read(reader, received.data(), size_t(received.size()));
+        ::close(reader);
+        received.truncate(qsizetype(std::max<ssize_t>(got, 0)));
+    }
+    QFileInfo info(target);
+    if (kind == QLatin1String("unread fifo") || kind == QLatin1String("folder")) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(target), qPrintable(status.error()));
+        QVERIFY(kind == QLatin1String("folder") ? info.isDir() : QFileInfo(target).size() == 0);
+    } else {
+        QVERIFY2(status.ok(), qPrintable(status.error()));
+    }
+    if (kind == QLatin1String("mode")) {
+        QCOMPARE(test::readFileOrFail(target), bytes);
+        QCOMPARE(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(info.isSymLink());
+        QCOMPARE(test::readFileOrFail(real), bytes);
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(!info.isSymLink());
+        QCOMPARE(test::readFileOrFail(target), bytes);
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(received, bytes);
+    }
+    if (kind.endsWith(QLatin1String("fifo"))) {
+        struct stat after {};
+        QVERIFY(::lstat(QFile::encodeName(target).constData(), &after) == 0 && S_ISFIFO(after.st_mode));
+    }
+    QCOMPARE(filesIn(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestParallelWrite)

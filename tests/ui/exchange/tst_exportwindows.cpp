@@ -11,16 +11,28 @@
 #include "core/pix/Palette.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -68,6 +80,7 @@ private slots:
     void cancelWritesNothing();
     void failedCopyIsReported();
     void exportSetWritesEveryFrameAtGammaZero();
+    void exportSetCancelKeepsOnlyWholeFiles();
     void chooserInGameLocationMode_data();
     void chooserInGameLocationMode();
 
@@ -216,6 +229,96 @@ void TestExportWindows::exportSetWritesEveryFrameAtGammaZero()
     QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), (QStringList{"Odd.BMP", "ROAD (2).BMP", "ROAD.BMP"}));
     QCOMPARE(readFileOrFail(m_out->filePath(QStringLiteral("ROAD (2).BMP"))), bmpAtGammaZero(*m_f, 2));
     QCOMPARE(m_f->state().gammaValue, 25);
+}
+
+namespace {
+
+// Reads each pipe until its writer has closed it (at once for one never opened).
+QList<QByteArray> drainPipes(const QList<int>& readers)
+{
+    QList<QByteArray> received;
+    for (const int fd : readers) {
+        QByteArray bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                bytes.append(buffer, n);
+            else if (n == 0)
+                break;
+            else
+                QThread::msleep(1); // empty, its writer still there
+        }
+        ::close(fd);
+        received.append(bytes);
+    }
+    return received;
+}
+
+} // namespace
+
+// The first four frames go into pipes that are read only once Cancel has been
+// pressed, so every thread is held inside the set until then: the progress
+// window must show and answer, and no frame after those begun is written.
+void TestExportWindows::exportSetCancelKeepsOnlyWholeFiles()
+{
+    QList<PixFrame> set;
+    for (int k = 0; k < 10; ++k)
+        set.append(patternFrame("F" + QByteArray::number(k) + ".PIX", k < 4 ? 512 : 8, k < 4 ? 512 : 8, k)); // 262 KB: more than a pipe holds
+    m_f->addPix(QStringLiteral("PIPES.PIX"), set);
+    m_f->clickFile(QStringLiteral("PIPES.PIX"));
+    QList<int> readers;
+    for (int k = 0; k < 4; ++k) {
+        const QByteArray pipe = QFile::encodeName(m_out->filePath(QStringLiteral("F%1.BMP").arg(k)));
+        QVERIFY(::mkfifo(pipe.constData(), 0644) == 0);
+        readers.append(::open(pipe.constData(), O_RDONLY | O_NONBLOCK));
+        QVERIFY(readers.last() >= 0);
+    }
+    // The pipes are read once Cancel is pressed, or after 20 s, so a window
+    // that never answers fails the test instead of hanging it.
+    std::atomic<bool> cancelPressed{false};
+    QList<QByteArray> received;
+    std::thread drainer([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!cancelPressed.load() && waited.elapsed() < 20000)
+            QThread::msleep(5);
+        received = drainPipes(readers);
+    });
+    bool cancelled = false;
+    QStringList messages;
+    QTimer messageGuard;
+    connect(&messageGuard, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.append(box->text());
+            box->accept();
+        }
+    });
+    messageGuard.start(20);
+    onNextModal([&](QWidget* window) {
+        window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_out->path());
+        onNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(modal)) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                cancelled = dialog->wasCanceled();
+            }
+            cancelPressed.store(true);
+        });
+        clickButton(window, "ExportSetButton");
+    });
+    QTest::mouseClick(m_f->child<QPushButton>("ExportSetButton"), Qt::LeftButton);
+    messageGuard.stop();
+    drainer.join();
+    QVERIFY(cancelled);
+    QCOMPARE(messages, QStringList());
+    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    QCOMPARE(received.size(), 4);
+    QCOMPARE(received[0], encodeBmp(set[0].image, table)); // always begun, so whole
+    for (int k = 1; k < 4; ++k)
+        QVERIFY2(received[k].isEmpty() || received[k] == encodeBmp(set[k].image, table), qPrintable(QString::number(k)));
+    const QDir out(m_out->path());
+    QCOMPARE(out.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"F0.BMP", "F1.BMP", "F2.BMP", "F3.BMP"}));
 }
 
 void TestExportWindows::chooserInGameLocationMode_data()

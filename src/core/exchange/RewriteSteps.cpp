@@ -52,7 +52,7 @@ public:
     Status run(const ContentChange& change);
 
 private:
-    Result<QString> stage(const ContentChange& change);
+    Result<QString> stage(QByteArrayView original, const ContentChange& change);
     Status makeBackup(QByteArrayView original);
     Error fail(const QString& message);
 
@@ -65,7 +65,13 @@ private:
 Status Rewrite::run(const ContentChange& change)
 {
     clearLeftovers(m_ops, m_pix, m_names);
-    Result<QString> staged = stage(change);
+    // Held until the new file has its name: the old file's blocks are then
+    // freed after the folder is synced rather than inside that sync, which
+    // would otherwise wait for them.
+    const Result<FileBytes> original = m_ops.readFile(m_pix);
+    if (!original)
+        return Error{original.error()};
+    Result<QString> staged = stage(original->view(), change);
     if (!staged)
         return Error{staged.error()};
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
@@ -73,22 +79,17 @@ Status Rewrite::run(const ContentChange& change)
     return {};
 }
 
-// Reads the file once, makes the backup and writes the new content beside
-// the file, whole on disk before it takes the old one's name. The old bytes
-// are let go before that rename: not every system replaces a mapped file.
-Result<QString> Rewrite::stage(const ContentChange& change)
+// Makes the backup and writes the new content beside the file, whole on disk
+// before it takes the old one's name.
+Result<QString> Rewrite::stage(QByteArrayView original, const ContentChange& change)
 {
-    const Result<FileBytes> original = m_ops.readFile(m_pix);
-    if (!original)
-        return Error{original.error()};
-    const QByteArrayView bytes = original->view();
-    Result<QList<Patch>> patches = change(bytes);
+    Result<QList<Patch>> patches = change(original);
     if (!patches)
         return Error{patches.error()};
-    const Result<FilePieces> content = piecesOf(bytes, std::move(patches).value());
+    const Result<FilePieces> content = piecesOf(original, std::move(patches).value());
     if (!content)
         return Error{content.error()};
-    if (Status backedUp = makeBackup(bytes); !backedUp)
+    if (Status backedUp = makeBackup(original); !backedUp)
         return Error{backedUp.error()};
     Result<QString> staged = stageFile(m_ops, m_pix, content.value());
     if (!staged)

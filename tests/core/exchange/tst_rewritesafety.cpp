@@ -4,6 +4,7 @@
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,6 +109,9 @@ void TestRewriteSafety::aHeldFileIsInUse()
         const Status status = restore ? restoreFromBackup(pix, ops) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QLatin1String("in use")), qPrintable(status.error()));
+        // The holder says who it is, for the user to find it.
+        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        QVERIFY2(status.error().contains(holder), qPrintable(status.error()));
         QCOMPARE(readFileOrFail(pix), twoFramePix());
         QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix(5));
         QCOMPARE(filesIn(dir.path()), before);

@@ -64,7 +64,12 @@ enum class Attempt { Held, Busy, Retry, Failed };
 Attempt tryOnce(const QByteArray& name, FileHandle& handle, int& error)
 {
     // Never through a link, and never waiting on a FIFO planted under the name.
-    handle = FileHandle(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode_t(0666)));
+    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    handle = FileHandle(::open(name.constData(), O_RDWR | kFlags, mode_t(0666)));
+    // One left by another user (a crashed run as root, say) is locked all
+    // the same: the lock needs no right to write.
+    if (handle.fd() < 0 && errno == EACCES)
+        handle = FileHandle(::open(name.constData(), O_RDONLY | kFlags, mode_t(0666)));
     error = errno;
     if (handle.fd() < 0)
         return Attempt::Failed;

@@ -1,3 +1,4 @@
+#include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
@@ -121,6 +122,7 @@ private slots:
     void everyFailingStepKeepsTheFile_data();
     void everyFailingStepKeepsTheFile();
     void everyFailingRestoreStepKeepsTheBackup();
+    void manyFramesInOneRewrite();
 };
 
 void TestPixRewrite::names_data()
@@ -430,6 +432,27 @@ void TestPixRewrite::everyFailingRestoreStepKeepsTheBackup()
     }
     QCOMPARE(readFileOrFail(pixPath), kept);
     QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
+}
+
+// The new file goes out as the old bytes between the new pixels of each
+// frame: far more stretches than the system takes in one write.
+void TestPixRewrite::manyFramesInOneRewrite()
+{
+    QList<PixFrame> frames;
+    for (int k = 0; k < 1500; ++k)
+        frames.append(patternFrame("F" + QByteArray::number(k), 3, 2, k));
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("MANY.PIX"));
+    writeFileOrFail(pixPath, encodePix(frames));
+    QList<std::pair<int, IndexedImage>> changes;
+    for (int k = 1499; k >= 0; k -= 2) { // out of order, every other frame
+        frames[k].image = patternImage(3, 2, 7000 + k);
+        changes.append({k, frames[k].image});
+    }
+
+    const Status status = rewriteFrames(pixPath, changes);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(pixPath), encodePix(frames));
 }
 
 QTEST_MAIN(TestPixRewrite)

@@ -17,20 +17,27 @@ public:
     explicit CrashingFileOps(int operations) : m_left(operations) {}
 
     bool exists(const QString& path) const override { return step(), FileOps::exists(path); }
-    Result<QByteArray> readAll(const QString& path) override { return step(), FileOps::readAll(path); }
+    Result<FileBytes> readFile(const QString& path) override { return step(), FileOps::readFile(path); }
     Result<QString> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
     Status rename(const QString& from, const QString& to) override { return step(), FileOps::rename(from, to); }
     Status remove(const QString& path) override { return step(), FileOps::remove(path); }
-    Status writeSynced(const QString& path, QByteArrayView bytes) override
+    Result<Linked> hardLink(const QString& existing, const QString& newName) override
+    {
+        return step(), FileOps::hardLink(existing, newName);
+    }
+    Status writeSynced(const QString& path, const FilePieces& pieces) override
     {
         if (m_left == 1) {
+            QByteArray whole;
+            for (const QByteArrayView piece : pieces)
+                whole.append(piece);
             QFile file(path);
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(bytes.data(), bytes.size() / 2);
+                file.write(whole.first(whole.size() / 2));
             file.close();
         }
         step();
-        return FileOps::writeSynced(path, bytes);
+        return FileOps::writeSynced(path, pieces);
     }
 
 private:

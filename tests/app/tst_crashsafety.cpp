@@ -206,7 +206,7 @@ void TestCrashSafety::fullDiskLeavesTheFileWhole()
         QSKIP("this machine does not let the test mount a tmpfs");
     const QString pix = mountPoint.filePath(QStringLiteral("ROADS.PIX"));
     writeFileOrFail(pix, m_original);
-    // Fill what is left but a few bytes, so the working copy and backup cannot all fit.
+    // Fill what is left but a few bytes, so the new file cannot fit (the backup, a link, takes no room).
     QFile filler(mountPoint.filePath(QStringLiteral("filler")));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     while (filler.write(QByteArray(512, 'f')) == 512 && filler.flush()) {

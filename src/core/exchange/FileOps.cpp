@@ -41,9 +41,13 @@ bool FileOps::exists(const QString& path) const
     return QFileInfo(path).isFile();
 }
 
-Result<QByteArray> FileOps::readAll(const QString& path)
+Result<FileBytes> FileOps::readFile(const QString& path)
 {
-    return readWholeFile(path);
+    Result<FileBytes> bytes = FileBytes::open(path);
+    if (bytes && bytes->view().size() > kMaxWholeFileBytes)
+        return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.")
+                         .arg(path).arg(bytes->view().size()).arg(kMaxWholeFileBytes)};
+    return bytes;
 }
 
 Result<QString> FileOps::createTemp(const QString& target)
@@ -54,7 +58,7 @@ Result<QString> FileOps::createTemp(const QString& target)
     return temp->path;
 }
 
-Status FileOps::writeSynced(const QString& path, QByteArrayView bytes)
+Status FileOps::writeSynced(const QString& path, const FilePieces& pieces)
 {
     const QByteArray name = QFile::encodeName(path);
     const FileHandle file(::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
@@ -62,9 +66,30 @@ Status FileOps::writeSynced(const QString& path, QByteArrayView bytes)
         const int error = errno;
         return Error{QStringLiteral("Cannot open %1 for writing: %2").arg(path, systemErrorText(error))};
     }
-    if (Status written = writeAll(file, path, bytes); !written)
+    if (Status written = writeAllPieces(file, path, pieces); !written)
         return written;
     return syncToDisk(file, path);
+}
+
+Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName)
+{
+    if (::linkat(AT_FDCWD, QFile::encodeName(existing).constData(), AT_FDCWD, QFile::encodeName(newName).constData(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        switch (error) {
+        case EXDEV:      // another file system
+        case EPERM:      // links refused here, or this user may not link that file
+        case EOPNOTSUPP: // a file system without links (FAT, some network shares)
+        case ENOSYS:
+        case EMLINK:     // the file has as many names as it can
+        case EEXIST:     // taken by what is not a file (a dangling link), which a copy replaces
+            return Linked::Unsupported;
+        default:
+            return Error{QStringLiteral("Cannot give %1 the name %2: %3").arg(existing, newName, systemErrorText(error))};
+        }
+    }
+    syncFolderOf(newName);
+    return Linked::Yes;
 }
 
 Status FileOps::rename(const QString& from, const QString& to)
@@ -86,12 +111,12 @@ Status FileOps::remove(const QString& path)
     return Error{QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString())};
 }
 
-Result<QString> stageFile(FileOps& ops, const QString& target, QByteArrayView bytes)
+Result<QString> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces)
 {
     Result<QString> temp = ops.createTemp(target);
     if (!temp)
         return temp;
-    if (Status written = ops.writeSynced(temp.value(), bytes); !written) {
+    if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
         static_cast<void>(ops.remove(temp.value()));
         return Error{written.error()};
     }
@@ -111,17 +136,22 @@ Status commitFile(FileOps& ops, const QString& staged, const QString& target)
 
 Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
 {
-    Result<QString> staged = stageFile(ops, path, bytes);
+    Result<QString> staged = stageFile(ops, path, {bytes});
     if (!staged)
         return Error{staged.error()};
     return commitFile(ops, staged.value(), path);
 }
 
-void removeStaleTemps(FileOps& ops, const QString& target)
+void removeStaleTemps(FileOps& ops, const QStringList& targets)
 {
-    const QFileInfo info(target);
-    const QRegularExpression ours(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.tmp$").arg(QRegularExpression::escape(info.fileName())));
-    const QDir folder = info.absoluteDir();
+    if (targets.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& target : targets)
+        names.append(QRegularExpression::escape(QFileInfo(target).fileName()));
+    const QRegularExpression ours(QStringLiteral("^\\.(%1)\\.[0-9a-f]{8}\\.tmp$").arg(names.join(QLatin1Char('|'))));
+    // One listing for all: a game's folder holds hundreds of files.
+    const QDir folder = QFileInfo(targets.first()).absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
         if (ours.match(name).hasMatch())
             static_cast<void>(ops.remove(folder.filePath(name)));
@@ -130,10 +160,10 @@ void removeStaleTemps(FileOps& ops, const QString& target)
 
 Status copyFile(FileOps& ops, const QString& from, const QString& to)
 {
-    Result<QByteArray> bytes = ops.readAll(from);
+    Result<FileBytes> bytes = ops.readFile(from);
     if (!bytes)
         return Error{bytes.error()};
-    return replaceFile(ops, to, bytes.value());
+    return replaceFile(ops, to, bytes->view());
 }
 
 } // namespace quill

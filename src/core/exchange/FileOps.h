@@ -1,14 +1,22 @@
 #pragma once
 
+#include "core/pix/FileIo.h"
 #include "core/pix/Result.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
 namespace quill {
+
+// What came of a hard link: made, or not to be had here (another device, a
+// file system without links, a file the system will not let this user link,
+// the name taken by something that is not a file), when a copy must do.
+enum class Linked { Yes, Unsupported };
 
 // The file operations a rewrite of a PIX file is made of, one virtual call
 // each, so tests can make any single step fail and check that the user's file
@@ -30,12 +38,19 @@ public:
     // A regular file of that name exists (a folder of that name does not count,
     // so it can never pass for a backup).
     virtual bool exists(const QString& path) const;
-    virtual Result<QByteArray> readAll(const QString& path);
+    // The bytes of a regular file, mapped where the system allows (no copy
+    // of a large file), else read; refused above kMaxWholeFileBytes.
+    virtual Result<FileBytes> readFile(const QString& path);
     // Creates a new, empty file in the folder of `target` whose name no other
     // file has (see removeStaleTemps), and returns its path.
     virtual Result<QString> createTemp(const QString& target);
-    // Writes `bytes` as the whole content of `path` and waits until the disk holds them.
-    virtual Status writeSynced(const QString& path, QByteArrayView bytes);
+    // Writes the pieces, in order, as the whole content of `path` and waits
+    // until the disk holds them.
+    virtual Status writeSynced(const QString& path, const FilePieces& pieces);
+    // Gives the file `existing` the further name `newName`, which must be
+    // free, and makes the new name last through a power cut. Both names are
+    // then one file: whatever replaces one name leaves the other as it was.
+    virtual Result<Linked> hardLink(const QString& existing, const QString& newName);
     // Puts `from` in the place of `to` in one step, replacing `to`, and makes
     // the new name last through a power cut.
     virtual Status rename(const QString& from, const QString& to);
@@ -44,10 +59,10 @@ public:
 };
 
 // The two halves of replaceFile, for callers with work to do in between.
-// Writes `bytes` to a synced temporary file beside `target` with the owner and
-// permissions of `target` (when it exists) and returns its path; a failure
-// removes it again.
-Result<QString> stageFile(FileOps& ops, const QString& target, QByteArrayView bytes);
+// Writes the pieces to a synced temporary file beside `target` with the owner
+// and permissions of `target` (when it exists) and returns its path; a
+// failure removes it again.
+Result<QString> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces);
 // Puts a staged file in the place of `target`; a failure removes it.
 Status commitFile(FileOps& ops, const QString& staged, const QString& target);
 
@@ -55,11 +70,12 @@ Status commitFile(FileOps& ops, const QString& staged, const QString& target);
 // folder: the old content stays whole until the new content is on disk.
 Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes);
 
-// Deletes the temporary files that createTemp made beside `target` in an
-// earlier run that was cut short (a crash or a power cut between writing and
-// renaming them). Only for a caller holding the lock of `target`'s rewrites:
-// without it, a temporary file may belong to a rewrite still running.
-void removeStaleTemps(FileOps& ops, const QString& target);
+// Deletes the temporary files that createTemp made beside the targets (files
+// of one folder) in an earlier run that was cut short (a crash or a power cut
+// between writing and renaming them). Only for a caller holding the lock of
+// the targets' rewrites: without it, a temporary file may belong to a
+// rewrite still running.
+void removeStaleTemps(FileOps& ops, const QStringList& targets);
 
 // A copy made like replaceFile, so a failure never leaves half a copy under
 // the target's name (a half backup would pass for a whole one later).

@@ -5,8 +5,6 @@
 
 #include <QSet>
 
-#include <cstring>
-
 namespace quill {
 
 namespace {
@@ -35,22 +33,20 @@ Status checkFrame(const FrameIndex& index, qint64 fileSize, int number, const In
     return {};
 }
 
-Status replaceFrames(QByteArray& content, const QList<std::pair<int, IndexedImage>>& frames)
+Result<QList<Patch>> framePatches(QByteArrayView file, const QList<std::pair<int, IndexedImage>>& frames)
 {
-    const FrameIndex index = indexFrames(content);
+    const FrameIndex index = indexFrames(file);
     QSet<int> seen;
+    QList<Patch> patches;
     for (const auto& [number, pixels] : frames) {
         if (seen.contains(number))
             return Error{QStringLiteral("Frame %1 is given twice.").arg(number)};
         seen.insert(number);
-        if (Status checked = checkFrame(index, content.size(), number, pixels); !checked)
-            return checked;
+        if (Status checked = checkFrame(index, file.size(), number, pixels); !checked)
+            return Error{checked.error()};
+        patches.append({index.frames[number].pixelOffset, pixels.pixels});
     }
-    for (const auto& [number, pixels] : frames) {
-        const FrameLocation& frame = index.frames[number];
-        std::memcpy(content.data() + frame.pixelOffset, pixels.pixels.constData(), size_t(frame.pixelCount()));
-    }
-    return {};
+    return patches;
 }
 
 } // namespace
@@ -59,7 +55,7 @@ Status rewriteFrames(const QString& pixPath, const QList<std::pair<int, IndexedI
 {
     if (frames.isEmpty())
         return {};
-    return runRewrite(ops, pixPath, [&](QByteArray& content) { return replaceFrames(content, frames); });
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePatches(file, frames); });
 }
 
 } // namespace quill

@@ -7,25 +7,25 @@
 #include "core/pix/PixLayout.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quill {
 
 namespace {
 
-Status replaceFramePixels(QByteArray& content, int frameNumber, const IndexedImage& pixels)
+Result<QList<Patch>> onePatch(const FrameLocation& frame, const IndexedImage& pixels)
 {
-    Result<FrameLocation> frame = wholeFrame(content, frameNumber);
+    Result<Patch> patch = framePatch(frame, pixels);
+    if (!patch)
+        return Error{patch.error()};
+    return QList<Patch>{patch.value()};
+}
+
+Result<QList<Patch>> framePixelsPatch(QByteArrayView file, int frameNumber, const IndexedImage& pixels)
+{
+    Result<FrameLocation> frame = wholeFrame(file, frameNumber);
     if (!frame)
         return Error{frame.error()};
-    if (frame->rowLength != pixels.width || frame->height != pixels.height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(pixels.width).arg(pixels.height).arg(frame->rowLength).arg(frame->height)};
-    if (pixels.pixels.size() != frame->pixelCount())
-        return Error{QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
-                         .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height)};
-    std::memcpy(content.data() + frame->pixelOffset, pixels.pixels.constData(), size_t(frame->pixelCount()));
-    return {};
+    return onePatch(frame.value(), pixels);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ Result<RewriteNames> rewriteNames(const QString& pixPath)
 
 Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels, FileOps& ops)
 {
-    return runRewrite(ops, pixPath, [&](QByteArray& content) { return replaceFramePixels(content, frameNumber, pixels); });
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePixelsPatch(file, frameNumber, pixels); });
 }
 
 Status restoreFromBackup(const QString& pixPath, FileOps& ops)
@@ -62,7 +62,7 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
         return Error{lock.error()};
     const QString& pix = target->pix;
     const QString& backup = target->names.backup;
-    removeStaleTemps(ops, pix);
+    clearLeftovers(ops, pix, target->names);
     if (!ops.exists(backup))
         return Error{QStringLiteral("Backup file not found: %1").arg(backup)};
     if (Status copied = copyFile(ops, backup, pix); !copied)
@@ -74,19 +74,22 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
 
 Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)
 {
-    Result<QByteArray> pix = ops.readAll(pixPath);
-    if (!pix)
-        return Error{pix.error()};
-    Result<FrameLocation> frame = wholeFrame(pix.value(), frameNumber);
-    if (!frame)
-        return Error{frame.error()};
-    Result<QByteArray> file = ops.readAll(picturePath);
-    if (!file)
-        return Error{file.error()};
-    Result<IndexedImage> image = decode(file.value(), frame->rowLength, frame->height);
-    if (!image)
-        return Error{image.error()};
-    return rewriteFramePixels(pixPath, frameNumber, image.value(), ops);
+    // Read before the lock is taken: it needs no lock, and its failures come first.
+    Result<FileBytes> picture = ops.readFile(picturePath);
+    if (!picture)
+        return Error{picture.error()};
+    // The frame's size is known only once the file is read under the lock.
+    IndexedImage pixels;
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+        Result<FrameLocation> frame = wholeFrame(file, frameNumber);
+        if (!frame)
+            return Error{frame.error()};
+        Result<IndexedImage> image = decode(picture->view(), frame->rowLength, frame->height);
+        if (!image)
+            return Error{image.error()};
+        pixels = std::move(image).value();
+        return onePatch(frame.value(), pixels);
+    });
 }
 
 Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath, FileOps& ops)

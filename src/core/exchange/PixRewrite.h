@@ -10,12 +10,12 @@
 
 namespace quill {
 
-// The files kept beside a PIX file while it is rewritten: the PIX path less
+// The names beside a PIX file that belong to its rewrites: the PIX path less
 // its four-character extension (".pix"), then ".BAK" or ".OLD", always upper
 // case. A name without such an extension keeps it whole: "a" has "a.BAK".
 struct RewriteNames {
     QString backup;  // the file as it was before its first change; made once, removed by a restore
-    QString working; // the file as it was before this change; exists only during a rewrite
+    QString working; // the working copy earlier versions made during a rewrite; a leftover one is cleared
 };
 
 // Fails for a path that names no file, and for a PIX file whose own name is
@@ -25,10 +25,11 @@ Result<RewriteNames> rewriteNames(const QString& pixPath);
 
 // Replaces the pixel bytes of frame `frameNumber` (0 = first) with `pixels`
 // (rows top first, exactly the frame's width and height) and nothing else.
-// Makes the backup when none exists. On any failure the PIX file is as it was
-// and an existing backup untouched. Like every rewrite it holds the file's
-// lock (FileLock), and refuses write-protected files and files with a twin
-// name (RewriteTarget).
+// Makes the backup when none exists (a second name for the unchanged file
+// where the file system has links, else a copy). On any failure the PIX file
+// is as it was and an existing backup untouched. Like every rewrite it holds
+// the file's lock (FileLock), and refuses write-protected files and files
+// with a twin name (RewriteTarget).
 Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels,
                           FileOps& ops = FileOps::system());
 
@@ -37,8 +38,9 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
 // Reads a picture file, turns it into the frame's pixels with `decode` (given
-// the file's bytes and the frame's size; it refuses what it cannot take) and
-// rewrites the frame with them. A refusal leaves every file as it was.
+// the file's bytes and the frame's size, found under the lock; it refuses
+// what it cannot take) and rewrites the frame with them, reading the PIX file
+// once. A refusal leaves every file as it was.
 using FrameDecoder = std::function<Result<IndexedImage>(QByteArrayView file, int width, int height)>;
 Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode,
                        FileOps& ops = FileOps::system());

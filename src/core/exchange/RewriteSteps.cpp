@@ -1,81 +1,125 @@
 #include "core/exchange/RewriteSteps.h"
 
 #include "core/exchange/FileLock.h"
-#include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/PixSignature.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace quill {
 
 namespace {
 
-// One rewrite. Every failure goes through fail(), which takes away what this
-// rewrite made beside the file, so the folder is left as it was found.
+// The new content: the file's own bytes between the patches, the patches in
+// their place. Refuses patches that overlap or reach past the end, which
+// would change the file's length or layout.
+Result<FilePieces> piecesOf(QByteArrayView file, QList<Patch> patches)
+{
+    std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
+    FilePieces pieces;
+    qint64 done = 0;
+    for (const Patch& patch : patches) {
+        if (patch.offset < done || patch.offset + patch.bytes.size() > file.size())
+            return Error{QStringLiteral("The new bytes at offset %1 do not fit the file.").arg(patch.offset)};
+        pieces.append(file.sliced(done, patch.offset - done));
+        pieces.append(patch.bytes);
+        done = patch.offset + patch.bytes.size();
+    }
+    pieces.append(file.sliced(done));
+    return pieces;
+}
+
+bool isOldWorkingCopy(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
+    return start && startsWithPixHeader(start.value());
+}
+
+// One rewrite. Every failure after the backup goes through fail(), which
+// takes the backup away again when this rewrite made it.
 class Rewrite {
 public:
-    Rewrite(FileOps& ops, QString pixPath, RewriteNames names)
-        : m_ops(ops), m_pix(std::move(pixPath)), m_names(std::move(names)) {}
+    Rewrite(FileOps& ops, const RewriteTarget& target) : m_ops(ops), m_pix(target.pix), m_names(target.names) {}
 
     Status run(const ContentChange& change);
 
 private:
-    Status makeCopies();
-    // Takes away what this run made beside the file: its working copy, and
-    // the backup only when this run made it (it then equals the unchanged
-    // file). A backup found at the start is never touched.
-    Status fail(const QString& message);
+    Result<QString> stage(QByteArrayView original, const ContentChange& change);
+    Status makeBackup(QByteArrayView original);
+    Error fail(const QString& message);
 
     FileOps& m_ops;
-    QString m_pix;
-    RewriteNames m_names;
+    const QString& m_pix;
+    const RewriteNames& m_names;
     bool m_madeBackup = false;
 };
 
-Status Rewrite::makeCopies()
-{
-    // Safe only under the lock: no other rewrite can be using them.
-    for (const QString& target : {m_pix, m_names.working, m_names.backup})
-        removeStaleTemps(m_ops, target);
-    // A working copy left by an interrupted rewrite is replaced.
-    if (Status copied = copyFile(m_ops, m_pix, m_names.working); !copied)
-        return fail(QStringLiteral("Cannot make the working copy %1. %2").arg(m_names.working, copied.error()));
-    // The backup keeps the file from before its first change: once made, never touched.
-    if (m_ops.exists(m_names.backup))
-        return {};
-    if (Status backedUp = copyFile(m_ops, m_pix, m_names.backup); !backedUp)
-        return fail(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, backedUp.error()));
-    m_madeBackup = true;
-    return {};
-}
-
 Status Rewrite::run(const ContentChange& change)
 {
-    if (Status copies = makeCopies(); !copies)
-        return copies;
-    Result<QByteArray> working = m_ops.readAll(m_names.working);
-    if (!working)
-        return fail(QStringLiteral("Cannot read the working copy. %1").arg(working.error()));
-    QByteArray content = std::move(working).value();
-    if (Status changed = change(content); !changed)
-        return fail(changed.error());
-
-    // The new file is whole on disk before anything else goes.
-    Result<QString> staged = stageFile(m_ops, m_pix, content);
+    clearLeftovers(m_ops, m_pix, m_names);
+    // Held until the new file has its name: the old file's blocks are then
+    // freed after the folder is synced rather than inside that sync, which
+    // would otherwise wait for them.
+    const Result<FileBytes> original = m_ops.readFile(m_pix);
+    if (!original)
+        return Error{original.error()};
+    Result<QString> staged = stage(original->view(), change);
     if (!staged)
-        return fail(QStringLiteral("Cannot write the new %1. %2").arg(m_pix, staged.error()));
-    if (Status removed = m_ops.remove(m_names.working); !removed) {
-        static_cast<void>(m_ops.remove(staged.value()));
-        return fail(QStringLiteral("Cannot delete the working copy. %1").arg(removed.error()));
-    }
+        return Error{staged.error()};
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
         return fail(QStringLiteral("Cannot replace %1. %2").arg(m_pix, committed.error()));
     return {};
 }
 
-Status Rewrite::fail(const QString& message)
+// Makes the backup and writes the new content beside the file, whole on disk
+// before it takes the old one's name.
+Result<QString> Rewrite::stage(QByteArrayView original, const ContentChange& change)
 {
-    static_cast<void>(m_ops.remove(m_names.working));
-    // A backup made by this rewrite equals the unchanged file; removing it
-    // leaves the file as if nothing had been tried.
+    Result<QList<Patch>> patches = change(original);
+    if (!patches)
+        return Error{patches.error()};
+    const Result<FilePieces> content = piecesOf(original, std::move(patches).value());
+    if (!content)
+        return Error{content.error()};
+    if (Status backedUp = makeBackup(original); !backedUp)
+        return Error{backedUp.error()};
+    Result<QString> staged = stageFile(m_ops, m_pix, content.value());
+    if (!staged)
+        return fail(QStringLiteral("Cannot write the new %1. %2").arg(m_pix, staged.error()));
+    return staged;
+}
+
+// The backup keeps the file from before its first change: once made, never
+// touched. A second name for the file as it is costs no copy, and the rename
+// that follows leaves that name on the old bytes; only where links cannot be
+// had is the file copied.
+Status Rewrite::makeBackup(QByteArrayView original)
+{
+    if (m_ops.exists(m_names.backup))
+        return {};
+    Result<Linked> linked = m_ops.hardLink(m_pix, m_names.backup);
+    if (!linked)
+        return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error())};
+    if (linked.value() == Linked::Unsupported) {
+        if (Status copied = replaceFile(m_ops, m_names.backup, original); !copied)
+            return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error())};
+    }
+    m_madeBackup = true;
+    return {};
+}
+
+Error Rewrite::fail(const QString& message)
+{
+    // A backup made by this rewrite is the unchanged file; removing it
+    // leaves the folder as if nothing had been tried.
     if (m_madeBackup)
         static_cast<void>(m_ops.remove(m_names.backup));
     return Error{message};
@@ -85,17 +129,44 @@ Status Rewrite::fail(const QString& message)
 
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
 {
-    const FrameIndex index = indexFrames(bytes);
-    if (frameNumber < 0 || frameNumber >= index.frames.size()) {
-        if (!index.ok() && frameNumber >= 0)
-            return Error{index.error};
-        return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(index.frames.size())};
+    if (frameNumber < 0)
+        return Error{QStringLiteral("The file has no frame number %1.").arg(frameNumber)};
+    Result<FrameLocation> frame = firstFrame(bytes);
+    if (!frame)
+        return Error{frame.error()};
+    // As indexFrames reads the file: a frame without a name ends the frames.
+    for (int number = 1; number <= frameNumber; ++number) {
+        LocateOutcome next = locateFrame(bytes, frame->nextOffset());
+        if (next.kind == LocateKind::Failure)
+            return Error{next.error};
+        if (next.kind == LocateKind::EndOfFile || next.frame.name.isEmpty())
+            return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(number)};
+        if (number >= kMaxFrames)
+            return Error{QStringLiteral("The file holds more than %1 frames.").arg(kMaxFrames)};
+        frame = std::move(next.frame);
     }
-    const FrameLocation& frame = index.frames[frameNumber];
-    if (frame.pixelOffset + frame.pixelCount() > bytes.size())
+    if (frame->pixelOffset + frame->pixelCount() > bytes.size())
         return Error{QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
-                         .arg(QString::fromLatin1(frame.name))};
+                         .arg(QString::fromLatin1(frame->name))};
     return frame;
+}
+
+Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels)
+{
+    if (frame.rowLength != pixels.width || frame.height != pixels.height)
+        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                         .arg(pixels.width).arg(pixels.height).arg(frame.rowLength).arg(frame.height)};
+    if (pixels.pixels.size() != frame.pixelCount())
+        return Error{QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
+                         .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height)};
+    return Patch{frame.pixelOffset, pixels.pixels};
+}
+
+void clearLeftovers(FileOps& ops, const QString& pix, const RewriteNames& names)
+{
+    removeStaleTemps(ops, {pix, names.working, names.backup});
+    if (isOldWorkingCopy(names.working))
+        static_cast<void>(ops.remove(names.working));
 }
 
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change)
@@ -108,7 +179,7 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
         return Error{lock.error()};
-    return Rewrite(ops, target->pix, target->names).run(change);
+    return Rewrite(ops, target.value()).run(change);
 }
 
 } // namespace quill

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/exchange/FileOps.h"
+#include "core/exchange/PixRewrite.h"
+#include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/Result.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,19 +17,37 @@ namespace quill {
 // The steps every rewrite of a PIX file shares, for the rewrites of one frame
 // and of a frame set.
 
-// The frame by number, found afresh in `bytes`, with all of its pixels inside
-// the file: a rewrite keeps the file's length, so it cannot extend a frame
-// that a truncated file has lost.
+// The frame by number, reached by walking the frame headers up to it (the
+// frames after it are never looked at), with all of its pixels inside the
+// file: a rewrite keeps the file's length, so it cannot extend a frame that a
+// truncated file has lost.
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber);
 
-// Turns the working copy's bytes, in place, into the new file's content.
-using ContentChange = std::function<Status(QByteArray& content)>;
+// New bytes for one stretch of the file: `bytes` replace as many bytes from
+// `offset` on. They must stay valid until the rewrite has returned.
+struct Patch {
+    qint64 offset = 0;
+    QByteArrayView bytes;
+};
 
-// Makes the working copy (and the backup when none exists), applies `change`
-// to the working copy's bytes, and puts the result in place of the PIX file
-// through a synced temporary file, all under the file's lock: `change` sees
-// the file as the last writer left it. On any failure the PIX file is as it
-// was, and what this rewrite made beside it is gone again.
+// The patch that puts `pixels` (rows top first) in place of the frame's own;
+// refused unless they are exactly the frame's size.
+Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels);
+
+// Clears what earlier runs left beside the file: temporary files cut short
+// by a crash, and the working copy (names.working) that earlier versions
+// made for every rewrite and a crash could leave, when it is clearly one: a
+// regular file, not a link, that holds a PIX file. Only under the file's lock.
+void clearLeftovers(FileOps& ops, const QString& pix, const RewriteNames& names);
+
+// Given the file's bytes as read under the lock, says what changes in them.
+using ContentChange = std::function<Result<QList<Patch>>(QByteArrayView file)>;
+
+// Reads the file once under its lock, applies `change`, makes the backup when
+// none exists, and puts the new content in place of the PIX file through a
+// synced temporary file: `change` sees the file as the last writer left it.
+// The file's length never changes. On any failure the PIX file is as it was,
+// and what this rewrite made beside it is gone again.
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change);
 
 } // namespace quill

@@ -25,8 +25,9 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWhol
 Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes);
 
 // The bytes of a regular file for reading only: mapped where the system
-// allows, so a large file is not copied, else read whole. Hold it no longer than needed:
-// on Windows a mapped file cannot be replaced.
+// allows, so a large file is not copied, else read whole. The file may be
+// renamed over or deleted while it is held (the mapping keeps the old bytes),
+// but not cut short in place: the bytes past its new end are gone.
 class FileBytes {
 public:
     static Result<FileBytes> open(const QString& path);

@@ -4,16 +4,26 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace quill {
 
 namespace {
+
+#ifdef IOV_MAX
+constexpr size_t kMaxPiecesPerWrite = IOV_MAX;
+#else
+constexpr size_t kMaxPiecesPerWrite = 16; // the least POSIX allows
+#endif
 
 QByteArray nativeName(const QString& path)
 {
@@ -131,11 +141,14 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
 {
     constexpr qint64 kChunk = 1 << 16;
+    const qint64 told = std::min(std::max<qint64>(expectedSize, 0), limit);
+    // Room for one chunk past the told size: the read that finds the end
+    // then needs no larger buffer, so a whole file is never copied twice.
     QByteArray bytes;
-    bytes.reserve(qsizetype(std::min(expectedSize, limit)));
+    bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
     qint64 held = 0;
     while (held < limit) {
-        const qint64 room = std::min(kChunk, limit - held);
+        const qint64 room = std::min(limit - held, std::max(kChunk, told - held));
         bytes.resize(qsizetype(held + room));
         const ssize_t got = retried([&] { return ::read(file.fd(), bytes.data() + held, size_t(room)); });
         if (got < 0)
@@ -189,6 +202,34 @@ Status writeAll(const FileHandle& file, const QString& path, QByteArrayView byte
         if (wrote == 0)
             return systemError(QStringLiteral("Cannot write"), path, ENOSPC);
         done += wrote;
+    }
+    return {};
+}
+
+Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)
+{
+    std::vector<iovec> pending;
+    pending.reserve(size_t(pieces.size()));
+    for (const QByteArrayView piece : pieces) {
+        if (!piece.isEmpty())
+            pending.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
+    }
+    size_t next = 0;
+    while (next < pending.size()) {
+        const int count = int(std::min<size_t>(pending.size() - next, kMaxPiecesPerWrite));
+        const ssize_t wrote = retried([&] { return ::writev(file.fd(), pending.data() + next, count); });
+        if (wrote < 0)
+            return systemError(QStringLiteral("Cannot write"), path, errno);
+        if (wrote == 0)
+            return systemError(QStringLiteral("Cannot write"), path, ENOSPC);
+        // A write may stop inside a piece; the next one goes on from there.
+        auto left = size_t(wrote);
+        while (left > 0 && left >= pending[next].iov_len)
+            left -= pending[next++].iov_len;
+        if (left > 0) {
+            pending[next].iov_base = static_cast<char*>(pending[next].iov_base) + left;
+            pending[next].iov_len -= left;
+        }
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -73,6 +74,12 @@ Result<TempFile> createTempBeside(const QString& target);
 Result<FileHandle> openSpecialForWriting(const QString& path);
 
 Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes);
+
+// A file's content in stretches that lie apart in memory (the unchanged parts
+// of a file as read, and the new bytes between them), written one after the
+// other without first being joined in one buffer.
+using FilePieces = QList<QByteArrayView>;
+Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces);
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);
 

@@ -1,3 +1,4 @@
+#include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
@@ -18,28 +19,38 @@ namespace {
 
 // Fails the `failAt`-th file operation, counting from 1, and lets every other
 // one do its real work. A failing write leaves half its bytes behind, as a
-// full disk would.
+// full disk would. With `linksWork` false, every link is refused as by a file
+// system without links.
 class FailingOps : public FileOps {
 public:
-    explicit FailingOps(int failAt) : m_failAt(failAt) {}
+    FailingOps(int failAt, bool linksWork) : m_failAt(failAt), m_linksWork(linksWork) {}
 
     bool failed() const { return !m_failedStep.isEmpty(); }
     QString injected() const { return QStringLiteral("injected failure of step %1 (%2)").arg(m_failAt).arg(m_failedStep); }
 
-    Result<QByteArray> readAll(const QString& path) override
+    Result<FileBytes> readFile(const QString& path) override
     {
-        return fails("read") ? Result<QByteArray>(Error{injected()}) : FileOps::readAll(path);
+        return fails("read") ? Result<FileBytes>(Error{injected()}) : FileOps::readFile(path);
     }
     Result<QString> createTemp(const QString& target) override
     {
         return fails("create") ? Result<QString>(Error{injected()}) : FileOps::createTemp(target);
     }
-    Status writeSynced(const QString& path, QByteArrayView bytes) override
+    Status writeSynced(const QString& path, const FilePieces& pieces) override
     {
         if (!fails("write"))
-            return FileOps::writeSynced(path, bytes);
-        static_cast<void>(FileOps::writeSynced(path, bytes.first(bytes.size() / 2)));
+            return FileOps::writeSynced(path, pieces);
+        QByteArray whole;
+        for (const QByteArrayView piece : pieces)
+            whole.append(piece);
+        static_cast<void>(FileOps::writeSynced(path, {whole.first(whole.size() / 2)}));
         return Error{injected()};
+    }
+    Result<Linked> hardLink(const QString& existing, const QString& newName) override
+    {
+        if (fails("link"))
+            return Error{injected()};
+        return m_linksWork ? FileOps::hardLink(existing, newName) : Linked::Unsupported;
     }
     Status rename(const QString& from, const QString& to) override
     {
@@ -57,6 +68,7 @@ private:
     }
 
     int m_failAt;
+    bool m_linksWork;
     int m_calls = 0;
     QString m_failedStep;
 };
@@ -110,6 +122,7 @@ private slots:
     void everyFailingStepKeepsTheFile_data();
     void everyFailingStepKeepsTheFile();
     void everyFailingRestoreStepKeepsTheBackup();
+    void manyFramesInOneRewrite();
 };
 
 void TestPixRewrite::names_data()
@@ -196,7 +209,8 @@ void TestPixRewrite::backupLifeCycle()
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
     const QByteArray original = twoFramePix();
     writeFileOrFail(pixPath, original);
-    writeFileOrFail(dir.filePath(QStringLiteral("ROAD.OLD")), QByteArray(3000, 'x')); // left by an interrupted run
+    // The working copy an earlier version left when it was stopped mid-rewrite.
+    writeFileOrFail(dir.filePath(QStringLiteral("ROAD.OLD")), encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)}));
 
     QVERIFY(rewriteFramePixels(pixPath, 1, patternImage(13, 7, 5)).ok());
     const QByteArray firstChange = readFileOrFail(pixPath);
@@ -347,13 +361,16 @@ void TestPixRewrite::refusedRewritesWriteNothing()
 void TestPixRewrite::everyFailingStepKeepsTheFile_data()
 {
     QTest::addColumn<bool>("backupThere");
-    QTest::newRow("backup already there") << true;
-    QTest::newRow("no backup yet") << false;
+    QTest::addColumn<bool>("linksWork");
+    QTest::newRow("backup already there") << true << true;
+    QTest::newRow("no backup yet: linked") << false << true;
+    QTest::newRow("no backup yet, no links: copied") << false << false;
 }
 
 void TestPixRewrite::everyFailingStepKeepsTheFile()
 {
     QFETCH(bool, backupThere);
+    QFETCH(bool, linksWork);
     QTemporaryDir dir;
     const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
@@ -369,7 +386,7 @@ void TestPixRewrite::everyFailingStepKeepsTheFile()
 
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the import never succeeded");
-        FailingOps ops(failAt);
+        FailingOps ops(failAt, linksWork);
         const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
         if (status.ok()) {
             QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
@@ -399,7 +416,7 @@ void TestPixRewrite::everyFailingRestoreStepKeepsTheBackup()
 
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the restore never succeeded");
-        FailingOps ops(failAt);
+        FailingOps ops(failAt, true);
         const Status status = restoreFromBackup(pixPath, ops);
         if (status.ok()) {
             QVERIFY(!ops.failed());
@@ -415,6 +432,27 @@ void TestPixRewrite::everyFailingRestoreStepKeepsTheBackup()
     }
     QCOMPARE(readFileOrFail(pixPath), kept);
     QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
+}
+
+// The new file goes out as the old bytes between the new pixels of each
+// frame: far more stretches than the system takes in one write.
+void TestPixRewrite::manyFramesInOneRewrite()
+{
+    QList<PixFrame> frames;
+    for (int k = 0; k < 1500; ++k)
+        frames.append(patternFrame("F" + QByteArray::number(k), 3, 2, k));
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("MANY.PIX"));
+    writeFileOrFail(pixPath, encodePix(frames));
+    QList<std::pair<int, IndexedImage>> changes;
+    for (int k = 1499; k >= 0; k -= 2) { // out of order, every other frame
+        frames[k].image = patternImage(3, 2, 7000 + k);
+        changes.append({k, frames[k].image});
+    }
+
+    const Status status = rewriteFrames(pixPath, changes);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(pixPath), encodePix(frames));
 }
 
 QTEST_MAIN(TestPixRewrite)

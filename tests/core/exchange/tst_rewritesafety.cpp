@@ -4,6 +4,7 @@
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,13 @@ namespace {
 class ImpatientOps : public FileOps {
 public:
     std::chrono::milliseconds lockWait() const override { return std::chrono::milliseconds(150); }
+};
+
+// The real operations on a file system that takes no hard links (FAT, many
+// network shares, or the backup's folder on another device).
+class NoLinkOps : public FileOps {
+public:
+    Result<Linked> hardLink(const QString&, const QString&) override { return Linked::Unsupported; }
 };
 
 QByteArray twoFramePix(int seed = 0)
@@ -73,6 +81,10 @@ private slots:
     void replacedFileKeepsModeAndOwner();
     void throughALinkTheTargetChanges();
     void nameWithoutExtensionStaysInItsFolder();
+    void firstBackupKeepsTheOriginal_data();
+    void firstBackupKeepsTheOriginal();
+    void onlyAnOldWorkingCopyIsCleared_data();
+    void onlyAnOldWorkingCopyIsCleared();
 };
 
 void TestRewriteSafety::aHeldFileIsInUse_data()
@@ -97,6 +109,9 @@ void TestRewriteSafety::aHeldFileIsInUse()
         const Status status = restore ? restoreFromBackup(pix, ops) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QLatin1String("in use")), qPrintable(status.error()));
+        // The holder says who it is, for the user to find it.
+        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        QVERIFY2(status.error().contains(holder), qPrintable(status.error()));
         QCOMPARE(readFileOrFail(pix), twoFramePix());
         QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix(5));
         QCOMPARE(filesIn(dir.path()), before);
@@ -242,6 +257,93 @@ void TestRewriteSafety::nameWithoutExtensionStaysInItsFolder()
     QCOMPARE(readFileOrFail(neighbour), QByteArray("someone else's file"));
     QVERIFY(restoreFromBackup(pix).ok());
     QCOMPARE(readFileOrFail(pix), twoFramePix());
+}
+
+void TestRewriteSafety::firstBackupKeepsTheOriginal_data()
+{
+    QTest::addColumn<bool>("linksWork");
+    QTest::addColumn<bool>("nameTaken"); // ROAD.BAK is a link to nothing, which a new link cannot replace
+    QTest::addColumn<bool>("sameInode");  // the backup is the original file itself under a second name
+    QTest::newRow("links work: the original under a second name") << true << false << true;
+    QTest::newRow("no links on this file system: a copy") << false << false << false;
+    QTest::newRow("the name taken by a dangling link: a copy in its place") << true << true << false;
+}
+
+// Whether linked or copied, the backup holds the original's bytes once the
+// rewrite has put a new file under the PIX name, and is no longer that name.
+void TestRewriteSafety::firstBackupKeepsTheOriginal()
+{
+    QFETCH(bool, linksWork);
+    QFETCH(bool, nameTaken);
+    QFETCH(bool, sameInode);
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    writeFileOrFail(pix, twoFramePix());
+    if (nameTaken)
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.PIX")), backup));
+    const struct stat original = statOf(pix);
+    QFile keepOpen(pix);
+    QVERIFY(keepOpen.open(QIODevice::ReadOnly)); // keeps the original's inode from being used again
+    NoLinkOps noLinks;
+    FileOps& ops = linksWork ? FileOps::system() : noLinks;
+
+    const Status status = rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    const struct stat made = statOf(backup);
+    QVERIFY(S_ISREG(made.st_mode));
+    QCOMPARE(made.st_ino == original.st_ino, sameInode);
+    QCOMPARE(made.st_nlink, nlink_t(1));
+    QCOMPARE(readFileOrFail(backup), twoFramePix());
+    QVERIFY(statOf(pix).st_ino != original.st_ino);
+    QVERIFY(readFileOrFail(pix) != twoFramePix());
+
+    // A later rewrite leaves the backup alone, inode and all.
+    QVERIFY(rewriteFramePixels(pix, 0, patternImage(8, 4, 4), ops).ok());
+    QCOMPARE(statOf(backup).st_ino, made.st_ino);
+    QCOMPARE(readFileOrFail(backup), twoFramePix());
+    QCOMPARE(filesIn(dir.path()), (QStringList{"ROAD.BAK", "ROAD.PIX"}));
+}
+
+void TestRewriteSafety::onlyAnOldWorkingCopyIsCleared_data()
+{
+    QTest::addColumn<QString>("kind"); // of what is named ROAD.OLD: "copy", "other" or "link"
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("a working copy an older version left") << "copy" << true;
+    QTest::newRow("someone's file that is no PIX file") << "other" << false;
+    QTest::newRow("a link to a PIX file elsewhere") << "link" << false;
+}
+
+// Older versions made ROAD.OLD for every rewrite, and a crash could leave it;
+// a rewrite or a restore clears it, and nothing else of that name.
+void TestRewriteSafety::onlyAnOldWorkingCopyIsCleared()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, cleared);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));
+    const QString pix = dir.filePath(QStringLiteral("game/ROAD.PIX"));
+    const QString old = dir.filePath(QStringLiteral("game/ROAD.OLD"));
+    const QString elsewhere = dir.filePath(QStringLiteral("keep.PIX"));
+    writeFileOrFail(elsewhere, twoFramePix(4));
+
+    for (const bool restore : {false, true}) {
+        writeFileOrFail(pix, twoFramePix());
+        if (restore)
+            writeFileOrFail(dir.filePath(QStringLiteral("game/ROAD.BAK")), twoFramePix(2));
+        QFile::remove(old);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, old));
+        else
+            writeFileOrFail(old, kind == QLatin1String("copy") ? twoFramePix(1) : QByteArray("notes on the road textures"));
+
+        const Status status = restore ? restoreFromBackup(pix) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9));
+        QVERIFY2(status.ok(), qPrintable(status.error()));
+        QCOMPARE(QFileInfo::exists(old) || QFileInfo(old).isSymLink(), !cleared);
+        if (kind == QLatin1String("other"))
+            QCOMPARE(readFileOrFail(old), QByteArray("notes on the road textures"));
+        QCOMPARE(readFileOrFail(elsewhere), twoFramePix(4));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRewriteSafety)

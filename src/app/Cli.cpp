@@ -168,7 +168,7 @@ const Command kCommands[] = {
      "Replaces the frame's pixels with a BMP's or PNG's (the first change keeps FILE as its .BAK backup). A picture "
      "whose colours are not the game's palette is refused unless --match or --keep-indices is given; one of "
      "another size unless --resize is.",
-     PixRead::Whole, nullptr, runImport},
+     PixRead::Mapped, nullptr, runImport},
     {"add", "FILE NAME PICTURE", 3, 3, kAdd,
      "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture, judged as import "
      "judges it.",
@@ -210,22 +210,17 @@ const Command* commandNamed(const QString& name)
     return nullptr;
 }
 
-// Read-only commands look at the file in place; the import reads it whole,
-// as it then replaces the file.
+// Commands look at the file in place. The import only finds its frame in
+// these bytes: its rewrite reads the file again under the file's lock, and the
+// rename it ends with leaves a mapping of the old file whole.
 int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
     if (command.read == PixRead::None)
         return command.run(console, {}, call);
-    if (command.read == PixRead::Mapped) {
-        Result<FileBytes> file = FileBytes::open(call.operands[1]);
-        if (!file)
-            return console.fail(file.error());
-        return command.run(console, file->bytes(), call);
-    }
-    Result<QByteArray> read = readWholeFile(call.operands[1]);
-    if (!read)
-        return console.fail(read.error());
-    return command.run(console, read.value(), call);
+    Result<FileBytes> file = FileBytes::open(call.operands[1]);
+    if (!file)
+        return console.fail(file.error());
+    return command.run(console, file->bytes(), call);
 }
 
 // "help" and "help COMMAND", beside --help.

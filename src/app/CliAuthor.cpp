@@ -15,22 +15,13 @@ namespace quill {
 
 namespace {
 
-// The whole new file, made from the file as read under its lock.
-using WholeChange = std::function<Result<QByteArray>(QByteArrayView file)>;
-
 // The one way an authoring command changes a file: locked, backed up,
 // replaced in one step. The frame a command names is found again in what the
 // lock lets it read, not in what was read before, which another program may
 // have changed since.
 Status rewriteWhole(const QString& pixPath, const WholeChange& make)
 {
-    return runRewrite(FileOps::system(), pixPath, [&](QByteArray& content) -> Status {
-        Result<QByteArray> changed = make(content);
-        if (!changed)
-            return Error{changed.error()};
-        content = std::move(changed).value();
-        return {};
-    });
+    return runWholeRewrite(FileOps::system(), pixPath, make);
 }
 
 Result<int> frameIn(QByteArrayView file, const QString& wanted)

@@ -37,8 +37,7 @@ inline constexpr int kAnyNumber = -1;
 // How a command sees the PIX file it names first, read before it runs.
 enum class PixRead {
     None,   // reads it itself, or names none
-    Mapped, // for commands that never rewrite the file they read
-    Whole,
+    Mapped, // looked at in place; a rewrite reads the file again under its lock
 };
 
 struct Command {

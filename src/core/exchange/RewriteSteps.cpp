@@ -16,19 +16,18 @@ namespace quill {
 namespace {
 
 // The new content: the file's own bytes between the patches, the patches in
-// their place. Refuses patches that overlap or reach past the end, which
-// would change the file's length or layout.
+// their place. Refuses patches that overlap or reach past the end.
 Result<FilePieces> piecesOf(QByteArrayView file, QList<Patch> patches)
 {
     std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.offset < b.offset; });
     FilePieces pieces;
     qint64 done = 0;
     for (const Patch& patch : patches) {
-        if (patch.offset < done || patch.offset + patch.bytes.size() > file.size())
+        if (patch.offset < done || patch.offset + patch.replacedLength() > file.size())
             return Error{QStringLiteral("The new bytes at offset %1 do not fit the file.").arg(patch.offset)};
         pieces.append(file.sliced(done, patch.offset - done));
         pieces.append(patch.bytes);
-        done = patch.offset + patch.bytes.size();
+        done = patch.offset + patch.replacedLength();
     }
     pieces.append(file.sliced(done));
     return pieces;
@@ -180,6 +179,18 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
     if (!lock)
         return Error{lock.error()};
     return Rewrite(ops, target.value()).run(change);
+}
+
+Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make)
+{
+    QByteArray made; // outlives the rewrite, as its patch must
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+        Result<QByteArray> changed = make(file);
+        if (!changed)
+            return Error{changed.error()};
+        made = std::move(changed).value();
+        return QList<Patch>{Patch{0, made, file.size()}};
+    });
 }
 
 } // namespace quill

@@ -23,11 +23,16 @@ namespace quill {
 // truncated file has lost.
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber);
 
-// New bytes for one stretch of the file: `bytes` replace as many bytes from
-// `offset` on. They must stay valid until the rewrite has returned.
+// New bytes for one stretch of the file: `bytes` replace `replaced` bytes
+// from `offset` on (as many as they are, unless said otherwise: only frames
+// that change size change the file's length). They must stay valid until the
+// rewrite has returned.
 struct Patch {
     qint64 offset = 0;
     QByteArrayView bytes;
+    qint64 replaced = -1;
+
+    qint64 replacedLength() const { return replaced < 0 ? bytes.size() : replaced; }
 };
 
 // The patch that puts `pixels` (rows top first) in place of the frame's own;
@@ -46,8 +51,15 @@ using ContentChange = std::function<Result<QList<Patch>>(QByteArrayView file)>;
 // Reads the file once under its lock, applies `change`, makes the backup when
 // none exists, and puts the new content in place of the PIX file through a
 // synced temporary file: `change` sees the file as the last writer left it.
-// The file's length never changes. On any failure the PIX file is as it was,
+// The file keeps its length unless a patch says otherwise. On any failure the PIX file is as it was,
 // and what this rewrite made beside it is gone again.
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change);
+
+// The whole new file, made from the file as read under its lock: for the
+// changes that move frames (adding, removing, renaming, resizing).
+using WholeChange = std::function<Result<QByteArray>(QByteArrayView file)>;
+
+// runRewrite for a change that makes the whole file anew.
+Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make);
 
 } // namespace quill

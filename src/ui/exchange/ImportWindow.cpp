@@ -254,13 +254,8 @@ Status Import::writeFrame(int frame, const IndexedImage& pixels, bool resize) co
     BusyCursor busy;
     if (!resize)
         return rewriteFramePixels(m_source.pixPath, frame, pixels);
-    return runRewrite(FileOps::system(), m_source.pixPath, [&](QByteArray& content) -> Status {
-        Result<QByteArray> resized = replaceFrame(content, frame, pixels);
-        if (!resized)
-            return Error{resized.error()};
-        content = std::move(resized).value();
-        return {};
-    });
+    return runWholeRewrite(FileOps::system(), m_source.pixPath,
+                           [&](QByteArrayView file) { return replaceFrame(file, frame, pixels); });
 }
 
 } // namespace quill

@@ -79,6 +79,17 @@ Status checkFrameNumber(int k, qsizetype count)
     return {};
 }
 
+// The whole frames of a file that holds frame k.
+Result<QList<FrameLocation>> framesHolding(QByteArrayView pix, int k)
+{
+    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    if (!frames)
+        return frames;
+    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
+        return Error{exists.error()};
+    return frames;
+}
+
 Status checkUnused(const QList<FrameLocation>& frames, QByteArrayView name, int except)
 {
     for (int k = 0; k < frames.size(); ++k) {
@@ -178,11 +189,9 @@ Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& i
 {
     if (Status valid = checkImage(image); !valid)
         return Error{valid.error()};
-    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
         return Error{frames.error()};
-    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
-        return Error{exists.error()};
 
     const FrameLocation& frame = frames.value()[k];
     QByteArray out = spliced(pix, frame.pixelOffset, frame.pixelOffset + frame.pixelCount(), image.pixels);
@@ -225,11 +234,9 @@ Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
 
 Result<QByteArray> removeFrame(QByteArrayView pix, int k)
 {
-    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
         return Error{frames.error()};
-    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
-        return Error{exists.error()};
     if (frames->size() == 1)
         return Error{QStringLiteral("\"%1\" is the file's only frame; a PIX file without frames cannot be read.")
                          .arg(printable(frames->first().name))};
@@ -244,11 +251,9 @@ Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newN
 {
     if (Status valid = checkFrameName(newName); !valid)
         return Error{valid.error()};
-    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
         return Error{frames.error()};
-    if (Status exists = checkFrameNumber(k, frames->size()); !exists)
-        return Error{exists.error()};
     if (Status unused = checkUnused(frames.value(), newName, k); !unused)
         return Error{unused.error()};
 

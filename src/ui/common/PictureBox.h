@@ -7,7 +7,8 @@
 namespace quill {
 
 // Shows a picture at its own size and sizes itself to it (no border, so the
-// outer size is the picture's size).
+// outer size is the picture's size). Only the exposed part is drawn, so the
+// picture can be a view over a large frame's indices (pictureOver).
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +25,8 @@ private:
 };
 
 // Shows its picture stretched to its own size by pixel replication, so a
-// zoomed frame stays sharp.
+// zoomed frame stays sharp; only the source pixels under the exposed part
+// are converted and scaled.
 class StretchImage : public QWidget {
     Q_OBJECT
 public:

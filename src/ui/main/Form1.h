@@ -2,10 +2,12 @@
 
 #include "core/game/AppState.h"
 #include "core/pix/PixDocument.h"
+#include "ui/main/BackgroundWrite.h"
 
 #include <QLabel>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -57,6 +59,9 @@ public:
     void selectFile(); // the file list's click
     void layoutView();
     void clearMessage();
+    // tmp.bmp is written off the window's thread after a rendering; this
+    // returns once it holds the frame on show.
+    void waitForTmpBmp();
 
     // Opens a PIX file by its full path, as a drop or a file manager gives it.
     bool openPixFile(const QString& path);
@@ -84,6 +89,7 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
+    void writeTmpBmp(const IndexedImage& image, const std::shared_ptr<const void>& owner);
     bool reportRenderFailure(const QString& message);
     // The open file: read again only when it changed on disk.
     Status openDocument(const QString& path);
@@ -136,6 +142,8 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
+    // Last, so it is the first member to go: the write ends before the rest.
+    BackgroundWrite m_tmpBmp;
 };
 
 } // namespace quill

@@ -78,14 +78,42 @@ bool Form1::renderFrameNamed(const QString& name)
     return reportRenderFailure(QStringLiteral("No frame named %1 in this file.").arg(name));
 }
 
+namespace {
+
+// A frame as the window shows it: over the document's bytes where the file
+// holds all of them, else read into bytes of its own (rows past the end 0).
+// The owner keeps the bytes alive for the picture and for tmp.bmp's writer.
+struct ShownFrame {
+    IndexedImage image;
+    std::shared_ptr<const void> owner;
+};
+
+Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
+{
+    if (k >= 0 && k < document->frameCount()) {
+        const FrameLocation& frame = document->location(k);
+        const QByteArrayView pixels = document->framePixels(k);
+        if (!pixels.isEmpty())
+            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document};
+    }
+    Result<IndexedImage> read = document->frame(k);
+    if (!read)
+        return Error{read.error()};
+    auto owner = std::make_shared<const QByteArray>(read->pixels);
+    return ShownFrame{std::move(read).value(), std::move(owner)};
+}
+
+} // namespace
+
 bool Form1::showFrame(int k, bool resetList)
 {
     BusyCursor busy;
     if (Status fresh = refreshDocument(); !fresh)
         return reportRenderFailure(fresh.error());
-    const Result<IndexedImage> image = m_document->frame(k);
-    if (!image)
-        return reportRenderFailure(image.error());
+    const Result<ShownFrame> shown = shownFrame(m_document, k);
+    if (!shown)
+        return reportRenderFailure(shown.error());
+    const IndexedImage& image = shown->image;
 
     m_currentFrame = k;
     if (resetList) {
@@ -97,13 +125,11 @@ bool Form1::showFrame(int k, bool resetList)
     if (m_combo->currentIndex() != k)
         m_combo->setCurrentIndex(k);
 
-    // tmp.bmp still holds the frame on show in the program's folder, as it
-    // always has; nothing reads it back.
-    const QByteArray bmp = encodeBmp(image.value(), m_state.colourTable());
-    if (Status written = writeFileAtomically(m_state.tmpBmpPath(), bmp, Durability::Unsynced); !written)
-        return reportRenderFailure(written.error());
-    m_pixImage->setPicture(toQImage(image.value(), m_state.palette()));
-    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image->width).arg(image->height));
+    writeTmpBmp(image, shown->owner);
+    // The picture looks at the frame's indices; colours are found only for
+    // the part painted, so a large frame shows at once.
+    m_pixImage->setPicture(pictureOver(image.pixels, image.width, image.height, toColourList(m_state.palette()), shown->owner));
+    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height));
     m_dim->adjustSize();
     if (k > 0) {
         clearMessage();
@@ -111,6 +137,21 @@ bool Form1::showFrame(int k, bool resetList)
     }
     layoutView();
     return true;
+}
+
+// tmp.bmp still holds the frame on show in the program's folder, as it always
+// has, but nothing reads it back; so it is made and written off the window's
+// thread rather than before the frame can be painted. A failure is reported
+// in the status strip when it is known.
+void Form1::writeTmpBmp(const IndexedImage& image, const std::shared_ptr<const void>& owner)
+{
+    auto make = [image, owner, colourTable = m_state.colourTable()] { return encodeBmp(image, colourTable); };
+    m_tmpBmp.start(m_state.tmpBmpPath(), std::move(make), this, [this](const QString& why) { reportRenderFailure(why); });
+}
+
+void Form1::waitForTmpBmp()
+{
+    m_tmpBmp.wait();
 }
 
 bool Form1::reportRenderFailure(const QString& message)
@@ -173,9 +214,10 @@ Status Form1::refreshDocument()
 // the frame shown anew, so what is written is what the window shows.
 bool Form1::documentIsCurrent()
 {
-    if (m_document && !m_document->changedOnDisk())
-        return true;
-    renderEntry(m_currentFrame);
+    if (!m_document || m_document->changedOnDisk())
+        renderEntry(m_currentFrame);
+    // The preview writes tmp.bmp too; the rendering's write must not land after it.
+    waitForTmpBmp();
     if (!m_document)
         showStop(this, m_lastRenderError);
     return m_document != nullptr;

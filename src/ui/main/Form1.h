@@ -89,7 +89,8 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
-    void writeTmpBmp(const IndexedImage& image, const std::shared_ptr<const void>& owner);
+    void finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped);
+    void takeOwnBytes(const IndexedImage& own, int rendering);
     bool reportRenderFailure(const QString& message);
     // The open file: read again only when it changed on disk.
     Status openDocument(const QString& path);
@@ -112,6 +113,7 @@ private:
     QString m_openPath;          // the file the user chose, read again when it changes
     bool m_framesListed = false; // the frame list holds every frame, not only the first
     int m_currentFrame = 0;
+    int m_renderings = 0; // tells a rendering's late work from a later one's
     QString m_lastRenderError;
     Preview* m_preview = nullptr;
 

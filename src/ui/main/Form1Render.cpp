@@ -5,6 +5,7 @@
 #include "ui/common/BusyCursor.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
+#include "ui/main/ImageView.h"
 #include "images/ImageConvert.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
@@ -80,12 +81,13 @@ bool Form1::renderFrameNamed(const QString& name)
 
 namespace {
 
-// A frame as the window shows it: over the document's bytes where the file
-// holds all of them, else read into bytes of its own (rows past the end 0).
-// The owner keeps the bytes alive for the picture and for tmp.bmp's writer.
+// A frame as the window first shows it: over the document's mapped bytes
+// where the file holds all of them, else read into bytes of its own (rows
+// past the end 0). The owner keeps the bytes alive.
 struct ShownFrame {
     IndexedImage image;
     std::shared_ptr<const void> owner;
+    bool mapped = false;
 };
 
 Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
@@ -94,13 +96,13 @@ Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
         const FrameLocation& frame = document->location(k);
         const QByteArrayView pixels = document->framePixels(k);
         if (!pixels.isEmpty())
-            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document};
+            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document, true};
     }
     Result<IndexedImage> read = document->frame(k);
     if (!read)
         return Error{read.error()};
     auto owner = std::make_shared<const QByteArray>(read->pixels);
-    return ShownFrame{std::move(read).value(), std::move(owner)};
+    return ShownFrame{std::move(read).value(), std::move(owner), false};
 }
 
 } // namespace
@@ -125,7 +127,6 @@ bool Form1::showFrame(int k, bool resetList)
     if (m_combo->currentIndex() != k)
         m_combo->setCurrentIndex(k);
 
-    writeTmpBmp(image, shown->owner);
     // The picture looks at the frame's indices; colours are found only for
     // the part painted, so a large frame shows at once.
     m_pixImage->setPicture(pictureOver(image.pixels, image.width, image.height, toColourList(m_state.palette()), shown->owner));
@@ -136,17 +137,39 @@ bool Form1::showFrame(int k, bool resetList)
         m_message->print(m_document->frameName(k) + QStringLiteral(" Loaded."));
     }
     layoutView();
+    finishRendering(image, shown->owner, shown->mapped);
     return true;
 }
 
-// tmp.bmp still holds the frame on show in the program's folder, as it always
-// has, but nothing reads it back; so it is made and written off the window's
-// thread rather than before the frame can be painted. A failure is reported
-// in the status strip when it is known.
-void Form1::writeTmpBmp(const IndexedImage& image, const std::shared_ptr<const void>& owner)
+// The rest of a rendering happens off the window's thread, after the frame
+// can be painted. A frame shown from the file's mapping gets bytes of its own,
+// so that another program rewriting the file in place cannot change the
+// picture (or, by shortening the file, make painting it fail). tmp.bmp still
+// holds the frame on show in the program's folder, as it always has, though
+// nothing reads it back; a failure to write it is reported when it is known.
+void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped)
 {
-    auto make = [image, owner, colourTable = m_state.colourTable()] { return encodeBmp(image, colourTable); };
+    const int rendering = ++m_renderings;
+    auto make = [this, image, owner, mapped, rendering, colourTable = m_state.colourTable()] {
+        IndexedImage own = image;
+        if (mapped) {
+            own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
+            QMetaObject::invokeMethod(this, [this, own, rendering] { takeOwnBytes(own, rendering); }, Qt::QueuedConnection);
+        }
+        return encodeBmp(own, colourTable);
+    };
     m_tmpBmp.start(m_state.tmpBmpPath(), std::move(make), this, [this](const QString& why) { reportRenderFailure(why); });
+}
+
+// The same pixels, now on bytes the window owns; unless another rendering
+// has replaced the frame meanwhile.
+void Form1::takeOwnBytes(const IndexedImage& own, int rendering)
+{
+    if (rendering != m_renderings)
+        return;
+    const QImage picture = pictureOver(own, m_pixImage->picture().colorTable());
+    m_pixImage->setPicture(picture);
+    m_view->stretchImage()->setPicture(picture);
 }
 
 void Form1::waitForTmpBmp()

@@ -2,7 +2,7 @@
 
 #include "core/game/AppState.h"
 #include "core/pix/PixDocument.h"
-#include "ui/main/BackgroundWrite.h"
+#include "ui/main/BackgroundTask.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -59,9 +59,10 @@ public:
     void selectFile(); // the file list's click
     void layoutView();
     void clearMessage();
-    // tmp.bmp is written off the window's thread after a rendering; this
-    // returns once it holds the frame on show.
-    void waitForTmpBmp();
+    // A rendering leaves work to other threads: writing tmp.bmp, and a copy
+    // of the frame's bytes for the pictures. This returns once both are done
+    // (the copy then reaches the pictures through the event queue).
+    void waitForRendering();
 
     // Opens a PIX file by its full path, as a drop or a file manager gives it.
     bool openPixFile(const QString& path);
@@ -144,8 +145,9 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
-    // Last, so it is the first member to go: the write ends before the rest.
-    BackgroundWrite m_tmpBmp;
+    // Last, so they are the first members to go: their work ends before the rest.
+    BackgroundTask m_tmpBmp;
+    BackgroundTask m_ownBytes;
 };
 
 } // namespace quill

@@ -142,23 +142,27 @@ bool Form1::showFrame(int k, bool resetList)
 }
 
 // The rest of a rendering happens off the window's thread, after the frame
-// can be painted. A frame shown from the file's mapping gets bytes of its own,
-// so that another program rewriting the file in place cannot change the
-// picture (or, by shortening the file, make painting it fail). tmp.bmp still
-// holds the frame on show in the program's folder, as it always has, though
-// nothing reads it back; a failure to write it is reported when it is known.
+// can be painted. tmp.bmp still holds the frame on show in the program's
+// folder, as it always has, though nothing reads it back; a failure to write
+// it is reported when it is known. A frame shown from the file's mapping gets
+// bytes of its own beside it, so that another program rewriting the file in
+// place cannot change the picture (or, by shortening the file, make painting
+// it fail).
 void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped)
 {
+    m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()] {
+        const Status written = writeFileAtomically(path, encodeBmp(image, colourTable), Durability::Unsynced);
+        if (!written)
+            QMetaObject::invokeMethod(this, [this, why = written.error()] { reportRenderFailure(why); }, Qt::QueuedConnection);
+    });
     const int rendering = ++m_renderings;
-    auto make = [this, image, owner, mapped, rendering, colourTable = m_state.colourTable()] {
+    if (!mapped)
+        return;
+    m_ownBytes.start([this, image, owner, rendering] {
         IndexedImage own = image;
-        if (mapped) {
-            own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
-            QMetaObject::invokeMethod(this, [this, own, rendering] { takeOwnBytes(own, rendering); }, Qt::QueuedConnection);
-        }
-        return encodeBmp(own, colourTable);
-    };
-    m_tmpBmp.start(m_state.tmpBmpPath(), std::move(make), this, [this](const QString& why) { reportRenderFailure(why); });
+        own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
+        QMetaObject::invokeMethod(this, [this, own, rendering] { takeOwnBytes(own, rendering); }, Qt::QueuedConnection);
+    });
 }
 
 // The same pixels, now on bytes the window owns; unless another rendering
@@ -172,9 +176,10 @@ void Form1::takeOwnBytes(const IndexedImage& own, int rendering)
     m_view->stretchImage()->setPicture(picture);
 }
 
-void Form1::waitForTmpBmp()
+void Form1::waitForRendering()
 {
     m_tmpBmp.wait();
+    m_ownBytes.wait();
 }
 
 bool Form1::reportRenderFailure(const QString& message)
@@ -240,7 +245,7 @@ bool Form1::documentIsCurrent()
     if (!m_document || m_document->changedOnDisk())
         renderEntry(m_currentFrame);
     // The preview writes tmp.bmp too; the rendering's write must not land after it.
-    waitForTmpBmp();
+    waitForRendering();
     if (!m_document)
         showStop(this, m_lastRenderError);
     return m_document != nullptr;

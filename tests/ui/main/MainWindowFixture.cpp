@@ -45,7 +45,7 @@ void MainWindowFixture::addPix(const QString& name, const QList<PixFrame>& frame
 
 QByteArray MainWindowFixture::tmpBmp()
 {
-    m_form->waitForTmpBmp();
+    m_form->waitForRendering();
     return readFileOrFail(appDir() + QStringLiteral("tmp.bmp"));
 }
 

@@ -163,7 +163,7 @@ void TestFrameView::picturesAreTheFrameAndKeepIt()
         QCOMPARE(grabbed(stretch, stretch->rect()), replicated(frames[1].image, f.state().palette(), 2));
     };
     check();
-    f.form().waitForTmpBmp();
+    f.form().waitForRendering();
     QCoreApplication::processEvents();
 
     const QString path = f.pixelmap() + QStringLiteral("ROADS.PIX");
@@ -204,7 +204,7 @@ void TestFrameView::tmpBmpFailureIsReportedAndThePictureStays()
     QVERIFY(QDir().mkpath(f.appDir() + QStringLiteral("tmp.bmp"))); // a folder cannot be replaced by a file
     f.open();
     f.clickFile(QStringLiteral("ROADS.PIX"));
-    f.form().waitForTmpBmp();
+    f.form().waitForRendering();
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture().size(), QSize(16, 8));
     auto* message = f.child<StatusStrip>("Message");
     QTRY_VERIFY(message->lines().value(0).contains(QLatin1String("tmp.bmp")));

@@ -23,14 +23,17 @@ using quill::test::patternImage;
 namespace {
 
 // The frame as the window showed it before it painted from a view: the whole
-// frame converted, then every pixel repeated `zoom` times each way.
-QImage replicated(const IndexedImage& frame, const Palette& palette, int zoom)
+// frame converted, then every pixel repeated `zoom` times each way; `part` of
+// that (all of it when empty).
+QImage replicated(const IndexedImage& frame, const Palette& palette, int zoom, QRect part = {})
 {
+    if (part.isEmpty())
+        part = QRect(0, 0, frame.width * zoom, frame.height * zoom);
     const QImage whole = toQImage(frame, palette).convertToFormat(QImage::Format_RGB32);
-    QImage out(frame.width * zoom, frame.height * zoom, QImage::Format_RGB32);
+    QImage out(part.size(), QImage::Format_RGB32);
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
-            out.setPixel(x, y, whole.pixel(x / zoom, y / zoom));
+            out.setPixel(x, y, whole.pixel((part.x() + x) / zoom, (part.y() + y) / zoom));
     return out;
 }
 
@@ -88,7 +91,7 @@ void TestFrameView::viewPaintsTheFrameAtEveryZoom()
     StretchImage* stretch = f.child<ImageView>("ScrollPic")->stretchImage();
     QCOMPARE(stretch->size(), QSize(width * zoom, height * zoom));
     const QRect shown = part.isEmpty() ? stretch->rect() : part;
-    const QImage expected = replicated(frame.image, f.state().palette(), zoom).copy(shown);
+    const QImage expected = replicated(frame.image, f.state().palette(), zoom, shown);
     QCOMPARE(grabbed(stretch, shown), expected);
 }
 

@@ -150,18 +150,24 @@ bool Form1::showFrame(int k, bool resetList)
 // it fail).
 void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped)
 {
-    m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()] {
+    // Each piece hands the owner back to the window's thread when it is done:
+    // a document is let go (and its file unmapped) where it was opened.
+    m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
         const Status written = writeFileAtomically(path, encodeBmp(image, colourTable), Durability::Unsynced);
-        if (!written)
-            QMetaObject::invokeMethod(this, [this, why = written.error()] { reportRenderFailure(why); }, Qt::QueuedConnection);
+        const QString why = written ? QString() : written.error();
+        QMetaObject::invokeMethod(this, [this, why, kept = std::move(owner)] {
+            if (!why.isEmpty())
+                reportRenderFailure(why);
+        }, Qt::QueuedConnection);
     });
     const int rendering = ++m_renderings;
     if (!mapped)
         return;
-    m_ownBytes.start([this, image, owner, rendering] {
+    m_ownBytes.start([this, image, owner, rendering]() mutable {
         IndexedImage own = image;
         own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
-        QMetaObject::invokeMethod(this, [this, own, rendering] { takeOwnBytes(own, rendering); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, own, rendering, kept = std::move(owner)] { takeOwnBytes(own, rendering); },
+                                  Qt::QueuedConnection);
     });
 }
 

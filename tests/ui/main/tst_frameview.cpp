@@ -22,9 +22,8 @@ using quill::test::patternImage;
 
 namespace {
 
-// The frame as the window showed it before it painted from a view: the whole
-// frame converted, then every pixel repeated `zoom` times each way; `part` of
-// that (all of it when empty).
+// What the zoomed view must show: the whole frame converted, then every pixel
+// repeated `zoom` times each way; `part` of that (all of it when empty).
 QImage replicated(const IndexedImage& frame, const Palette& palette, int zoom, QRect part = {})
 {
     if (part.isEmpty())

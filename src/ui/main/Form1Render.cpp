@@ -179,7 +179,7 @@ void Form1::takeOwnBytes(const IndexedImage& own, int rendering)
         return;
     const QImage picture = pictureOver(own, m_pixImage->picture().colorTable());
     m_pixImage->setPicture(picture);
-    m_view->stretchImage()->setPicture(picture);
+    m_view->stretchImage()->replacePicture(picture);
 }
 
 void Form1::waitForRendering()

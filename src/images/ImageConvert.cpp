@@ -30,6 +30,13 @@ QImage indexedPicture(const IndexedImage& image, const QList<QRgb>& colours)
     return picture;
 }
 
+using Owner = std::shared_ptr<const void>;
+
+void releaseOwner(void* owner)
+{
+    delete static_cast<Owner*>(owner);
+}
+
 } // namespace
 
 QImage toQImage(const IndexedImage& image, QByteArrayView colourTable)
@@ -40,6 +47,27 @@ QImage toQImage(const IndexedImage& image, QByteArrayView colourTable)
 QImage toQImage(const IndexedImage& image, const Palette& palette)
 {
     return indexedPicture(image, toColourList(palette));
+}
+
+QImage pictureOver(QByteArrayView pixels, int width, int height, const QList<QRgb>& colours, Owner owner)
+{
+    if (width <= 0 || height <= 0 || pixels.size() / width < height)
+        return {};
+    // Rows are exactly `width` bytes apart, as the file holds them; Qt reads
+    // 8-bit rows at any alignment.
+    auto* kept = new Owner(std::move(owner));
+    QImage picture(reinterpret_cast<const uchar*>(pixels.data()), width, height, width, QImage::Format_Indexed8, &releaseOwner, kept);
+    if (picture.isNull()) {
+        delete kept;
+        return {};
+    }
+    picture.setColorTable(colours);
+    return picture;
+}
+
+QImage pictureOver(const IndexedImage& image, const QList<QRgb>& colours)
+{
+    return pictureOver(image.pixels, image.width, image.height, colours, std::make_shared<const QByteArray>(image.pixels));
 }
 
 } // namespace quill

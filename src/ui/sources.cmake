@@ -8,6 +8,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/WindowFonts.cpp ui/common/WindowFonts.h
 )
 set(QUILLMARK_UI_MAIN_SOURCES
+  ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
   ui/main/Form1.cpp ui/main/Form1.h
   ui/main/Form1Actions.cpp
   ui/main/Form1Render.cpp

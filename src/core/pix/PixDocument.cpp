@@ -31,7 +31,7 @@ Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path
     // The identity is taken before the bytes, so a change while they are read
     // shows as a changed file rather than being missed.
     const FileIdentity identity = FileIdentity::of(path);
-    Result<FileBytes> bytes = FileBytes::open(path);
+    Result<QByteArray> bytes = readWholeFile(path);
     if (!bytes)
         return Error{bytes.error()};
     std::shared_ptr<PixDocument> document(new PixDocument);

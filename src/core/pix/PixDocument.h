@@ -24,8 +24,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// One open PIX file: the bytes as they were when it was opened, looked at in
-// place, and the index of its frames. Windows and the command line read every
+// One open PIX file: the bytes as they were when it was opened, and the index
+// of its frames. The bytes are a copy, not a mapping: a window holds its
+// document for as long as the file is on show, and another program that
+// rewrites the file in place (shorter) would turn every later look at a
+// mapping into a crash. Windows and the command line read every
 // frame through it; none of them keeps a frame list of its own as the model.
 // Opening never fails for damage: a damaged file opens with the frames found
 // before the damage and the reason, as the frame list shows them.
@@ -38,7 +41,7 @@ public:
     // Whether the file on disk is no longer the one this document holds.
     bool changedOnDisk() const { return FileIdentity::of(m_path) != m_identity; }
 
-    QByteArrayView bytes() const { return m_bytes.view(); }
+    QByteArrayView bytes() const { return m_bytes; }
     const FrameIndex& index() const { return m_index; }
     // Every frame of the file was found; otherwise index().error says why not.
     bool complete() const { return m_index.ok(); }
@@ -59,7 +62,7 @@ private:
 
     QString m_path;
     FileIdentity m_identity;
-    FileBytes m_bytes;
+    QByteArray m_bytes;
     FrameIndex m_index;
 };
 

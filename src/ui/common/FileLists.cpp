@@ -79,6 +79,9 @@ void DriveList::showDriveOf(const QString& path)
 
 DirList::DirList(QWidget* parent) : QListWidget(parent)
 {
+    // Every row is one line with the same icon size, so a folder of
+    // thousands is laid out without measuring each row.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openItem);
 }
 
@@ -140,6 +143,7 @@ void DirList::keyPressEvent(QKeyEvent* event)
 
 FileList::FileList(const QString& pattern, QWidget* parent) : QListWidget(parent), m_pattern(pattern)
 {
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { emit fileClicked(); });
 }
 

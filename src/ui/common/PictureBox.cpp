@@ -1,11 +1,39 @@
 #include "ui/common/PictureBox.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace quill {
+
+namespace {
+
+// Draws only the picture's pixels under `exposed`, the picture being stretched
+// over `shown`: a large frame on show through a small window costs the part
+// on the screen, not the whole frame. The part lands where it would if the
+// whole picture were drawn, so the pixels are the same.
+void drawExposed(QPainter& painter, const QImage& picture, const QRect& shown, const QRect& exposed)
+{
+    const QRect visible = exposed & shown;
+    if (picture.isNull() || visible.isEmpty())
+        return;
+    const double scaleX = double(shown.width()) / picture.width();
+    const double scaleY = double(shown.height()) / picture.height();
+    const QPoint from = visible.topLeft() - shown.topLeft();
+    const QPoint to = visible.bottomRight() - shown.topLeft() + QPoint(1, 1);
+    const QRect source = QRect(QPoint(int(std::floor(from.x() / scaleX)), int(std::floor(from.y() / scaleY))),
+                               QPoint(int(std::ceil(to.x() / scaleX)) - 1, int(std::ceil(to.y() / scaleY)) - 1)) &
+                         picture.rect();
+    const QRectF target(shown.left() + source.left() * scaleX, shown.top() + source.top() * scaleY, source.width() * scaleX,
+                        source.height() * scaleY);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, picture, QRectF(source));
+}
+
+} // namespace
 
 void PictureBox::setPicture(const QImage& picture)
 {
@@ -14,10 +42,10 @@ void PictureBox::setPicture(const QImage& picture)
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
+void PictureBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_picture);
+    drawExposed(painter, m_picture, m_picture.rect(), event->rect());
 }
 
 void StretchImage::setPicture(const QImage& picture)
@@ -26,13 +54,12 @@ void StretchImage::setPicture(const QImage& picture)
     update();
 }
 
-void StretchImage::paintEvent(QPaintEvent*)
+void StretchImage::paintEvent(QPaintEvent* event)
 {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), m_picture);
+    drawExposed(painter, m_picture, rect(), event->rect());
 }
 
 void StretchImage::mousePressEvent(QMouseEvent* event)

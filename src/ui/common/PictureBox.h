@@ -7,7 +7,8 @@
 namespace quill {
 
 // Shows a picture at its own size and sizes itself to it (no border, so the
-// outer size is the picture's size).
+// outer size is the picture's size). Only the exposed part is drawn, so the
+// picture can be a view over a large frame's indices (pictureOver).
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +25,8 @@ private:
 };
 
 // Shows its picture stretched to its own size by pixel replication, so a
-// zoomed frame stays sharp.
+// zoomed frame stays sharp; only the source pixels under the exposed part
+// are converted and scaled.
 class StretchImage : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
 
     const QImage& picture() const { return m_picture; }
     void setPicture(const QImage& picture);
+    // The same pixels on other bytes: nothing on the screen changes, so
+    // nothing is painted again.
+    void replacePicture(const QImage& same) { m_picture = same; }
 
 signals:
     void pressed(Qt::MouseButton button, const QPoint& globalPos);

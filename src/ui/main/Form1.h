@@ -2,10 +2,12 @@
 
 #include "core/game/AppState.h"
 #include "core/pix/PixDocument.h"
+#include "ui/main/BackgroundTask.h"
 
 #include <QLabel>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -57,6 +59,10 @@ public:
     void selectFile(); // the file list's click
     void layoutView();
     void clearMessage();
+    // A rendering leaves work to other threads: writing tmp.bmp, and a copy
+    // of the frame's bytes for the pictures. This returns once both are done
+    // (the copy then reaches the pictures through the event queue).
+    void waitForRendering();
 
     // Opens a PIX file by its full path, as a drop or a file manager gives it.
     bool openPixFile(const QString& path);
@@ -84,6 +90,8 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
+    void finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped);
+    void takeOwnBytes(const IndexedImage& own, int rendering);
     bool reportRenderFailure(const QString& message);
     // The open file: read again only when it changed on disk.
     Status openDocument(const QString& path);
@@ -106,6 +114,7 @@ private:
     QString m_openPath;          // the file the user chose, read again when it changes
     bool m_framesListed = false; // the frame list holds every frame, not only the first
     int m_currentFrame = 0;
+    int m_renderings = 0; // tells a rendering's late work from a later one's
     QString m_lastRenderError;
     Preview* m_preview = nullptr;
 
@@ -136,6 +145,9 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
+    // Last, so they are the first members to go: their work ends before the rest.
+    BackgroundTask m_tmpBmp;
+    BackgroundTask m_ownBytes;
 };
 
 } // namespace quill

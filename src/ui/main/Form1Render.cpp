@@ -5,6 +5,7 @@
 #include "ui/common/BusyCursor.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
+#include "ui/main/ImageView.h"
 #include "images/ImageConvert.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
@@ -78,14 +79,43 @@ bool Form1::renderFrameNamed(const QString& name)
     return reportRenderFailure(QStringLiteral("No frame named %1 in this file.").arg(name));
 }
 
+namespace {
+
+// A frame as the window first shows it: over the document's mapped bytes
+// where the file holds all of them, else read into bytes of its own (rows
+// past the end 0). The owner keeps the bytes alive.
+struct ShownFrame {
+    IndexedImage image;
+    std::shared_ptr<const void> owner;
+    bool mapped = false;
+};
+
+Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
+{
+    if (k >= 0 && k < document->frameCount()) {
+        const FrameLocation& frame = document->location(k);
+        const QByteArrayView pixels = document->framePixels(k);
+        if (!pixels.isEmpty())
+            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document, true};
+    }
+    Result<IndexedImage> read = document->frame(k);
+    if (!read)
+        return Error{read.error()};
+    auto owner = std::make_shared<const QByteArray>(read->pixels);
+    return ShownFrame{std::move(read).value(), std::move(owner), false};
+}
+
+} // namespace
+
 bool Form1::showFrame(int k, bool resetList)
 {
     BusyCursor busy;
     if (Status fresh = refreshDocument(); !fresh)
         return reportRenderFailure(fresh.error());
-    const Result<IndexedImage> image = m_document->frame(k);
-    if (!image)
-        return reportRenderFailure(image.error());
+    const Result<ShownFrame> shown = shownFrame(m_document, k);
+    if (!shown)
+        return reportRenderFailure(shown.error());
+    const IndexedImage& image = shown->image;
 
     m_currentFrame = k;
     if (resetList) {
@@ -97,20 +127,65 @@ bool Form1::showFrame(int k, bool resetList)
     if (m_combo->currentIndex() != k)
         m_combo->setCurrentIndex(k);
 
-    // tmp.bmp still holds the frame on show in the program's folder, as it
-    // always has; nothing reads it back.
-    const QByteArray bmp = encodeBmp(image.value(), m_state.colourTable());
-    if (Status written = writeFileAtomically(m_state.tmpBmpPath(), bmp, Durability::Unsynced); !written)
-        return reportRenderFailure(written.error());
-    m_pixImage->setPicture(toQImage(image.value(), m_state.palette()));
-    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image->width).arg(image->height));
+    // The picture looks at the frame's indices; colours are found only for
+    // the part painted, so a large frame shows at once.
+    m_pixImage->setPicture(pictureOver(image.pixels, image.width, image.height, toColourList(m_state.palette()), shown->owner));
+    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height));
     m_dim->adjustSize();
     if (k > 0) {
         clearMessage();
         m_message->print(m_document->frameName(k) + QStringLiteral(" Loaded."));
     }
     layoutView();
+    finishRendering(image, shown->owner, shown->mapped);
     return true;
+}
+
+// The rest of a rendering happens off the window's thread, after the frame
+// can be painted. tmp.bmp still holds the frame on show in the program's
+// folder, as it always has, though nothing reads it back; a failure to write
+// it is reported when it is known. A frame shown from the file's mapping gets
+// bytes of its own beside it, so that another program rewriting the file in
+// place cannot change the picture (or, by shortening the file, make painting
+// it fail).
+void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped)
+{
+    // Each piece hands the owner back to the window's thread when it is done:
+    // a document is let go (and its file unmapped) where it was opened.
+    m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
+        const Status written = writeFileAtomically(path, encodeBmp(image, colourTable), Durability::Unsynced);
+        const QString why = written ? QString() : written.error();
+        QMetaObject::invokeMethod(this, [this, why, kept = std::move(owner)] {
+            if (!why.isEmpty())
+                reportRenderFailure(why);
+        }, Qt::QueuedConnection);
+    });
+    const int rendering = ++m_renderings;
+    if (!mapped)
+        return;
+    m_ownBytes.start([this, image, owner, rendering]() mutable {
+        IndexedImage own = image;
+        own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
+        QMetaObject::invokeMethod(this, [this, own, rendering, kept = std::move(owner)] { takeOwnBytes(own, rendering); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+// The same pixels, now on bytes the window owns; unless another rendering
+// has replaced the frame meanwhile.
+void Form1::takeOwnBytes(const IndexedImage& own, int rendering)
+{
+    if (rendering != m_renderings)
+        return;
+    const QImage picture = pictureOver(own, m_pixImage->picture().colorTable());
+    m_pixImage->setPicture(picture);
+    m_view->stretchImage()->replacePicture(picture);
+}
+
+void Form1::waitForRendering()
+{
+    m_tmpBmp.wait();
+    m_ownBytes.wait();
 }
 
 bool Form1::reportRenderFailure(const QString& message)
@@ -173,9 +248,10 @@ Status Form1::refreshDocument()
 // the frame shown anew, so what is written is what the window shows.
 bool Form1::documentIsCurrent()
 {
-    if (m_document && !m_document->changedOnDisk())
-        return true;
-    renderEntry(m_currentFrame);
+    if (!m_document || m_document->changedOnDisk())
+        renderEntry(m_currentFrame);
+    // The preview writes tmp.bmp too; the rendering's write must not land after it.
+    waitForRendering();
     if (!m_document)
         showStop(this, m_lastRenderError);
     return m_document != nullptr;

@@ -43,6 +43,12 @@ void MainWindowFixture::addPix(const QString& name, const QList<PixFrame>& frame
         child<FileList>("File")->refresh();
 }
 
+QByteArray MainWindowFixture::tmpBmp()
+{
+    m_form->waitForRendering();
+    return readFileOrFail(appDir() + QStringLiteral("tmp.bmp"));
+}
+
 Form1& MainWindowFixture::open(const QString& commandLine)
 {
     m_form = std::make_unique<Form1>(m_state);

@@ -20,6 +20,8 @@ public:
     QString pixelmap() const;
     QString appDir() const { return m_program.path() + QLatin1Char('/'); }
     void addPix(const QString& name, const QList<PixFrame>& frames);
+    // tmp.bmp once the window has finished writing it.
+    QByteArray tmpBmp();
 
     // Builds and loads the window; the command line as the program got it.
     Form1& open(const QString& commandLine = {});

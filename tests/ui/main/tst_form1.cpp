@@ -85,7 +85,7 @@ void TestForm1::selectingAFileShowsItsFirstFrame()
     QCOMPARE(form.currentFrame(), 0);
     QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
     QCOMPARE(f.child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 64x32"));
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture().size(), QSize(64, 32));
     QVERIFY(f.child<QPushButton>("ExportButton")->isEnabled());
     QVERIFY(f.child<QScrollBar>("GammaLevel")->isEnabled());
@@ -130,7 +130,7 @@ void TestForm1::choosingAnEntryShowsThatFrame()
     f.chooseEntry(2); // the second frame named ROAD.PIX, not the first
     QCOMPARE(f.form().currentFrame(), 2);
     QCOMPARE(f.child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 20x10"));
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, roadFrames()[2], PaletteKind::Default, 0));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[2], PaletteKind::Default, 0));
     QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
 
     f.child<StatusStrip>("Message")->print(QStringLiteral("marker"));
@@ -169,18 +169,17 @@ void TestForm1::gammaAndPaletteRenderAgain()
     f.open();
     f.clickFile(QStringLiteral("ROADS.PIX"));
     f.chooseEntry(1);
-    const QString tmp = f.appDir() + QStringLiteral("tmp.bmp");
 
     f.child<QScrollBar>("GammaLevel")->setValue(20);
     QCOMPARE(f.state().gammaValue, 20);
     QCOMPARE(f.form().currentFrame(), 1);
-    QCOMPARE(test::readFileOrFail(tmp), expectedBmp(f, roadFrames()[1], PaletteKind::Default, 20));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[1], PaletteKind::Default, 20));
 
     QTest::mouseClick(f.child<QRadioButton>("Option2"), Qt::LeftButton);
     QCOMPARE(f.state().paletteIndex, PaletteKind::Menu);
     QCOMPARE(f.form().currentFrame(), 0); // back to the first frame
     QCOMPARE(f.child<FrameCombo>("Combo1")->count(), 1);
-    QCOMPARE(test::readFileOrFail(tmp), expectedBmp(f, roadFrames()[0], PaletteKind::Menu, 20));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[0], PaletteKind::Menu, 20));
 }
 
 void TestForm1::damagedFileKeepsThePicture()
@@ -213,7 +212,7 @@ void TestForm1::fileChangedOnDiskIsReadAgain()
     f.child<QScrollBar>("GammaLevel")->setValue(5);
     QCOMPARE(f.form().currentFrame(), 1);
     QCOMPARE(f.child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 20x10"));
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, reversed[1], PaletteKind::Default, 5));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, reversed[1], PaletteKind::Default, 5));
     auto* combo = f.child<FrameCombo>("Combo1");
     QStringList names;
     for (int k = 0; k < combo->count(); ++k)
@@ -306,7 +305,7 @@ void TestForm1::relativeGameFolderStaysTheSame()
     QCOMPARE(f.state().carmaDir(), QDir::toNativeSeparators(f.gameDir()));
     QCOMPARE(f.child<DirList>("Dir1")->path(), QDir::toNativeSeparators(QDir::cleanPath(f.pixelmap())));
     QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ROAD.PIX Loaded."});
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
+    QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
 }
 
 void TestForm1::droppedFileOpens()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace quill {
+
+// Work done off the window's thread, one piece at a time: the next start(),
+// wait() and the destructor return only once the piece before has ended. The
+// work reaches back to the window through its event queue
+// (QMetaObject::invokeMethod with a queued connection), never directly.
+class BackgroundTask {
+public:
+    BackgroundTask() = default;
+    ~BackgroundTask() { wait(); }
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+
+    void start(std::function<void()> work);
+    void wait();
+
+private:
+    std::thread m_worker;
+};
+
+} // namespace quill

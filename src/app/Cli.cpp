@@ -103,7 +103,11 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
     const Result<SetExportReport> report =
         exportAllFramesAs(bytes, colourTableFor(call), folder, call.png ? PictureFormat::Png : PictureFormat::Bmp);
-    return report ? kExitOk : console.fail(report.error());
+    if (!report)
+        return console.fail(report.error());
+    for (const QString& name : report->skipped)
+        console.print(QStringLiteral("%1 not exported: it has no pixels\n").arg(name).toUtf8());
+    return kExitOk;
 }
 
 int exportAll(const Console& console, const QByteArray&, const Invocation& call)

@@ -23,17 +23,23 @@ Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView 
     const QDir dir(folder);
     SetExportNamer namer(format.extension);
     QStringList names;
+    QStringList skipped;
     QList<FileJob> jobs;
     names.reserve(index.frames.size());
     jobs.reserve(index.frames.size());
     for (int k = 0; k < index.frames.size(); ++k) {
-        names.append(namer.nameFor(index.frames[k].name, k));
-        jobs.append(format.job(dir.filePath(names.last()), pixBytes, index.frames[k], colourTable));
+        const FrameLocation& frame = index.frames[k];
+        if (frame.pixelCount() == 0) {
+            skipped.append(QString::fromLatin1(frame.name));
+            continue;
+        }
+        names.append(namer.nameFor(frame.name, k));
+        jobs.append(format.job(dir.filePath(names.last()), pixBytes, frame, colourTable));
     }
     const Result<ParallelWriteReport> written = writeFilesInParallel(jobs, {threads, progress});
     if (!written)
         return Error{written.error()};
-    const SetExportReport report{names.mid(0, written->written), written->cancelled};
+    const SetExportReport report{names.mid(0, written->written), written->cancelled, skipped};
     if (!report.cancelled && !index.ok())
         return Error{QStringLiteral("%1 frames exported, then: %2").arg(index.frames.size()).arg(index.error)};
     return report;

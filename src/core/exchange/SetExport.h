@@ -15,6 +15,7 @@ namespace quill {
 struct SetExportReport {
     QStringList written; // file names inside the folder, in frame order
     bool cancelled = false;
+    QStringList skipped; // frames without pixels (width or height 0), by name: no reader takes such a picture
 };
 
 // Told on the calling thread while the files are written (see WriteProgress);

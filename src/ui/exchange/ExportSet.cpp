@@ -119,8 +119,11 @@ void ExportSet::exportFrames()
     progress.reset();
     if (!report)
         showStop(this, report.error());
-    else if (!report->cancelled)
+    else if (!report->cancelled && report->skipped.isEmpty())
         showMessage(this, QStringLiteral("All Frames Exported!"));
+    else if (!report->cancelled)
+        showMessage(this, QStringLiteral("All Frames Exported!\r\rNot exported, as they have no pixels: %1")
+                              .arg(report->skipped.join(QStringLiteral(", "))));
 }
 
 } // namespace quill

@@ -29,6 +29,7 @@ private slots:
     void writesEveryFrame();
     void longFrameNamesAreAllWritten();
     void frameNamesStayInsideTheFolder();
+    void framesWithoutPixelsAreSkippedAndNamed();
     void damagedFileKeepsWhatWasWritten();
     void unwritableFolderFails();
     void cancelLeavesWholeFilesOfTheFirstFrames();
@@ -153,6 +154,24 @@ void TestSetExport::frameNamesStayInsideTheFolder()
     QVERIFY(report.ok());
     QCOMPARE(QDir(root.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(root.filePath(QStringLiteral("out"))).entryList(QDir::Files), (QStringList{"ABS.BMP", "ESCAPE.BMP"}));
+}
+
+// No reader takes a BMP of width or height 0, so such a frame is left out and
+// named in the report, and the frames after it are still written.
+void TestSetExport::framesWithoutPixelsAreSkippedAndNamed()
+{
+    const QList<PixFrame> frames{patternFrame("A.PIX", 3, 2), patternFrame("FLAT.PIX", 0, 5), patternFrame("THIN.PIX", 4, 0),
+                                 patternFrame("B.PIX", 2, 2, 1)};
+    const QByteArray pix = encodePix(frames);
+    QCOMPARE(indexFrames(pix).frames.size(), 4);
+    QTemporaryDir out;
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const Result<SetExportReport> report = exportAllFrames(pix, table, out.path());
+    QVERIFY2(report.ok(), qPrintable(report.error()));
+    QCOMPARE(report->skipped, (QStringList{"FLAT.PIX", "THIN.PIX"}));
+    QCOMPARE(report->written, (QStringList{"A.BMP", "B.BMP"}));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"A.BMP", "B.BMP"}));
+    QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("B.BMP"))), encodeBmp(frames[3].image, table));
 }
 
 void TestSetExport::damagedFileKeepsWhatWasWritten()

@@ -3,6 +3,8 @@
 #include "ui/main/Form1.h"
 
 #include "ui/common/BusyCursor.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowFonts.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
 #include "ui/main/ImageView.h"
@@ -130,7 +132,12 @@ bool Form1::showFrame(int k, bool resetList)
     // The picture looks at the frame's indices; colours are found only for
     // the part painted, so a large frame shows at once.
     m_pixImage->setPicture(pictureOver(image.pixels, image.width, image.height, toColourList(m_state.palette()), shown->owner));
-    m_dim->setText(QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height));
+    // The zoom bar's label follows at 1800 twips: a long size takes a narrower
+    // face rather than running into it.
+    const QString dimensions = QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height);
+    m_dim->setText(dimensions);
+    m_dim->setFont(regularFont());
+    narrowToFit(m_dim, dimensions, px(1800 - 120) - 4);
     m_dim->adjustSize();
     if (k > 0) {
         clearMessage();

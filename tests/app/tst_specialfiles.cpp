@@ -115,6 +115,7 @@ private slots:
     void inputsThatAreNotFiles_data();
     void inputsThatAreNotFiles();
     void configurationThatIsAFifo();
+    void paletteThatIsAFifo();
     void exportTargets_data();
     void exportTargets();
     void exportIntoAFifo();
@@ -203,6 +204,20 @@ void TestSpecialFiles::configurationThatIsAFifo()
     QVERIFY2(stored.exitCode == 0, qPrintable(describe(stored)));
     QVERIFY(QFileInfo(program.config()).isFile());
     QVERIFY(readFileOrFail(program.config()).contains(QDir::toNativeSeparators(m_dir.path()).toLocal8Bit()));
+}
+
+// A palette that cannot be read is grey; a FIFO in its place is one of those,
+// never a wait for a writer that does not come.
+void TestSpecialFiles::paletteThatIsAFifo()
+{
+    QTemporaryDir game;
+    QVERIFY(QDir(game.path()).mkpath(QStringLiteral("data/reg/palettes")));
+    QVERIFY(makeFifo(game.filePath(QStringLiteral("data/reg/palettes/drrender.pal"))));
+    QTemporaryDir out;
+    const Run exported = Program().run({QStringLiteral("export"), m_pix, QStringLiteral("#0"), out.filePath(QStringLiteral("f.bmp")),
+                                        QStringLiteral("--game"), game.path()});
+    QVERIFY2(exported.exitCode == 0, qPrintable(describe(exported)));
+    QCOMPARE(readFileOrFail(out.filePath(QStringLiteral("f.bmp"))), m_frameBmp);
 }
 
 void TestSpecialFiles::exportTargets_data()

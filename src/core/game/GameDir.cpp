@@ -1,5 +1,7 @@
 #include "core/game/GameDir.h"
 
+#include "core/pix/FileIo.h"
+
 #include "core/pix/GamePaths.h"
 
 #include <QDir>
@@ -16,10 +18,11 @@ const std::array<const char*, 7> kGameCandidates = {
 
 namespace {
 
+// Only a regular file that opens counts: a FIFO in the game's place would
+// otherwise hold the test (and the window) until something writes to it.
 bool opensForReading(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly); // closed again by the destructor
+    return readFileStart(path, 1).ok();
 }
 
 // Tries what the program will do there: create a file. Permission bits alone

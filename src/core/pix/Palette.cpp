@@ -1,5 +1,6 @@
 #include "core/pix/Palette.h"
 
+#include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 
 #include <QFile>
@@ -13,12 +14,12 @@ namespace {
 constexpr qint64 kPaletteSkip = 65;
 constexpr int kDefaultPaletteMarkedColour = 240;
 
+// A palette that cannot be read is grey, as the game's own loader leaves it;
+// a FIFO or device in its place is one that cannot be read, never a wait.
 QByteArray readPaletteFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kPaletteSkip + kColourTableSize);
+    Result<QByteArray> start = readFileStart(path, kPaletteSkip + kColourTableSize);
+    return start ? std::move(start).value() : QByteArray();
 }
 
 } // namespace

@@ -108,8 +108,11 @@ void Import::chooseFrame(int k)
 // the import itself judges the file on its own.
 void Import::showSourceImage(const QString& bmpPath)
 {
+    // Read through the program's own reader, which takes regular files only:
+    // the image loader would wait on a FIFO for ever.
+    const Result<QByteArray> bytes = readWholeFile(bmpPath);
     QImage loaded;
-    if (!loaded.load(bmpPath))
+    if (!bytes || !loaded.loadFromData(bytes.value()))
         return;
     m_swapImage = loaded;
     m_importImage->setPicture(m_swapImage);

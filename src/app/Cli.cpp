@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include "core/pix/PixDocument.h"
+
 #include "app/CliAuthor.h"
 #include "app/CliBatch.h"
 #include "app/CliCommon.h"
@@ -76,9 +78,10 @@ Status checkExport(const Invocation& call)
     return {};
 }
 
-int exportFrame(const Console& console, const QByteArray& bytes, const Invocation& call)
+int exportFrame(const Console& console, const PixDocument* document, const Invocation& call)
 {
-    const FrameIndex index = indexFrames(bytes);
+    const FrameIndex& index = document->index();
+    const QByteArrayView bytes = document->bytes();
     const Result<int> number = findFrame(index, call.operands[2]);
     if (!number)
         return console.fail(number.error());
@@ -96,13 +99,13 @@ int exportFrame(const Console& console, const QByteArray& bytes, const Invocatio
     return kExitOk;
 }
 
-int exportSet(const Console& console, const QByteArray& bytes, const Invocation& call)
+int exportSet(const Console& console, const PixDocument* document, const Invocation& call)
 {
     const QString folder = call.operands[2];
     if (!QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
     const Result<SetExportReport> report =
-        exportAllFramesAs(bytes, colourTableFor(call), folder, call.png ? PictureFormat::Png : PictureFormat::Bmp);
+        exportAllFramesAs(document->bytes(), colourTableFor(call), folder, call.png ? PictureFormat::Png : PictureFormat::Bmp);
     if (!report)
         return console.fail(report.error());
     for (const QString& name : report->skipped)
@@ -110,14 +113,14 @@ int exportSet(const Console& console, const QByteArray& bytes, const Invocation&
     return kExitOk;
 }
 
-int exportAll(const Console& console, const QByteArray&, const Invocation& call)
+int exportAll(const Console& console, const PixDocument*, const Invocation& call)
 {
     return runExportAll(call.operands.mid(1), call.png, console.out(), console.err());
 }
 
 // A set usually comes back from export-all, whose colours are those of the
 // game the PIX file lies in; so that game comes before the stored one.
-int importSet(const Console& console, const QByteArray&, const Invocation& call)
+int importSet(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString pixPath = call.operands[1];
     const Result<QString> game = importGameDir(call.gameDir, {gameDirAbove(QFileInfo(pixPath).absolutePath()), storedGameDir()},
@@ -129,13 +132,13 @@ int importSet(const Console& console, const QByteArray&, const Invocation& call)
     return runImportSet(call.operands.mid(1), options, console.out(), console.err());
 }
 
-int makeSample(const Console& console, const QByteArray&, const Invocation& call)
+int makeSample(const Console& console, const PixDocument*, const Invocation& call)
 {
     const Status written = writeSampleGame(call.operands[1]);
     return written ? kExitOk : console.fail(written.error());
 }
 
-int setGame(const Console& console, const QByteArray&, const Invocation& call)
+int setGame(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString config = configPath();
     const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
@@ -220,11 +223,11 @@ const Command* commandNamed(const QString& name)
 int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
     if (command.read == PixRead::None)
-        return command.run(console, {}, call);
-    Result<FileBytes> file = FileBytes::open(call.operands[1]);
-    if (!file)
-        return console.fail(file.error());
-    return command.run(console, file->bytes(), call);
+        return command.run(console, nullptr, call);
+    const Result<PixDocumentPtr> document = PixDocument::open(call.operands[1], DocumentBytes::Mapped);
+    if (!document)
+        return console.fail(document.error());
+    return command.run(console, document.value().get(), call);
 }
 
 // "help" and "help COMMAND", beside --help.

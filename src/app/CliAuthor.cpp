@@ -1,5 +1,7 @@
 #include "app/CliAuthor.h"
 
+#include "core/pix/PixDocument.h"
+
 #include "app/Cli.h"
 #include "app/CliImport.h"
 #include "core/exchange/PixRewrite.h"
@@ -70,9 +72,9 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
 } // namespace
 
 // A picture is judged by the game --game names, else by the stored one.
-int runImport(const Console& console, const QByteArray& pix, const Invocation& call)
+int runImport(const Console& console, const PixDocument* document, const Invocation& call)
 {
-    const FrameIndex index = indexFrames(pix);
+    const FrameIndex& index = document->index();
     const Result<int> number = findFrame(index, call.operands[2]);
     if (!number)
         return console.fail(number.error());
@@ -90,7 +92,7 @@ int runImport(const Console& console, const QByteArray& pix, const Invocation& c
     return kExitOk;
 }
 
-int runAdd(const Console& console, const QByteArray&, const Invocation& call)
+int runAdd(const Console& console, const PixDocument*, const Invocation& call)
 {
     const Result<PictureRule> rule = pictureRule(call);
     if (!rule)
@@ -108,7 +110,7 @@ int runAdd(const Console& console, const QByteArray&, const Invocation& call)
     return finish(console, written, picture->report);
 }
 
-int runRemove(const Console& console, const QByteArray&, const Invocation& call)
+int runRemove(const Console& console, const PixDocument*, const Invocation& call)
 {
     const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
@@ -119,7 +121,7 @@ int runRemove(const Console& console, const QByteArray&, const Invocation& call)
     return finish(console, written, {});
 }
 
-int runRename(const Console& console, const QByteArray&, const Invocation& call)
+int runRename(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QByteArray newName = call.operands[3].toUtf8();
     if (Status valid = checkFrameName(newName); !valid)
@@ -136,7 +138,7 @@ int runRename(const Console& console, const QByteArray&, const Invocation& call)
 // A new file is written whole in one step. An existing one is replaced only
 // with --force, and then as every change is: locked, its old content kept
 // as the backup.
-int runPack(const Console& console, const QByteArray&, const Invocation& call)
+int runPack(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString out = call.operands[1];
     const QFileInfo target(out);
@@ -167,7 +169,7 @@ int runPack(const Console& console, const QByteArray&, const Invocation& call)
     return finish(console, written, report);
 }
 
-int runRestore(const Console& console, const QByteArray&, const Invocation& call)
+int runRestore(const Console& console, const PixDocument*, const Invocation& call)
 {
     const Status restored = restoreFromBackup(call.operands[1]);
     return restored ? kExitOk : console.fail(restored.error());

@@ -6,6 +6,8 @@
 
 namespace quill {
 
+class PixDocument;
+
 // The commands of quillmark-cli that change PIX files. Each change to an
 // existing file is one locked rewrite that keeps its backup (.BAK) and
 // replaces the file in one step, and every new content has been read back
@@ -14,16 +16,16 @@ namespace quill {
 // --keep-indices, --game, --transparent-index).
 
 // import FILE FRAME PICTURE [--resize]; `pix` is FILE's bytes, read whole.
-int runImport(const Console& console, const QByteArray& pix, const Invocation& call);
+int runImport(const Console& console, const PixDocument* document, const Invocation& call);
 // add FILE NAME PICTURE [--at N]
-int runAdd(const Console& console, const QByteArray& pix, const Invocation& call);
+int runAdd(const Console& console, const PixDocument* document, const Invocation& call);
 // remove FILE FRAME
-int runRemove(const Console& console, const QByteArray& pix, const Invocation& call);
+int runRemove(const Console& console, const PixDocument* document, const Invocation& call);
 // rename FILE FRAME NEWNAME
-int runRename(const Console& console, const QByteArray& pix, const Invocation& call);
+int runRename(const Console& console, const PixDocument* document, const Invocation& call);
 // pack OUT.PIX PICTURE... [--force]
-int runPack(const Console& console, const QByteArray& pix, const Invocation& call);
+int runPack(const Console& console, const PixDocument* document, const Invocation& call);
 // restore FILE
-int runRestore(const Console& console, const QByteArray& pix, const Invocation& call);
+int runRestore(const Console& console, const PixDocument* document, const Invocation& call);
 
 } // namespace quill

@@ -10,6 +10,8 @@
 
 namespace quill {
 
+class PixDocument;
+
 // The command line's grammar: which options each command takes, how they
 // are parsed (QCommandLineParser, so --opt=value, -- and -h work everywhere)
 // and the help that is printed from the same table.
@@ -52,7 +54,7 @@ struct Command {
     // Error is a usage error. May be null.
     Status (*check)(const Invocation& call);
     // `bytes` are the PIX file's as `read` says; empty with PixRead::None.
-    int (*run)(const Console& console, const QByteArray& bytes, const Invocation& call);
+    int (*run)(const Console& console, const PixDocument* document, const Invocation& call);
 };
 
 // What a command's parser found; `help` when -h or --help was among the

@@ -1,5 +1,7 @@
 #include "app/CliView.h"
 
+#include "core/pix/PixDocument.h"
+
 #include "app/Cli.h"
 #include "app/CliImport.h"
 #include "core/pix/FileIo.h"
@@ -51,14 +53,14 @@ QString paletteName(PaletteKind kind)
 
 // A damaged file lists the frames before the damage (as valid JSON with
 // --json), then fails.
-int runList(const Console& console, const QByteArray& pix, const Invocation& call)
+int runList(const Console& console, const PixDocument* document, const Invocation& call)
 {
-    const FrameIndex index = indexFrames(pix);
+    const FrameIndex& index = document->index();
     console.print(call.json ? jsonListing(index) : textListing(index));
     return index.ok() ? kExitOk : console.fail(index.error);
 }
 
-int runThumbnail(const Console& console, const QByteArray&, const Invocation& call)
+int runThumbnail(const Console& console, const PixDocument*, const Invocation& call)
 {
     bool isNumber = false;
     const int size = call.operands[3].toInt(&isNumber);
@@ -71,7 +73,7 @@ int runThumbnail(const Console& console, const QByteArray&, const Invocation& ca
 
 // The palette a frame's indices mean, at gamma 0, as the exports carry it.
 // With no game known there is none: a grey table would only mislead.
-int runPalette(const Console& console, const QByteArray&, const Invocation& call)
+int runPalette(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString out = call.operands[1];
     const Result<PaletteFormat> format = choosePaletteFormat(out == QLatin1String("-") ? QString() : out, call.format);

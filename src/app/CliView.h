@@ -6,15 +6,17 @@
 
 namespace quill {
 
+class PixDocument;
+
 // Commands of quillmark-cli that look at files and write something new:
 // each takes the PIX file's bytes where it reads one (see Command), its
 // operands and options, and gives the exit status.
 
 // list FILE [--json]
-int runList(const Console& console, const QByteArray& pix, const Invocation& call);
+int runList(const Console& console, const PixDocument* document, const Invocation& call);
 // thumbnail FILE OUT.png SIZE
-int runThumbnail(const Console& console, const QByteArray& pix, const Invocation& call);
+int runThumbnail(const Console& console, const PixDocument* document, const Invocation& call);
 // palette OUT [--game DIR] [--menu] [--format NAME]
-int runPalette(const Console& console, const QByteArray& pix, const Invocation& call);
+int runPalette(const Console& console, const PixDocument* document, const Invocation& call);
 
 } // namespace quill

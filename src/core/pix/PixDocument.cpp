@@ -26,18 +26,25 @@ FileIdentity FileIdentity::of(const QString& path)
     return identity;
 }
 
-Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path)
+Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path, DocumentBytes hold)
 {
     // The identity is taken before the bytes, so a change while they are read
     // shows as a changed file rather than being missed.
     const FileIdentity identity = FileIdentity::of(path);
-    Result<QByteArray> bytes = readWholeFile(path);
-    if (!bytes)
-        return Error{bytes.error()};
     std::shared_ptr<PixDocument> document(new PixDocument);
+    if (hold == DocumentBytes::Mapped) {
+        Result<FileBytes> mapped = FileBytes::open(path);
+        if (!mapped)
+            return Error{mapped.error()};
+        document->m_mapped = std::move(mapped).value();
+    } else {
+        Result<QByteArray> copied = readWholeFile(path);
+        if (!copied)
+            return Error{copied.error()};
+        document->m_bytes = std::move(copied).value();
+    }
     document->m_path = path;
     document->m_identity = identity;
-    document->m_bytes = std::move(bytes).value();
     document->m_index = indexFrames(document->bytes());
     return std::shared_ptr<const PixDocument>(std::move(document));
 }

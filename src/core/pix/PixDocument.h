@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quill {
 
@@ -24,24 +25,31 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// How a document holds the file's bytes.
+enum class DocumentBytes {
+    // A copy: for a window, which holds its document for as long as the file
+    // is on show. Another program rewriting the file in place (shorter) would
+    // turn every later look at a mapping into a crash.
+    Copied,
+    // Looked at in place, without a copy: for one command that ends soon.
+    Mapped,
+};
+
 // One open PIX file: the bytes as they were when it was opened, and the index
-// of its frames. The bytes are a copy, not a mapping: a window holds its
-// document for as long as the file is on show, and another program that
-// rewrites the file in place (shorter) would turn every later look at a
-// mapping into a crash. Windows and the command line read every
+// of its frames. Windows and the command line read every
 // frame through it; none of them keeps a frame list of its own as the model.
 // Opening never fails for damage: a damaged file opens with the frames found
 // before the damage and the reason, as the frame list shows them.
 class PixDocument {
 public:
-    static Result<std::shared_ptr<const PixDocument>> open(const QString& path);
+    static Result<std::shared_ptr<const PixDocument>> open(const QString& path, DocumentBytes hold = DocumentBytes::Copied);
 
     const QString& path() const { return m_path; }
     const FileIdentity& identity() const { return m_identity; }
     // Whether the file on disk is no longer the one this document holds.
     bool changedOnDisk() const { return FileIdentity::of(m_path) != m_identity; }
 
-    QByteArrayView bytes() const { return m_bytes; }
+    QByteArrayView bytes() const { return m_mapped ? m_mapped->view() : QByteArrayView(m_bytes); }
     const FrameIndex& index() const { return m_index; }
     // Every frame of the file was found; otherwise index().error says why not.
     bool complete() const { return m_index.ok(); }
@@ -63,6 +71,7 @@ private:
     QString m_path;
     FileIdentity m_identity;
     QByteArray m_bytes;
+    std::optional<FileBytes> m_mapped;
     FrameIndex m_index;
 };
 

@@ -11,20 +11,29 @@ class TestPixDocument : public QObject {
     Q_OBJECT
 
 private slots:
+    void framesReadThroughTheIndex_data();
     void framesReadThroughTheIndex();
     void damagedFileOpensWithTheFramesBeforeTheDamage();
     void replacedFileShowsAsChanged();
 };
 
+void TestPixDocument::framesReadThroughTheIndex_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::newRow("a copy, as a window holds it") << int(DocumentBytes::Copied);
+    QTest::newRow("mapped, as one command looks at it") << int(DocumentBytes::Mapped);
+}
+
 void TestPixDocument::framesReadThroughTheIndex()
 {
+    QFETCH(int, hold);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("T.PIX"));
     const QList<PixFrame> frames{test::patternFrame("A.PIX", 5, 3, 1), test::patternFrame("A.PIX", 5, 3, 2),
                                  test::patternFrame("WIDE.PIX", 37, 2, 3)};
     test::writeFileOrFail(path, encodePix(frames));
 
-    const auto document = PixDocument::open(path);
+    const auto document = PixDocument::open(path, static_cast<DocumentBytes>(hold));
     QVERIFY2(document, qPrintable(document.error()));
     const PixDocument& doc = *document.value();
     QVERIFY(doc.complete());

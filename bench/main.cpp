@@ -16,6 +16,7 @@
 #include "images/ImageConvert.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
+#include "core/pix/PixDocument.h"
 #include "core/pix/PixLayout.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ void benchPreview(const Workload& w)
     state.loadPalettes();
     const double build = medianMs(kRuns, [&] {
         Preview preview(state);
-        preview.setSource(w.previewFile);
+        preview.setSource(PixDocument::open(w.previewFile).value());
         preview.show();
     });
     printTime("preview sheet, 196 frames", build, 150.0, "under 150 ms");

@@ -9,6 +9,7 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/Palette.h"
+#include "core/pix/PaletteFiles.h"
 #include "core/pix/PixLayout.h"
 #include "images/PictureImport.h"
 #include "images/PngExchange.h"
@@ -168,6 +169,30 @@ void manifest(QByteArrayView bytes)
         require(a.index == b.index && a.name == b.name && a.width == b.width && a.height == b.height && a.file == b.file &&
                     a.checksum == b.checksum,
                 "a rewritten manifest keeps every frame");
+    }
+}
+
+// Whatever a palette reader accepts holds 1 to 256 colours, and the same
+// palette written again in that format reads back as the same colours.
+void paletteFiles(QByteArrayView bytes)
+{
+    using Reader = Result<PaletteColours> (*)(QByteArrayView);
+    using Writer = QByteArray (*)(const Palette&);
+    const std::pair<Reader, Writer> formats[] = {
+        {readGimpPalette, [](const Palette& p) { return writeGimpPalette(p, QStringLiteral("fuzz")); }},
+        {readAdobeColourTable, [](const Palette& p) { return writeAdobeColourTable(p); }},
+        {readJascPalette, writeJascPalette},
+    };
+    for (const auto& [read, write] : formats) {
+        const Result<PaletteColours> colours = read(bytes);
+        if (!colours) {
+            require(!colours.error().isEmpty(), "a refusal says why");
+            continue;
+        }
+        require(!colours->colours.isEmpty() && colours->colours.size() <= 256, "1 to 256 colours");
+        const Palette palette = toPalette(colours.value());
+        const Result<PaletteColours> again = read(write(palette));
+        require(again.ok() && toPalette(again.value()) == palette, "written again, the palette reads back the same");
     }
 }
 

@@ -15,5 +15,7 @@ void configReader(QByteArrayView bytes);
 void pngChunks(QByteArrayView bytes);
 void pictureDecoder(QByteArrayView bytes);
 void manifest(QByteArrayView bytes);
+// The GIMP, Adobe and JASC palette readers.
+void paletteFiles(QByteArrayView bytes);
 
 } // namespace quill::fuzz

@@ -7,6 +7,7 @@
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
+#include "core/pix/PaletteFiles.h"
 #include "core/pix/PixWriter.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ int main(int argc, char* argv[])
     if (argc != 2)
         return 2;
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* sub : {"pix", "palette", "bmp", "config", "png", "picture", "manifest"})
+    for (const char* sub : {"pix", "palette", "bmp", "config", "png", "picture", "manifest", "palettefiles"})
         root.mkpath(QString::fromLatin1(sub));
     const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
     bool ok = true;
@@ -74,5 +75,9 @@ int main(int argc, char* argv[])
     ok &= putAll(QDir(root.filePath("picture")), pngs + fuzz::bmpPictureSeeds());
     ok &= put(root, "manifest/two.json", sampleManifest());
     ok &= put(root, "manifest/empty-list.json", encodeManifest({QStringLiteral("E.PIX"), {}, {}}));
+    const Palette game = Palette::fromPaletteFile(samplePaletteFile(false), PaletteKind::Default);
+    ok &= put(root, "palettefiles/game.gpl", writeGimpPalette(game, QStringLiteral("Carmageddon")));
+    ok &= put(root, "palettefiles/game.act", writeAdobeColourTable(game, quint8(0)));
+    ok &= put(root, "palettefiles/game-jasc.pal", writeJascPalette(game));
     return ok ? 0 : 1;
 }

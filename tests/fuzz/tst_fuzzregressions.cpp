@@ -21,6 +21,7 @@ const QMap<QString, std::function<void(QByteArrayView)>>& entries()
         {QStringLiteral("pngChunks"), quill::fuzz::pngChunks},
         {QStringLiteral("pictureDecoder"), quill::fuzz::pictureDecoder},
         {QStringLiteral("manifest"), quill::fuzz::manifest},
+        {QStringLiteral("paletteFiles"), quill::fuzz::paletteFiles},
     };
     return table;
 }

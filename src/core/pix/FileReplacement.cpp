@@ -3,7 +3,6 @@
 #include "core/pix/SystemFiles.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -25,7 +24,7 @@ FileReplacement::~FileReplacement()
     m_file.close();
     // A device or a pipe is not ours to remove; what went into it is gone.
     if (m_kind != Kind::Special)
-        m_file.remove();
+        QFile::remove(m_written);
 }
 
 Status FileReplacement::failure(const QString& why) const
@@ -38,6 +37,7 @@ Status FileReplacement::open()
     // The common case costs one system call: a name not taken yet.
     m_file.setFileName(m_target);
     if (m_file.open(kNewFile)) {
+        m_written = m_target;
         m_kind = Kind::New;
         return {};
     }
@@ -64,22 +64,12 @@ Status FileReplacement::open()
 Status FileReplacement::openTemporary(const QString& replaced)
 {
     m_replaced = replaced;
-    // The same pattern of name as every other temporary file of the program,
-    // so the clean-up of leftovers knows it.
-    const QFileInfo target(replaced);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate();
-        m_file.setFileName(QStringLiteral("%1/.%2.%3.tmp").arg(target.absolutePath(), target.fileName()).arg(tag, 8, 16, QLatin1Char('0')));
-        if (m_file.open(kNewFile)) {
-            m_kind = Kind::Temporary;
-            return {};
-        }
-        if (m_file.error() != QFileDevice::OpenError || !m_file.exists())
-            break;
-    }
-    const QString why = m_file.errorString();
-    m_file.setFileName(QString());
-    return failure(why);
+    // Named as every other temporary file of the program, so the clean-up of
+    // leftovers knows it.
+    Result<TempFile> temp = createTempBeside(replaced);
+    if (!temp)
+        return Error{temp.error()};
+    return adopt(std::move(temp->handle), temp->path, Kind::Temporary);
 }
 
 Status FileReplacement::openSpecial(const QString& path)
@@ -87,12 +77,22 @@ Status FileReplacement::openSpecial(const QString& path)
     Result<FileHandle> handle = openSpecialForWriting(path);
     if (!handle)
         return Error{handle.error()};
-    const int fd = handle->release();
+    return adopt(std::move(handle).value(), path, Kind::Special);
+}
+
+// The file opened by the system, written unbuffered through m_file, which
+// closes it; `name` is what a failure removes (never for a device or a pipe).
+Status FileReplacement::adopt(FileHandle handle, const QString& name, Kind kind)
+{
+    const int fd = handle.release();
     if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         FileHandle owned(fd);
+        if (kind == Kind::Temporary)
+            QFile::remove(name);
         return failure(m_file.errorString());
     }
-    m_kind = Kind::Special;
+    m_written = name;
+    m_kind = kind;
     return {};
 }
 
@@ -105,9 +105,9 @@ Status FileReplacement::commit()
         m_committed = true;
         return {};
     }
-    copyOwnerAndMode(m_replaced, m_file.fileName());
+    copyOwnerAndMode(m_replaced, m_written);
     std::error_code error;
-    std::filesystem::rename(m_file.fileName().toStdU16String(), m_replaced.toStdU16String(), error);
+    std::filesystem::rename(m_written.toStdU16String(), m_replaced.toStdU16String(), error);
     if (error)
         return failure(QString::fromStdString(error.message()));
     m_committed = true;

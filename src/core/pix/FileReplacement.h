@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pix/Result.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QFile>
 #include <QString>
@@ -38,9 +39,11 @@ private:
     Status failure(const QString& why) const;
     Status openTemporary(const QString& replaced);
     Status openSpecial(const QString& path);
+    Status adopt(FileHandle handle, const QString& name, Kind kind);
 
     QString m_target;
     QString m_replaced; // the file a temporary one goes over: the target, or where its link points
+    QString m_written; // the file m_file writes: the target itself, a temporary one beside it, or a device
     QFile m_file;
     Kind m_kind = Kind::None;
     bool m_committed = false;

@@ -36,21 +36,18 @@ double screenColours(const QWidget* window)
     return std::pow(2.0, screenDepth(window));
 }
 
-Result<EditorContext> readEditorContext(const QString& pixPath, int frameNumber, const Palette& palette, int gamma)
+Result<EditorContext> readEditorContext(const PixDocument& document, int frameNumber, const Palette& palette, int gamma)
 {
-    const Result<PixDocumentPtr> document = PixDocument::open(pixPath);
-    if (!document)
-        return Error{document.error()};
-    Result<IndexedImage> frame = document.value()->frame(frameNumber);
+    Result<IndexedImage> frame = document.frame(frameNumber);
     if (!frame)
         return Error{frame.error()};
-    return EditorContext{pixPath,
+    return EditorContext{document.path(),
                          frameNumber,
-                         document.value()->frameName(frameNumber),
+                         document.frameName(frameNumber),
                          std::move(frame).value(),
                          palette.withGamma(0),
                          gamma,
-                         document.value()->identity()};
+                         document.identity()};
 }
 
 bool openEditor(QWidget* parent, const EditorContext& context)

@@ -24,7 +24,7 @@ struct EditorContext {
 };
 
 // Reads frame `frameNumber` of the file for the editor.
-Result<EditorContext> readEditorContext(const QString& pixPath, int frameNumber, const Palette& palette, int gamma);
+Result<EditorContext> readEditorContext(const PixDocument& document, int frameNumber, const Palette& palette, int gamma);
 
 // The EditButton's click after the main window has indexed its frames: the opening check, then the modal editor.
 // Returns true when the editor was shown (the main window then renders the frame again).

@@ -169,9 +169,9 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
     return Error{plan.reason};
 }
 
-Palette Import::gamePalette() const
+const Palette& Import::gamePalette() const
 {
-    return Palette::fromColourTable(m_source.gameTable);
+    return m_source.game;
 }
 
 // Shows the match under "With:" and asks; a picture with indices of its own

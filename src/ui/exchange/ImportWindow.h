@@ -31,7 +31,7 @@ struct ImportSource {
     QStringList frameNames;
     int currentFrame = 0;
     QImage picture;
-    QByteArray gameTable;                       // the palette in use at gamma 0, what the frame's indices mean
+    Palette game;                               // the palette in use at gamma 0, what the frame's indices mean
     std::function<QImage(int frame)> showFrame; // renders frame k in the main window, returns its picture
 };
 
@@ -55,7 +55,7 @@ private:
     Result<IndexedImage> pixelsToImport(const ImportPlan& plan);
     Status writeFrame(int frame, const IndexedImage& pixels, bool resize) const;
     Result<IndexedImage> askToMatch(const ImportPlan& plan);
-    Palette gamePalette() const;
+    const Palette& gamePalette() const;
     int destinationFrame() const;
 
     ImportSource m_source;

@@ -94,25 +94,11 @@ QPoint Preview::thumbnailPosition(int n)
 void Preview::setSource(PixDocumentPtr document)
 {
     m_source = std::move(document);
-    m_sourceError.clear();
-}
-
-void Preview::setSource(const QString& pixPath)
-{
-    Result<PixDocumentPtr> opened = PixDocument::open(pixPath);
-    m_source = opened ? opened.value() : nullptr;
-    m_sourceError = opened.error();
 }
 
 void Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_sourceError.isEmpty()) {
-        m_builtPath.clear();
-        clearSheet();
-        showStop(this, std::exchange(m_sourceError, QString()));
-        return;
-    }
     const PixDocumentPtr source = std::exchange(m_source, nullptr);
     if (!source || (source->path() == m_builtPath && source->identity() == m_builtIdentity))
         return;

@@ -29,8 +29,6 @@ public:
     // The file to show; the sheet is built again when its path or identity
     // differs from the sheet's. The document is let go once the sheet is built.
     void setSource(PixDocumentPtr document);
-    // The same for a file not yet open; a file that cannot be read is reported when shown.
-    void setSource(const QString& pixPath);
     // The frame whose thumbnail was clicked last since the sheet was built.
     std::optional<int> choice() const { return m_choice; }
 
@@ -49,7 +47,6 @@ private:
 
     AppState& m_state;
     PixDocumentPtr m_source;
-    QString m_sourceError;
     QString m_builtPath;
     FileIdentity m_builtIdentity;
     int m_shown = 0; // thumbnails on the sheet

@@ -38,8 +38,10 @@ void Form1::editFrame()
     if (screenColours(this) > 256) {
         if (m_combo->count() == 1)
             indexFrames();
-        Result<EditorContext> read =
-            readEditorContext(currentPixPath(), m_currentFrame, m_state.exportPalette(), m_state.gammaValue);
+        // The document the window shows, read again only when the file changed.
+        const Status current = refreshDocument();
+        Result<EditorContext> read = current ? readEditorContext(*m_document, m_currentFrame, m_state.exportPalette(), m_state.gammaValue)
+                                             : Result<EditorContext>(Error{current.error()});
         if (!read) {
             showStop(this, read.error());
             return;
@@ -99,7 +101,7 @@ void Form1::importFrames()
         source.frameNames.append(m_document->frameName(k));
     source.currentFrame = m_currentFrame;
     source.picture = m_pixImage->picture();
-    source.gameTable = loadPalettes(m_state.carmaDir(), 0)[m_state.paletteIndex];
+    source.game = m_state.exportPalette();
     source.showFrame = [this](int k) {
         renderEntry(k);
         return m_pixImage->picture();

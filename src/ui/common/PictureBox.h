@@ -34,9 +34,6 @@ public:
 
     const QImage& picture() const { return m_picture; }
     void setPicture(const QImage& picture);
-    // The same pixels on other bytes: nothing on the screen changes, so
-    // nothing is painted again.
-    void replacePicture(const QImage& same) { m_picture = same; }
 
 signals:
     void pressed(Qt::MouseButton button, const QPoint& globalPos);

@@ -90,8 +90,7 @@ private:
     void openCommandLineFile(const QString& commandLine);
     void pointAtGame();
     bool showFrame(int k, bool resetList);
-    void finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped);
-    void takeOwnBytes(const IndexedImage& own, int rendering);
+    void finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner);
     bool reportRenderFailure(const QString& message);
     // The open file: read again only when it changed on disk.
     Status openDocument(const QString& path);
@@ -114,7 +113,6 @@ private:
     QString m_openPath;          // the file the user chose, read again when it changes
     bool m_framesListed = false; // the frame list holds every frame, not only the first
     int m_currentFrame = 0;
-    int m_renderings = 0; // tells a rendering's late work from a later one's
     QString m_lastRenderError;
     Preview* m_preview = nullptr;
 
@@ -145,9 +143,8 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
-    // Last, so they are the first members to go: their work ends before the rest.
+    // Last, so it is the first member to go: its work ends before the rest.
     BackgroundTask m_tmpBmp;
-    BackgroundTask m_ownBytes;
 };
 
 } // namespace quill

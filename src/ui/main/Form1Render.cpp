@@ -83,13 +83,12 @@ bool Form1::renderFrameNamed(const QString& name)
 
 namespace {
 
-// A frame as the window first shows it: over the document's mapped bytes
-// where the file holds all of them, else read into bytes of its own (rows
-// past the end 0). The owner keeps the bytes alive.
+// A frame as the window shows it: over the document's own copy of the file
+// where the file holds all of its bytes, else read into bytes of its own
+// (rows past the end 0). The owner keeps the bytes alive.
 struct ShownFrame {
     IndexedImage image;
     std::shared_ptr<const void> owner;
-    bool mapped = false;
 };
 
 Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
@@ -98,13 +97,13 @@ Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
         const FrameLocation& frame = document->location(k);
         const QByteArrayView pixels = document->framePixels(k);
         if (!pixels.isEmpty())
-            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document, true};
+            return ShownFrame{IndexedImage{frame.rowLength, frame.height, QByteArray::fromRawData(pixels.data(), pixels.size())}, document};
     }
     Result<IndexedImage> read = document->frame(k);
     if (!read)
         return Error{read.error()};
     auto owner = std::make_shared<const QByteArray>(read->pixels);
-    return ShownFrame{std::move(read).value(), std::move(owner), false};
+    return ShownFrame{std::move(read).value(), std::move(owner)};
 }
 
 } // namespace
@@ -144,21 +143,19 @@ bool Form1::showFrame(int k, bool resetList)
         m_message->print(m_document->frameName(k) + QStringLiteral(" Loaded."));
     }
     layoutView();
-    finishRendering(image, shown->owner, shown->mapped);
+    finishRendering(image, shown->owner);
     return true;
 }
 
 // The rest of a rendering happens off the window's thread, after the frame
 // can be painted. tmp.bmp still holds the frame on show in the program's
 // folder, as it always has, though nothing reads it back; a failure to write
-// it is reported when it is known. A frame shown from the file's mapping gets
-// bytes of its own beside it, so that another program rewriting the file in
-// place cannot change the picture (or, by shortening the file, make painting
-// it fail).
-void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner, bool mapped)
+// it is reported when it is known. The pictures need no copy of their own:
+// they look at the document's copy of the file, which nothing changes.
+void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner)
 {
-    // Each piece hands the owner back to the window's thread when it is done:
-    // a document is let go (and its file unmapped) where it was opened.
+    // The owner is handed back to the window's thread when the work is done:
+    // a document is let go where it was opened.
     m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
         const Status written = writeFileAtomically(path, encodeBmp(image, colourTable), Durability::Unsynced);
         const QString why = written ? QString() : written.error();
@@ -167,32 +164,11 @@ void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<con
                 reportRenderFailure(why);
         }, Qt::QueuedConnection);
     });
-    const int rendering = ++m_renderings;
-    if (!mapped)
-        return;
-    m_ownBytes.start([this, image, owner, rendering]() mutable {
-        IndexedImage own = image;
-        own.pixels = QByteArray(image.pixels.constData(), image.pixels.size());
-        QMetaObject::invokeMethod(this, [this, own, rendering, kept = std::move(owner)] { takeOwnBytes(own, rendering); },
-                                  Qt::QueuedConnection);
-    });
-}
-
-// The same pixels, now on bytes the window owns; unless another rendering
-// has replaced the frame meanwhile.
-void Form1::takeOwnBytes(const IndexedImage& own, int rendering)
-{
-    if (rendering != m_renderings)
-        return;
-    const QImage picture = pictureOver(own, m_pixImage->picture().colorTable());
-    m_pixImage->setPicture(picture);
-    m_view->stretchImage()->replacePicture(picture);
 }
 
 void Form1::waitForRendering()
 {
     m_tmpBmp.wait();
-    m_ownBytes.wait();
 }
 
 bool Form1::reportRenderFailure(const QString& message)

@@ -165,7 +165,7 @@ int runPack(const Console& console, const PixDocument*, const Invocation& call)
     if (!packed)
         return console.fail(packed.error());
     const Status written = exists ? rewriteWhole(out, [&](QByteArrayView) { return packed; })
-                                  : writeFileAtomically(out, packed.value(), Durability::Synced);
+                                  : writeNewFileAtomically(out, packed.value());
     return finish(console, written, report);
 }
 

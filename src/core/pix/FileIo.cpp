@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -47,7 +50,65 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
     return {};
 }
 
+Status existsAlready(const QString& path)
+{
+    return Error{QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path)};
+}
+
+// Gives the whole temporary file the new name unless the name is taken: a
+// rename that refuses to replace, else a second link (both fail on a taken
+// name in one step); where the file system has neither, the bytes go into a
+// file created under the name exclusively. The temporary file is gone after.
+Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArrayView bytes)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (error == 0) {
+            QFile::remove(temp);
+            return {};
+        }
+    }
+    QFile::remove(temp);
+    if (error == EEXIST)
+        return existsAlready(path);
+    if (error != EPERM && error != EOPNOTSUPP && error != EINVAL && error != ENOSYS)
+        return Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(error))};
+    FileHandle file(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(0666)));
+    if (file.fd() < 0)
+        return errno == EEXIST ? existsAlready(path) : Status{Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(errno))}};
+    Status written = writeAll(file, path, bytes);
+    if (written)
+        written = syncToDisk(file, path);
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
 } // namespace
+
+Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
+{
+    Result<TempFile> temp = createTempBeside(path);
+    if (!temp)
+        return Error{temp.error()};
+    Status written = writeAll(temp->handle, path, bytes);
+    if (written)
+        written = syncToDisk(temp->handle, path);
+    temp->handle = FileHandle();
+    if (!written) {
+        QFile::remove(temp->path);
+        return written;
+    }
+    written = placeWithoutReplacing(temp->path, path, bytes);
+    if (written)
+        syncFolderOf(path);
+    return written;
+}
 
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
 {

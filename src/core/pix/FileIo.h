@@ -55,4 +55,10 @@ enum class Durability {
 // pipe is written into as it is, never replaced.
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability = Durability::Synced);
 
+// Writes a file that is not there yet, whole and synced, and never in the
+// place of one: a file that appears under the name meanwhile (another
+// program's, or a second run's) is kept and the write fails, so a check for
+// the name done earlier cannot be raced into replacing a user's file.
+Status writeNewFileAtomically(const QString& path, QByteArrayView bytes);
+
 } // namespace quill

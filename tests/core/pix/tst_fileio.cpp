@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,8 @@ private slots:
     void atomicWriteReplacesAndLeavesNothingBehind_data();
     void atomicWriteReplacesAndLeavesNothingBehind();
     void atomicWriteIntoAMissingFolderFails();
+    void newFileNeverTakesATakenName_data();
+    void newFileNeverTakesATakenName();
     void fileBytesShowTheFile_data();
     void fileBytesShowTheFile();
     void readersTakeOnlyRegularFiles_data();
@@ -63,6 +66,45 @@ void TestFileIo::atomicWriteIntoAMissingFolderFails()
         QVERIFY(!written.ok());
         QVERIFY(!written.error().isEmpty());
     }
+}
+
+void TestFileIo::newFileNeverTakesATakenName_data()
+{
+    QTest::addColumn<QString>("taken"); // what is under the name when the new file is placed
+    QTest::newRow("nothing: the file is written") << "";
+    QTest::newRow("another program's file") << "file";
+    QTest::newRow("a link to nowhere") << "link";
+    QTest::newRow("a folder") << "folder";
+}
+
+// The name is free when a command checks it and taken by the time the file
+// is placed: what took it stays as it was, and nothing else is left behind.
+void TestFileIo::newFileNeverTakesATakenName()
+{
+    QFETCH(QString, taken);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NEW.PIX"));
+    if (taken == QLatin1String("file"))
+        test::writeFileOrFail(path, "theirs");
+    else if (taken == QLatin1String("link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+    else if (taken == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("NEW.PIX")));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const Status written = writeNewFileAtomically(path, "ours");
+    if (taken.isEmpty()) {
+        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QCOMPARE(test::readFileOrFail(path), QByteArray("ours"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"NEW.PIX"});
+        return;
+    }
+    QVERIFY(!written.ok());
+    QVERIFY2(written.error().contains(QLatin1String("exists already")), qPrintable(written.error()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    if (taken == QLatin1String("file"))
+        QCOMPARE(test::readFileOrFail(path), QByteArray("theirs"));
+    if (taken == QLatin1String("link"))
+        QVERIFY(QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
 }
 
 void TestFileIo::fileBytesShowTheFile_data()

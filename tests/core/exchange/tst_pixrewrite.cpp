@@ -1,8 +1,6 @@
 #include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/PixRewrite.h"
-#include "core/pix/BmpWriter.h"
-#include "core/pix/Palette.h"
-#include "support/Fixtures.h"
+#include "RewriteFixtures.h"
 
 #include <QDir>
 #include <QImage>
@@ -10,97 +8,7 @@
 #include <QTest>
 
 using namespace quill;
-using quill::test::patternFrame;
-using quill::test::patternImage;
-using quill::test::readFileOrFail;
-using quill::test::writeFileOrFail;
-
-namespace {
-
-// Fails the `failAt`-th file operation, counting from 1, and lets every other
-// one do its real work. A failing write leaves half its bytes behind, as a
-// full disk would. With `linksWork` false, every link is refused as by a file
-// system without links.
-class FailingOps : public FileOps {
-public:
-    FailingOps(int failAt, bool linksWork) : m_failAt(failAt), m_linksWork(linksWork) {}
-
-    bool failed() const { return !m_failedStep.isEmpty(); }
-    QString injected() const { return QStringLiteral("injected failure of step %1 (%2)").arg(m_failAt).arg(m_failedStep); }
-
-    Result<FileBytes> readFile(const QString& path) override
-    {
-        return fails("read") ? Result<FileBytes>(Error{injected()}) : FileOps::readFile(path);
-    }
-    Result<QString> createTemp(const QString& target) override
-    {
-        return fails("create") ? Result<QString>(Error{injected()}) : FileOps::createTemp(target);
-    }
-    Status writeSynced(const QString& path, const FilePieces& pieces) override
-    {
-        if (!fails("write"))
-            return FileOps::writeSynced(path, pieces);
-        QByteArray whole;
-        for (const QByteArrayView piece : pieces)
-            whole.append(piece);
-        static_cast<void>(FileOps::writeSynced(path, {whole.first(whole.size() / 2)}));
-        return Error{injected()};
-    }
-    Result<Linked> hardLink(const QString& existing, const QString& newName) override
-    {
-        if (fails("link"))
-            return Error{injected()};
-        return m_linksWork ? FileOps::hardLink(existing, newName) : Linked::Unsupported;
-    }
-    Status rename(const QString& from, const QString& to) override
-    {
-        return fails("rename") ? Status(Error{injected()}) : FileOps::rename(from, to);
-    }
-    Status remove(const QString& path) override { return fails("remove") ? Status(Error{injected()}) : FileOps::remove(path); }
-
-private:
-    bool fails(const char* step)
-    {
-        if (++m_calls != m_failAt)
-            return false;
-        m_failedStep = QString::fromLatin1(step);
-        return true;
-    }
-
-    int m_failAt;
-    bool m_linksWork;
-    int m_calls = 0;
-    QString m_failedStep;
-};
-
-// Every name in the folder, hidden temporary files included.
-QStringList filesIn(const QTemporaryDir& dir)
-{
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-QByteArray twoFramePix()
-{
-    return encodePix({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("SECOND.PIX", 13, 7, 1)});
-}
-
-FrameLocation frameOf(const QByteArray& pix, int number)
-{
-    const FrameIndex index = indexFrames(pix);
-    return number < index.frames.size() ? index.frames[number] : FrameLocation{};
-}
-
-QByteArray greyTable()
-{
-    return buildColourTable({}, 7, PaletteKind::Default);
-}
-
-QByteArray bmpOfFrame(const QByteArray& pix, int number)
-{
-    return encodeBmp(readFramePixels(pix, frameOf(pix, number)), greyTable());
-}
-
-} // namespace
+using namespace quill::test;
 
 class TestPixRewrite : public QObject {
     Q_OBJECT
@@ -119,9 +27,6 @@ private slots:
     void refusedImportsWriteNothing();
     void refusedRewritesWriteNothing_data();
     void refusedRewritesWriteNothing();
-    void everyFailingStepKeepsTheFile_data();
-    void everyFailingStepKeepsTheFile();
-    void everyFailingRestoreStepKeepsTheBackup();
     void manyFramesInOneRewrite();
 };
 
@@ -358,81 +263,6 @@ void TestPixRewrite::refusedRewritesWriteNothing()
     QCOMPARE(filesIn(dir), QStringList{name});
 }
 
-void TestPixRewrite::everyFailingStepKeepsTheFile_data()
-{
-    QTest::addColumn<bool>("backupThere");
-    QTest::addColumn<bool>("linksWork");
-    QTest::newRow("backup already there") << true << true;
-    QTest::newRow("no backup yet: linked") << false << true;
-    QTest::newRow("no backup yet, no links: copied") << false << false;
-}
-
-void TestPixRewrite::everyFailingStepKeepsTheFile()
-{
-    QFETCH(bool, backupThere);
-    QFETCH(bool, linksWork);
-    QTemporaryDir dir;
-    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
-    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
-    const QString bmpPath = dir.filePath(QStringLiteral("pic.bmp"));
-    const QByteArray original = twoFramePix();
-    const QByteArray oldBackup = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
-    const IndexedImage replacement = patternImage(13, 7, 6);
-    writeFileOrFail(pixPath, original);
-    writeFileOrFail(bmpPath, encodeBmp(replacement, greyTable()));
-    if (backupThere)
-        writeFileOrFail(backup, oldBackup);
-    const QStringList filesBefore = filesIn(dir);
-
-    for (int failAt = 1;; ++failAt) {
-        QVERIFY2(failAt < 100, "the import never succeeded");
-        FailingOps ops(failAt, linksWork);
-        const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
-        if (status.ok()) {
-            QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
-            break;
-        }
-        const QString step = ops.injected();
-        QVERIFY2(status.error().contains(step), qPrintable(step + QLatin1String(" gave: ") + status.error()));
-        QVERIFY2(readFileOrFail(pixPath) == original, qPrintable(step));
-        QVERIFY2(filesIn(dir) == filesBefore, qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
-        if (backupThere)
-            QVERIFY2(readFileOrFail(backup) == oldBackup, qPrintable(step));
-    }
-    const QByteArray after = readFileOrFail(pixPath);
-    QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, replacement.pixels);
-    QCOMPARE(readFileOrFail(backup), backupThere ? oldBackup : original);
-}
-
-void TestPixRewrite::everyFailingRestoreStepKeepsTheBackup()
-{
-    QTemporaryDir dir;
-    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
-    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
-    const QByteArray changed = twoFramePix();
-    const QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
-    writeFileOrFail(pixPath, changed);
-    writeFileOrFail(backup, kept);
-
-    for (int failAt = 1;; ++failAt) {
-        QVERIFY2(failAt < 100, "the restore never succeeded");
-        FailingOps ops(failAt, true);
-        const Status status = restoreFromBackup(pixPath, ops);
-        if (status.ok()) {
-            QVERIFY(!ops.failed());
-            break;
-        }
-        const QString step = ops.injected();
-        QVERIFY2(status.error().contains(step), qPrintable(status.error()));
-        QVERIFY2(readFileOrFail(backup) == kept, qPrintable(step));
-        const QByteArray now = readFileOrFail(pixPath);
-        QVERIFY2(now == changed || now == kept, qPrintable(step)); // whole, never a mix
-        QVERIFY2(filesIn(dir) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
-        writeFileOrFail(pixPath, changed);
-    }
-    QCOMPARE(readFileOrFail(pixPath), kept);
-    QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
-}
 
 // The new file goes out as the old bytes between the new pixels of each
 // frame: far more stretches than the system takes in one write.

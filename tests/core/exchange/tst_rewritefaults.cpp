@@ -1,0 +1,156 @@
+#include "core/exchange/PixRewrite.h"
+#include "RewriteFixtures.h"
+
+#include <QTest>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+// one do its real work. A failing write leaves half its bytes behind, as a
+// full disk would. With `linksWork` false, every link is refused as by a file
+// system without links.
+class FailingOps : public FileOps {
+public:
+    FailingOps(int failAt, bool linksWork) : m_failAt(failAt), m_linksWork(linksWork) {}
+
+    bool failed() const { return !m_failedStep.isEmpty(); }
+    QString injected() const { return QStringLiteral("injected failure of step %1 (%2)").arg(m_failAt).arg(m_failedStep); }
+
+    Result<FileBytes> readFile(const QString& path) override
+    {
+        return fails("read") ? Result<FileBytes>(Error{injected()}) : FileOps::readFile(path);
+    }
+    Result<QString> createTemp(const QString& target) override
+    {
+        return fails("create") ? Result<QString>(Error{injected()}) : FileOps::createTemp(target);
+    }
+    Status writeSynced(const QString& path, const FilePieces& pieces) override
+    {
+        if (!fails("write"))
+            return FileOps::writeSynced(path, pieces);
+        QByteArray whole;
+        for (const QByteArrayView piece : pieces)
+            whole.append(piece);
+        static_cast<void>(FileOps::writeSynced(path, {whole.first(whole.size() / 2)}));
+        return Error{injected()};
+    }
+    Result<Linked> hardLink(const QString& existing, const QString& newName) override
+    {
+        if (fails("link"))
+            return Error{injected()};
+        return m_linksWork ? FileOps::hardLink(existing, newName) : Linked::Unsupported;
+    }
+    Status rename(const QString& from, const QString& to) override
+    {
+        return fails("rename") ? Status(Error{injected()}) : FileOps::rename(from, to);
+    }
+    Status remove(const QString& path) override { return fails("remove") ? Status(Error{injected()}) : FileOps::remove(path); }
+
+private:
+    bool fails(const char* step)
+    {
+        if (++m_calls != m_failAt)
+            return false;
+        m_failedStep = QString::fromLatin1(step);
+        return true;
+    }
+
+    int m_failAt;
+    bool m_linksWork;
+    int m_calls = 0;
+    QString m_failedStep;
+};
+
+} // namespace
+
+// Each step of a rewrite is made to fail in turn: the user's file and its
+// backup must come through every one of them whole.
+class TestRewriteFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyFailingStepKeepsTheFile_data();
+    void everyFailingStepKeepsTheFile();
+    void everyFailingRestoreStepKeepsTheBackup();
+};
+
+void TestRewriteFaults::everyFailingStepKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("backupThere");
+    QTest::addColumn<bool>("linksWork");
+    QTest::newRow("backup already there") << true << true;
+    QTest::newRow("no backup yet: linked") << false << true;
+    QTest::newRow("no backup yet, no links: copied") << false << false;
+}
+
+void TestRewriteFaults::everyFailingStepKeepsTheFile()
+{
+    QFETCH(bool, backupThere);
+    QFETCH(bool, linksWork);
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QString bmpPath = dir.filePath(QStringLiteral("pic.bmp"));
+    const QByteArray original = twoFramePix();
+    const QByteArray oldBackup = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+    const IndexedImage replacement = patternImage(13, 7, 6);
+    writeFileOrFail(pixPath, original);
+    writeFileOrFail(bmpPath, encodeBmp(replacement, greyTable()));
+    if (backupThere)
+        writeFileOrFail(backup, oldBackup);
+    const QStringList filesBefore = filesIn(dir);
+
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the import never succeeded");
+        FailingOps ops(failAt, linksWork);
+        const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
+        if (status.ok()) {
+            QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
+            break;
+        }
+        const QString step = ops.injected();
+        QVERIFY2(status.error().contains(step), qPrintable(step + QLatin1String(" gave: ") + status.error()));
+        QVERIFY2(readFileOrFail(pixPath) == original, qPrintable(step));
+        QVERIFY2(filesIn(dir) == filesBefore, qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        if (backupThere)
+            QVERIFY2(readFileOrFail(backup) == oldBackup, qPrintable(step));
+    }
+    const QByteArray after = readFileOrFail(pixPath);
+    QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, replacement.pixels);
+    QCOMPARE(readFileOrFail(backup), backupThere ? oldBackup : original);
+}
+
+void TestRewriteFaults::everyFailingRestoreStepKeepsTheBackup()
+{
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QByteArray changed = twoFramePix();
+    const QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+    writeFileOrFail(pixPath, changed);
+    writeFileOrFail(backup, kept);
+
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the restore never succeeded");
+        FailingOps ops(failAt, true);
+        const Status status = restoreFromBackup(pixPath, ops);
+        if (status.ok()) {
+            QVERIFY(!ops.failed());
+            break;
+        }
+        const QString step = ops.injected();
+        QVERIFY2(status.error().contains(step), qPrintable(status.error()));
+        QVERIFY2(readFileOrFail(backup) == kept, qPrintable(step));
+        const QByteArray now = readFileOrFail(pixPath);
+        QVERIFY2(now == changed || now == kept, qPrintable(step)); // whole, never a mix
+        QVERIFY2(filesIn(dir) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        writeFileOrFail(pixPath, changed);
+    }
+    QCOMPARE(readFileOrFail(pixPath), kept);
+    QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
+}
+
+QTEST_GUILESS_MAIN(TestRewriteFaults)
+#include "tst_rewritefaults.moc"

@@ -52,24 +52,32 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
     return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePixelsPatch(file, frameNumber, pixels); });
 }
 
-Status restoreFromBackup(const QString& pixPath, FileOps& ops)
+RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return Error{target.error()};
+        return {RestoreEnd::NotRestored, target.error()};
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
-        return Error{lock.error()};
+        return {RestoreEnd::NotRestored, lock.error()};
     const QString& pix = target->pix;
     const QString& backup = target->names.backup;
     clearLeftovers(ops, pix, target->names);
     if (!ops.exists(backup))
-        return Error{QStringLiteral("Backup file not found: %1").arg(backup)};
+        return {RestoreEnd::NoBackup, QStringLiteral("Backup file not found: %1").arg(backup)};
     if (Status copied = copyFile(ops, backup, pix); !copied)
-        return Error{QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error())};
+        return {RestoreEnd::NotRestored, QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error())};
     if (Status removed = ops.remove(backup); !removed)
-        return Error{QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error())};
+        return {RestoreEnd::BackupKept, QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error())};
     return {};
+}
+
+Status restoreFromBackup(const QString& pixPath, FileOps& ops)
+{
+    RestoreReport report = restoreFromBackupReported(pixPath, ops);
+    if (report.end == RestoreEnd::Restored)
+        return {};
+    return Error{std::move(report.error)};
 }
 
 Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)

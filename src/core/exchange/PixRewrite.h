@@ -37,6 +37,15 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
 // backup; under the file's lock and with the checks of every rewrite.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
+// The same, telling apart how it ended: a window words "there is no backup",
+// "nothing was restored" and "restored, but the backup stayed" differently.
+enum class RestoreEnd { Restored, NoBackup, NotRestored, BackupKept };
+struct RestoreReport {
+    RestoreEnd end = RestoreEnd::Restored;
+    QString error;
+};
+RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops = FileOps::system());
+
 // Reads a picture file, turns it into the frame's pixels with `decode` (given
 // the file's bytes and the frame's size, found under the lock; it refuses
 // what it cannot take) and rewrites the frame with them, reading the PIX file

@@ -121,16 +121,28 @@ void Form1::restoreBackup()
     // The restored file is read afresh; nothing of the old one is held while
     // it is replaced.
     m_document.reset();
-    Status restored;
+    RestoreReport restored;
     {
         BusyCursor busy;
-        restored = restoreFromBackup(path);
+        restored = restoreFromBackupReported(path);
     }
-    if (!restored) {
+    // "not found" only when there is no backup: a file in use or a failed
+    // copy leaves the backup there, and the user must not think it lost.
+    switch (restored.end) {
+    case RestoreEnd::NoBackup:
         showStop(this, QStringLiteral("Backup file not found.\r\rFile not restored."));
         return;
+    case RestoreEnd::NotRestored:
+        showStop(this, restored.error + QStringLiteral("\r\rFile not restored."));
+        return;
+    case RestoreEnd::BackupKept:
+        showFileFromStart();
+        showStop(this, restored.error);
+        return;
+    case RestoreEnd::Restored:
+        showFileFromStart();
+        return;
     }
-    showFileFromStart();
 }
 
 void Form1::previewFrames()

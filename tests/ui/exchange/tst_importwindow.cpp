@@ -15,6 +15,7 @@
 #include <array>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,7 @@ private slots:
     void pictureOfAnotherSizeAsksToResize_data();
     void pictureOfAnotherSizeAsksToResize();
     void restoreGivesBackTheOriginal();
+    void restoreThatIsRefusedSaysWhy();
     void foreignColoursAreMatchedOnRequest_data();
     void foreignColoursAreMatchedOnRequest();
 
@@ -274,6 +276,23 @@ void TestImportWindow::restoreGivesBackTheOriginal()
     QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
     QCOMPARE(failure.text, QStringLiteral("Backup file not found.\n\nFile not restored."));
     QCOMPARE(failure.icon, QMessageBox::Critical);
+}
+
+// A restore refused with the backup there is not "not found": the message
+// gives the reason, and the file and its backup stay as they were.
+void TestImportWindow::restoreThatIsRefusedSaysWhy()
+{
+    const QString backup = m_f->pixelmap() + QStringLiteral("ROADS.BAK");
+    const QByteArray kept = m_original + "earlier";
+    writeFileOrFail(backup, kept);
+    QVERIFY(QFile::setPermissions(m_pix, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    SeenMessage failure;
+    answerNextMessage(QMessageBox::Yes, nullptr, [&] { answerNextMessage(QMessageBox::Ok, &failure); });
+    QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    QVERIFY2(failure.text.endsWith(QStringLiteral("is write-protected: it is left as it is.\n\nFile not restored.")), qPrintable(failure.text));
+    QCOMPARE(failure.icon, QMessageBox::Critical);
+    QCOMPARE(readFileOrFail(m_pix), m_original);
+    QCOMPARE(readFileOrFail(backup), kept);
 }
 
 void TestImportWindow::foreignColoursAreMatchedOnRequest_data()

@@ -1,18 +1,19 @@
 // quillmark-bench-writer: the set and frame writers on their own, as a
-// process of the same kind as cp, so the benchmark can set them beside it
-// before they are wired into the command line. Names and colours are those
-// of quillmark-cli's exports, so the files are the same.
+// process of the same kind as cp, so the benchmark can tell the writers' cost
+// from the command's. Linked as quillmark-cli is (Qt Core, PNG from the codecs
+// module on first need), so it starts as the command line does; names and
+// colours are those of quillmark-cli's exports, so the files are the same.
 //
 //   quillmark-bench-writer set PIX PALETTE OUTDIR THREADS [--png]
 //   quillmark-bench-writer frame PIX PALETTE OUT.bmp
 //   quillmark-bench-writer idle          (for the memory baseline)
+#include "app/CliCodecs.h"
 #include "core/exchange/ExportNames.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
 #include "core/pix/ParallelWrite.h"
 #include "core/pix/PixLayout.h"
-#include "images/PngExchange.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,18 +30,15 @@ int fail(const QString& message)
     return 1;
 }
 
-FileJob pngJob(const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView table)
-{
-    return {path, [pix, frame, table](QIODevice& out) -> Status {
-                const Result<QByteArray> png = encodeIndexedPng(readFramePixels(pix, frame), table);
-                if (!png)
-                    return Error{png.error()};
-                return out.write(png.value()) == png->size() ? Status{} : Status{Error{out.errorString()}};
-            }};
-}
-
 int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, int threads, bool png)
 {
+    FrameFileFormat pngFormat;
+    if (png) {
+        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+        if (!codecs)
+            return fail(codecs.error());
+        pngFormat = codecs.value()->pngFileFormat();
+    }
     const FrameIndex index = indexFrames(pix);
     SetExportNamer namer(png ? QStringLiteral("png") : QStringLiteral("BMP"));
     QList<FileJob> jobs;
@@ -48,7 +46,7 @@ int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, in
     const QDir dir(folder);
     for (int k = 0; k < index.frames.size(); ++k) {
         const QString path = dir.filePath(namer.nameFor(index.frames[k].name, k));
-        jobs.append(png ? pngJob(path, pix, index.frames[k], table) : bmpFrameJob(path, pix, index.frames[k], table));
+        jobs.append(png ? pngFormat.job(path, pix, index.frames[k], table) : bmpFrameJob(path, pix, index.frames[k], table));
     }
     int told = 0;
     const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, [&](int done, int) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -159,11 +160,30 @@ Status gatheredError(const QFileDevice& file)
     return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(file), qt_error_string(error))};
 }
 
+// The kernel copies a write with page faults held off: a page of the
+// mapping not yet mapped in cuts the copy short, the rest of the file's new
+// page is cleared, and the copy starts again once the page is in. Asked for
+// in one call first, the frame's pages cost none of that.
+void mapInAhead(const Rows& rows)
+{
+#ifdef MADV_POPULATE_READ
+    if (rows.available <= 0)
+        return;
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(rows.data) & ~(page - 1);
+    const auto end = reinterpret_cast<quintptr>(rows.data) + quintptr(rows.available);
+    (void)::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_POPULATE_READ); // only a hint: older kernels refuse it
+#else
+    (void)rows;
+#endif
+}
+
 // What a row lacks (a truncated file's) and the padding come from one row of 0s.
 Status writeGathered(QFileDevice& file, const Rows& rows, const char* head)
 {
     const qint64 stride = bmpRowStride(rows.width);
     const QByteArray zeros(stride, '\0');
+    mapInAhead(rows);
     GatheredWriter out(file.handle());
     if (!out.add(head, kBmpPixelDataOffset))
         return gatheredError(file);

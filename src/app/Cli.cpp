@@ -118,7 +118,8 @@ int exportFrame(const Console& console, const PixDocument* document, const Invoc
     // Straight from the mapped file: a BMP of any size costs no copy of the frame.
     const QByteArray table = colourTableFor(call);
     const Status written = isPngName(target) ? writePng(target, readFramePixels(bytes, frame), table)
-                                             : writeBmpFrameFile(target, bytes, frame, table);
+                                             : writeBmpFrameFile(target, bytes, frame, table,
+                                                                 document->mapped() ? FramePages::Released : FramePages::Kept);
     if (!written)
         return console.fail(written.error());
     return kExitOk;

@@ -58,12 +58,14 @@ int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, in
     return told == int(jobs.size()) ? 0 : fail(QStringLiteral("progress ended at %1 of %2").arg(told).arg(jobs.size()));
 }
 
-int writeFrame(QByteArrayView pix, QByteArrayView table, const QString& target)
+// As the command line's export writes it, the written pages given back.
+int writeFrame(const FileBytes& file, QByteArrayView table, const QString& target)
 {
+    const QByteArrayView pix = file.view();
     const Result<FrameLocation> frame = firstFrame(pix);
     if (!frame)
         return fail(frame.error());
-    const Status written = writeBmpFrameFile(target, pix, frame.value(), table);
+    const Status written = writeBmpFrameFile(target, pix, frame.value(), table, file.mapped() ? FramePages::Released : FramePages::Kept);
     return written ? 0 : fail(written.error());
 }
 
@@ -83,7 +85,7 @@ int main(int argc, char* argv[])
         return fail(pix ? palette.error() : pix.error());
     const QByteArray table = buildColourTable(palette.value(), 0, PaletteKind::Default);
     if (args[0] == QLatin1String("frame"))
-        return writeFrame(pix->view(), table, args[3]);
+        return writeFrame(pix.value(), table, args[3]);
     if (args[0] == QLatin1String("set") && args.size() >= 5)
         return writeSet(pix->view(), table, args[3], args[4].toInt(), args.value(5) == QLatin1String("--png"));
     return fail(QStringLiteral("unknown command %1").arg(args[0]));

@@ -1,7 +1,8 @@
 // quillmark-bench-start: a program that starts Qt and ends, for the part of a
 // command's time that is the process start alone. Built twice: with Qt Core
-// only, and linked with Qt Gui as well (as the command line is, for PNG), so
-// the benchmark can show what loading Qt Gui costs a command that needs none.
+// only, and linked with Qt Gui as well (as the command line was before its
+// PNG codecs became a module), so the benchmark can show what loading Qt Gui
+// costs a command that needs none.
 #include <QCoreApplication>
 
 #if defined(QUILLMARK_BENCH_WITH_GUI)

@@ -1,18 +1,19 @@
 // quillmark-bench-writer: the set and frame writers on their own, as a
-// process of the same kind as cp, so the benchmark can set them beside it
-// before they are wired into the command line. Names and colours are those
-// of quillmark-cli's exports, so the files are the same.
+// process of the same kind as cp, so the benchmark can tell the writers' cost
+// from the command's. Linked as quillmark-cli is (Qt Core, PNG from the codecs
+// module on first need), so it starts as the command line does; names and
+// colours are those of quillmark-cli's exports, so the files are the same.
 //
 //   quillmark-bench-writer set PIX PALETTE OUTDIR THREADS [--png]
 //   quillmark-bench-writer frame PIX PALETTE OUT.bmp
 //   quillmark-bench-writer idle          (for the memory baseline)
+#include "app/CliCodecs.h"
 #include "core/exchange/ExportNames.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
 #include "core/pix/ParallelWrite.h"
 #include "core/pix/PixLayout.h"
-#include "images/PngExchange.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,18 +30,15 @@ int fail(const QString& message)
     return 1;
 }
 
-FileJob pngJob(const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView table)
-{
-    return {path, [pix, frame, table](QIODevice& out) -> Status {
-                const Result<QByteArray> png = encodeIndexedPng(readFramePixels(pix, frame), table);
-                if (!png)
-                    return Error{png.error()};
-                return out.write(png.value()) == png->size() ? Status{} : Status{Error{out.errorString()}};
-            }};
-}
-
 int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, int threads, bool png)
 {
+    FrameFileFormat pngFormat;
+    if (png) {
+        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+        if (!codecs)
+            return fail(codecs.error());
+        pngFormat = codecs.value()->pngFileFormat();
+    }
     const FrameIndex index = indexFrames(pix);
     SetExportNamer namer(png ? QStringLiteral("png") : QStringLiteral("BMP"));
     QList<FileJob> jobs;
@@ -48,7 +46,7 @@ int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, in
     const QDir dir(folder);
     for (int k = 0; k < index.frames.size(); ++k) {
         const QString path = dir.filePath(namer.nameFor(index.frames[k].name, k));
-        jobs.append(png ? pngJob(path, pix, index.frames[k], table) : bmpFrameJob(path, pix, index.frames[k], table));
+        jobs.append(png ? pngFormat.job(path, pix, index.frames[k], table) : bmpFrameJob(path, pix, index.frames[k], table));
     }
     int told = 0;
     const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, [&](int done, int) {
@@ -60,12 +58,14 @@ int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, in
     return told == int(jobs.size()) ? 0 : fail(QStringLiteral("progress ended at %1 of %2").arg(told).arg(jobs.size()));
 }
 
-int writeFrame(QByteArrayView pix, QByteArrayView table, const QString& target)
+// As the command line's export writes it, the written pages given back.
+int writeFrame(const FileBytes& file, QByteArrayView table, const QString& target)
 {
+    const QByteArrayView pix = file.view();
     const Result<FrameLocation> frame = firstFrame(pix);
     if (!frame)
         return fail(frame.error());
-    const Status written = writeBmpFrameFile(target, pix, frame.value(), table);
+    const Status written = writeBmpFrameFile(target, pix, frame.value(), table, file.mapped() ? FramePages::Released : FramePages::Kept);
     return written ? 0 : fail(written.error());
 }
 
@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
         return fail(pix ? palette.error() : pix.error());
     const QByteArray table = buildColourTable(palette.value(), 0, PaletteKind::Default);
     if (args[0] == QLatin1String("frame"))
-        return writeFrame(pix->view(), table, args[3]);
+        return writeFrame(pix.value(), table, args[3]);
     if (args[0] == QLatin1String("set") && args.size() >= 5)
         return writeSet(pix->view(), table, args[3], args[4].toInt(), args.value(5) == QLatin1String("--png"));
     return fail(QStringLiteral("unknown command %1").arg(args[0]));

@@ -13,6 +13,8 @@ target_sources(quillmark PRIVATE ${PROJECT_SOURCE_DIR}/data/quillmark.qrc)
 set_target_properties(quillmark PROPERTIES AUTORCC ON)
 
 install(TARGETS quillmark quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command line's picture codecs, where it looks for them relative to itself.
+install(TARGETS quillmark-codecs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillmark)
 
 # An installed read-me is not beside the program (bin holds programs only), so
 # the read-me window also looks at this path relative to the program's folder.

@@ -4,15 +4,15 @@
 
 #include "app/CliAuthor.h"
 #include "app/CliBatch.h"
+#include "app/CliCodecs.h"
 #include "app/CliCommon.h"
 #include "app/CliImport.h"
 #include "app/CliOptions.h"
 #include "app/CliView.h"
-#include "images/BatchExport.h"
-#include "images/PngExchange.h"
 
 #include "core/exchange/ExportNames.h"
 #include "core/exchange/SetExport.h"
+#include "core/exchange/TreeExport.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
@@ -32,10 +32,32 @@ namespace quill {
 
 namespace {
 
+// The writer goes by the target's name: ".png" in any case is a PNG.
+bool isPngName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+Result<QByteArray> encodePng(const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})
+{
+    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+    if (!codecs)
+        return Error{codecs.error()};
+    return codecs.value()->encodeIndexedPng(image, table, transparentIndex);
+}
+
+Status writePng(const QString& target, const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})
+{
+    const Result<QByteArray> png = encodePng(image, table, transparentIndex);
+    if (!png)
+        return Error{png.error()};
+    return writeFileAtomically(target, png.value(), Durability::Unsynced);
+}
+
 // "-" for a target: the picture goes to standard output, for a pipe.
 int printPicture(const Console& console, const IndexedImage& image, const QByteArray& table, bool png)
 {
-    const Result<QByteArray> encoded = png ? encodeIndexedPng(image, table) : Result<QByteArray>(encodeBmp(image, table));
+    const Result<QByteArray> encoded = png ? encodePng(image, table) : Result<QByteArray>(encodeBmp(image, table));
     if (!encoded)
         return console.fail(encoded.error());
     const QByteArray& file = encoded.value();
@@ -52,14 +74,14 @@ int printPicture(const Console& console, const IndexedImage& image, const QByteA
 int exportWithAlpha(const Console& console, const IndexedImage& image, const QByteArray& table, const FrameLocation& frame,
                     QString target, const Invocation& call)
 {
-    const PngOptions options{static_cast<quint8>(call.transparentIndex.value_or(0))};
+    const auto transparent = static_cast<quint8>(call.transparentIndex.value_or(0));
     if (target == QLatin1String("-")) {
-        const Result<QByteArray> encoded = encodeIndexedPngWith(image, table, options);
+        const Result<QByteArray> encoded = encodePng(image, table, transparent);
         return encoded ? console.printFile(encoded.value(), QStringLiteral("picture")) : console.fail(encoded.error());
     }
     if (QFileInfo(target).isDir())
         target = QDir(target).filePath(defaultExportName(frame.name, QStringLiteral("png")));
-    if (Status written = writeFramePng(target, image, table, options); !written)
+    if (Status written = writePng(target, image, table, transparent); !written)
         return console.fail(written.error());
     return kExitOk;
 }
@@ -94,7 +116,11 @@ int exportFrame(const Console& console, const PixDocument* document, const Invoc
     if (QFileInfo(target).isDir())
         target = QDir(target).filePath(defaultExportName(frame.name, call.png ? QStringLiteral("png") : QStringLiteral("BMP")));
     // Straight from the mapped file: a BMP of any size costs no copy of the frame.
-    if (Status written = writeFrameImage(target, bytes, frame, colourTableFor(call)); !written)
+    const QByteArray table = colourTableFor(call);
+    const Status written = isPngName(target) ? writePng(target, readFramePixels(bytes, frame), table)
+                                             : writeBmpFrameFile(target, bytes, frame, table,
+                                                                 document->mapped() ? FramePages::Released : FramePages::Kept);
+    if (!written)
         return console.fail(written.error());
     return kExitOk;
 }
@@ -104,8 +130,14 @@ int exportSet(const Console& console, const PixDocument* document, const Invocat
     const QString folder = call.operands[2];
     if (!QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
-    const Result<SetExportReport> report =
-        exportAllFramesAs(document->bytes(), colourTableFor(call), folder, call.png ? PictureFormat::Png : PictureFormat::Bmp);
+    FrameFileFormat format = bmpFileFormat();
+    if (call.png) {
+        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+        if (!codecs)
+            return console.fail(codecs.error());
+        format = codecs.value()->pngFileFormat();
+    }
+    const Result<SetExportReport> report = exportAllFrames(document->bytes(), colourTableFor(call), folder, {}, format);
     if (!report)
         return console.fail(report.error());
     for (const QString& name : report->skipped)

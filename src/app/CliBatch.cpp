@@ -1,12 +1,13 @@
 #include "app/CliBatch.h"
 
 #include "app/Cli.h"
+#include "app/CliCodecs.h"
 #include "app/CliImport.h"
-#include "images/BatchExport.h"
-#include "images/BatchImport.h"
 #include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/Manifest.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/SetImportPlan.h"
+#include "core/exchange/TreeExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,10 +166,17 @@ int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FIL
     if (!QFileInfo(dir).isDir())
         return fail(err, QStringLiteral("%1 is not a folder").arg(dir));
 
+    FrameFileFormat format = bmpFileFormat();
+    if (png) {
+        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+        if (!codecs)
+            return fail(err, codecs.error());
+        format = codecs.value()->pngFileFormat();
+    }
     const BatchColours colours = batchColoursFor(dir);
     ProgressLine progress(err);
     const Result<TreeExport> report =
-        exportTree(dir, operands[1], colours, png ? PictureFormat::Png : PictureFormat::Bmp, [&](int done, int total, const QString& path) {
+        exportTree(dir, operands[1], colours, format, [&](int done, int total, const QString& path) {
             if (done < total)
                 progress.show(QStringLiteral("export-all: file %1 of %2: %3").arg(done + 1).arg(total).arg(path));
         });
@@ -196,7 +204,7 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, s
         return fail(err, names.error());
 
     ProgressLine progress(err);
-    const Result<SetImportPlan> plan = planSetImport(pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
+    const Result<SetImportPlan> plan = planSetImportWith(decodeAnyPicture, pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
         if (done < total)
             progress.show(QStringLiteral("import-set: picture %1 of %2").arg(done + 1).arg(total));
     });

@@ -1,9 +1,9 @@
 #include "app/CliImport.h"
 
+#include "app/CliCodecs.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
-#include "images/PictureImport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +23,17 @@ bool holdsPalette(const QString& gameDir, PaletteKind kind)
 }
 
 } // namespace
+
+Result<DecodedPicture> decodeAnyPicture(QByteArrayView file)
+{
+    if (std::optional<Result<DecodedPicture>> own = decodeOwnPicture(file))
+        return std::move(*own);
+    const QString purpose = isPngFile(file) ? QStringLiteral("read PNG pictures") : QStringLiteral("read BMP pictures of more than 8 bits per pixel");
+    const Result<const PictureCodecs*> codecs = pictureCodecs(purpose);
+    if (!codecs)
+        return Error{codecs.error()};
+    return codecs.value()->decodePicture(file);
+}
 
 std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
 {
@@ -88,7 +99,8 @@ Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize fra
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
         return Error{file.error()};
-    const ImportPlan plan = planPictureImport(file.value(), frameSize, game, choice);
+    const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
+    const ImportPlan plan = picture ? planImport(picture.value(), frameSize, game, choice) : refusedPicture(picture.error());
     if (plan.action == ImportAction::Refuse)
         return Error{refusalWithOptions(plan)};
     if (Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels()); !written)
@@ -111,7 +123,7 @@ Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::op
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
         return Error{file.error()};
-    const Result<DecodedPicture> picture = decodePicture(file.value());
+    const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
     if (!picture)
         return Error{QStringLiteral("%1: %2").arg(picturePath, picture.error())};
     const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);

@@ -3,11 +3,10 @@
 #include "core/pix/PixDocument.h"
 
 #include "app/Cli.h"
+#include "app/CliCodecs.h"
 #include "app/CliImport.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PaletteFiles.h"
-#include "images/PaletteExport.h"
-#include "images/Thumbnail.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +48,30 @@ QString paletteName(PaletteKind kind)
     return kind == PaletteKind::Menu ? QStringLiteral("Carmageddon menu") : QStringLiteral("Carmageddon");
 }
 
+Result<QByteArray> encodeSwatch(const Palette& palette)
+{
+    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+    if (!codecs)
+        return Error{codecs.error()};
+    return codecs.value()->encodeSwatchPng(palette);
+}
+
+// The text formats are the core's own; the swatch PNG takes the codecs.
+Result<QByteArray> encodePaletteFile(const Palette& palette, PaletteFormat format, const QString& name)
+{
+    switch (format) {
+    case PaletteFormat::Gimp:
+        return writeGimpPalette(palette, name);
+    case PaletteFormat::Adobe:
+        return writeAdobeColourTable(palette);
+    case PaletteFormat::Jasc:
+        return writeJascPalette(palette);
+    case PaletteFormat::SwatchPng:
+        return encodeSwatch(palette);
+    }
+    return Error{QStringLiteral("Unknown palette format.")};
+}
+
 } // namespace
 
 // A damaged file lists the frames before the damage (as valid JSON with
@@ -67,7 +90,10 @@ int runThumbnail(const Console& console, const PixDocument*, const Invocation& c
     if (!isNumber || size < 1)
         return console.usage(QStringLiteral("SIZE is a whole number of pixels from 1, not \"%1\"").arg(call.operands[3]),
                              call.operands[0]);
-    const Status written = writeThumbnail(call.operands[1], call.operands[2], size);
+    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("make thumbnails"));
+    if (!codecs)
+        return console.fail(codecs.error());
+    const Status written = codecs.value()->writeThumbnail(call.operands[1], call.operands[2], size);
     return written ? kExitOk : console.fail(written.error());
 }
 

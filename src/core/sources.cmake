@@ -26,11 +26,14 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
+  core/exchange/PictureCodecs.cpp core/exchange/PictureCodecs.h
   core/exchange/PictureColours.cpp core/exchange/PictureColours.h
   core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h
   core/exchange/RewriteSteps.cpp core/exchange/RewriteSteps.h
   core/exchange/RewriteTarget.cpp core/exchange/RewriteTarget.h
   core/exchange/SetExport.cpp core/exchange/SetExport.h
+  core/exchange/SetImportPlan.cpp core/exchange/SetImportPlan.h
+  core/exchange/TreeExport.cpp core/exchange/TreeExport.h
 )
 set(QUILLMARK_CORE_GAME_SOURCES
   core/game/AppState.h

@@ -1,6 +1,6 @@
 #include "images/PictureImport.h"
 
-#include "core/exchange/BmpImport.h"
+#include "core/exchange/PictureCodecs.h"
 #include "core/exchange/PictureColours.h"
 #include "core/pix/PixLayout.h"
 #include "images/PngExchange.h"
@@ -17,16 +17,6 @@ namespace {
 
 constexpr qsizetype kPngColourTypeAt = 25; // in IHDR, which the chunk check puts first
 constexpr char kPngPalette = 3;
-
-bool isPng(QByteArrayView file)
-{
-    return file.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8));
-}
-
-bool isBmp(QByteArrayView file)
-{
-    return file.startsWith("BM");
-}
 
 Status checkPictureSize(QSize size)
 {
@@ -196,35 +186,24 @@ Result<DecodedPicture> readPng(QByteArrayView file)
     return palette && isIndexedFormat(image->format()) ? fromIndexedImage(image.value()) : fromColourImage(image.value());
 }
 
-Result<DecodedPicture> readBmp(QByteArrayView file)
+// BMP files of colours; those of indices the core reads itself.
+Result<DecodedPicture> readColourBmp(QByteArrayView file)
 {
-    const int bits = bmpBitsPerPixel(file).value_or(8);
-    if (bits > 8) {
-        if (bmpPixelsCutShort(file))
-            return Error{QStringLiteral("The BMP file is cut short: it ends before its last row of pixels.")};
-        Result<QImage> image = readThroughQt(file, "bmp");
-        if (!image)
-            return Error{image.error()};
-        return fromColourImage(image.value());
-    }
-    Result<IndexedImage> indices = decodeIndexedBmp(file);
-    if (!indices)
-        return Error{indices.error()};
-    DecodedPicture decoded;
-    decoded.indices = std::move(indices).value();
-    decoded.ownTable = bmpColourTable(file);
-    return decoded;
+    if (bmpPixelsCutShort(file))
+        return Error{QStringLiteral("The BMP file is cut short: it ends before its last row of pixels.")};
+    Result<QImage> image = readThroughQt(file, "bmp");
+    if (!image)
+        return Error{image.error()};
+    return fromColourImage(image.value());
 }
 
 } // namespace
 
 Result<DecodedPicture> decodePicture(QByteArrayView file)
 {
-    if (isPng(file))
-        return readPng(file);
-    if (isBmp(file))
-        return readBmp(file);
-    return Error{QStringLiteral("This is neither a BMP nor a PNG picture.")};
+    if (std::optional<Result<DecodedPicture>> own = decodeOwnPicture(file))
+        return std::move(*own);
+    return isPngFile(file) ? readPng(file) : readColourBmp(file);
 }
 
 ImportPlan planPictureImport(QByteArrayView file, QSize frame, const std::optional<Palette>& game, ImportChoice choice)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CliCopy.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -21,11 +23,7 @@ struct Run {
 inline QString hermeticCli()
 {
     static QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("quillmark-cli"));
-    if (!QFile::exists(copy)) {
-        QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), copy);
-        QFile::setPermissions(copy, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH)));
-    }
+    static const QString copy = copyCliInto(folder.path());
     return copy;
 }
 

@@ -3,6 +3,8 @@
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
 
+#include "CliCopy.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -40,13 +42,11 @@ class Program {
 public:
     Program()
     {
-        m_path = m_dir.filePath(QStringLiteral("quillmark-cli"));
-        QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), m_path);
-        QFile::setPermissions(m_path, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH)));
+        m_path = test::copyCliInto(m_dir.path());
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
     }
 
-    QString config() const { return m_dir.filePath(QStringLiteral("QUILLMRK.CFG")); }
+    QString config() const { return QFileInfo(m_path).dir().filePath(QStringLiteral("QUILLMRK.CFG")); }
 
     // Under a time and a memory bound; `asUser` runs it through setpriv as nobody.
     Run run(const QStringList& args, const QString& workingDir = {}, bool asUser = false) const

@@ -110,6 +110,7 @@ private slots:
     void fileTypeTakesEffect();
     void iconIsAnSvgThatDraws();
     void installedCliRuns();
+    void installedCliWritesPng();
 
 private:
     QString installed(const QString& relative) const { return QDir(m_prefix.path()).filePath(relative); }
@@ -270,6 +271,21 @@ void TestInstall::installedCliRuns()
     QVERIFY2(installedRun.out.startsWith("quillmark-cli "), installedRun.out);
     const Run built = run(QStringLiteral(QUILLMARK_CLI_PATH), {QStringLiteral("--version")});
     QCOMPARE(installedRun.out, built.out);
+}
+
+// PNG is the codecs module's: the installed program must find it where it
+// was installed, not in the build tree.
+void TestInstall::installedCliWritesPng()
+{
+    QTemporaryDir work;
+    const QString pix = work.filePath(QStringLiteral("TEST.PIX"));
+    writeFileOrFail(pix, quill::encodePix({patternFrame("ROAD.PIX", 7, 5)}));
+    const QString png = work.filePath(QStringLiteral("road.png"));
+    const Run exported = run(bin(QStringLiteral("quillmark-cli")), {QStringLiteral("export"), pix, QStringLiteral("#0"), png});
+    QVERIFY2(exported.exitCode == 0, exported.err);
+    const QImage picture(png, "png");
+    QCOMPARE(picture.size(), QSize(7, 5));
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
 }
 
 QTEST_MAIN(TestInstall)

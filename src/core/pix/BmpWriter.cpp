@@ -12,6 +12,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -159,19 +160,67 @@ Status gatheredError(const QFileDevice& file)
     return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(file), qt_error_string(error))};
 }
 
-// What a row lacks (a truncated file's) and the padding come from one row of 0s.
-Status writeGathered(QFileDevice& file, const Rows& rows, const char* head)
+// A whole number of pages around `size` bytes at `data`.
+struct PageSpan {
+    void* begin;
+    size_t length;
+};
+
+PageSpan pagesAround(const char* data, qint64 size)
+{
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(data) & ~(page - 1);
+    const auto end = reinterpret_cast<quintptr>(data) + quintptr(size);
+    return {reinterpret_cast<void*>(begin), size_t(end - begin)};
+}
+
+// The kernel copies a write with page faults held off: a page of the
+// mapping not yet mapped in cuts the copy short, the rest of the file's new
+// page is cleared, and the copy starts again once the page is in. Asked for
+// in one call first, a batch's pages cost none of that.
+void mapIn(const char* data, qint64 size)
+{
+#ifdef MADV_POPULATE_READ
+    const PageSpan span = pagesAround(data, size);
+    (void)::madvise(span.begin, span.length, MADV_POPULATE_READ); // only a hint: older kernels refuse it
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+void release(const char* data, qint64 size)
+{
+    const PageSpan span = pagesAround(data, size);
+    (void)::madvise(span.begin, span.length, MADV_DONTNEED); // only a hint for a shared mapping: the pages come back on use
+}
+
+// Rows go out a batch at a time, bottom-up: what a row lacks (a truncated
+// file's) and the padding come from one row of 0s.
+Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, FramePages pages)
 {
     const qint64 stride = bmpRowStride(rows.width);
     const QByteArray zeros(stride, '\0');
+    const int batchRows = std::max(1, kBatch / 2); // two pieces at most per row
     GatheredWriter out(file.handle());
     if (!out.add(head, kBmpPixelDataOffset))
         return gatheredError(file);
-    for (int y = rows.height - 1; y >= 0; --y) {
-        const qint64 begin = qint64(y) * rows.width;
-        const qint64 present = std::clamp<qint64>(rows.available - begin, 0, rows.width);
-        if (!out.add(rows.data + begin, present) || !out.add(zeros.constData(), stride - present))
+    for (int top = rows.height; top > 0; top -= batchRows) {
+        const int bottom = std::max(0, top - batchRows);
+        const qint64 begin = std::min<qint64>(qint64(bottom) * rows.width, rows.available);
+        const qint64 end = std::min<qint64>(qint64(top) * rows.width, rows.available);
+        if (end > begin)
+            mapIn(rows.data + begin, end - begin);
+        for (int y = top - 1; y >= bottom; --y) {
+            const qint64 at = qint64(y) * rows.width;
+            const qint64 present = std::clamp<qint64>(rows.available - at, 0, rows.width);
+            if (!out.add(rows.data + at, present) || !out.add(zeros.constData(), stride - present))
+                return gatheredError(file);
+        }
+        if (!out.flush())
             return gatheredError(file);
+        if (pages == FramePages::Released && end > begin)
+            release(rows.data + begin, end - begin);
     }
     return out.flush() ? Status{} : gatheredError(file);
 }
@@ -197,14 +246,16 @@ QByteArray encodeBmpFrame(QByteArrayView pixBytes, const FrameLocation& frame, Q
     return encode(rowsOf(pixBytes, frame), colourTable);
 }
 
-Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+namespace {
+
+Status writeFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable, FramePages pages)
 {
     const Rows rows = rowsOf(pixBytes, frame);
     char head[kBmpPixelDataOffset];
     writeHead(head, rows.width, rows.height, colourTable);
 #ifdef Q_OS_UNIX
     if (QFileDevice* file = gatherable(out))
-        return writeGathered(*file, rows, head);
+        return writeGathered(*file, rows, head, pages);
 #endif
     if (!writeAll(out, head, kBmpPixelDataOffset))
         return writeError(out);
@@ -225,12 +276,20 @@ Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocatio
     return {};
 }
 
-Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+} // namespace
+
+Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
+{
+    return writeFrame(out, pixBytes, frame, colourTable, FramePages::Kept);
+}
+
+Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable,
+                         FramePages pages)
 {
     FileReplacement file(path);
     if (Status opened = file.open(); !opened)
         return opened;
-    if (Status written = writeBmpFrame(file.device(), pixBytes, frame, colourTable); !written)
+    if (Status written = writeFrame(file.device(), pixBytes, frame, colourTable, pages); !written)
         return written;
     return file.commit();
 }

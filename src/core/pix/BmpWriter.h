@@ -43,8 +43,19 @@ QByteArray encodeBmpFrame(QByteArrayView pixBytes, const FrameLocation& frame, Q
 // go from the mapping to it a thousand at a time, without a copy.
 Status writeBmpFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable);
 
+// What becomes of the frame's pages once their rows are written.
+enum class FramePages {
+    Kept,
+    // `pixBytes` is a shared mapping of a file: the pages written are handed
+    // back (the file's cache keeps them), so a frame of any size holds a batch
+    // of rows in memory, not the whole frame. Never for bytes in memory, which
+    // would be lost.
+    Released,
+};
+
 // writeBmpFrame into a file that replaces `path` whole once written (through
 // a temporary file beside it, not synced: an export can be made again).
-Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable);
+Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable,
+                         FramePages pages = FramePages::Kept);
 
 } // namespace quill

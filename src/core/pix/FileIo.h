@@ -35,6 +35,8 @@ public:
     QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
     // A QByteArray over the same bytes, valid while this object lives.
     QByteArray bytes() const { return m_mapped ? QByteArray::fromRawData(m_mapped, m_size) : m_read; }
+    // Whether view() is a shared mapping of the file (else a copy read whole).
+    bool mapped() const { return m_mapped != nullptr; }
 
 private:
     std::unique_ptr<QFile> m_file;

@@ -50,6 +50,8 @@ public:
     bool changedOnDisk() const { return FileIdentity::of(m_path) != m_identity; }
 
     QByteArrayView bytes() const { return m_mapped ? m_mapped->view() : QByteArrayView(m_bytes); }
+    // Whether bytes() is a shared mapping of the file.
+    bool mapped() const { return m_mapped && m_mapped->mapped(); }
     const FrameIndex& index() const { return m_index; }
     // Every frame of the file was found; otherwise index().error says why not.
     bool complete() const { return m_index.ok(); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/exchange/PictureCodecs.h"
+#include "core/pix/Result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace quill {
+
+// The picture codecs for a command that needs them; `purpose` completes the
+// failure "cannot <purpose>: ..." ("read PNG pictures"). The program itself
+// loads them from its module once, the first time they are asked for
+// (CliCodecsLoad.cpp); in-process tests link them in (CliCodecsLinked.cpp).
+Result<const PictureCodecs*> pictureCodecs(const QString& purpose);
+
+// A BMP or PNG picture; the codecs are asked for only when the core's own
+// BMP reader does not take the file.
+Result<DecodedPicture> decodeAnyPicture(QByteArrayView file);
+
+} // namespace quill

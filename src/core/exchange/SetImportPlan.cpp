@@ -1,0 +1,172 @@
+#include "core/exchange/SetImportPlan.h"
+
+#include "core/exchange/ExportNames.h"
+#include "core/exchange/Manifest.h"
+#include "core/pix/FileIo.h"
+#include "core/pix/PixDocument.h"
+#include "core/pix/PixLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+namespace quill {
+
+namespace {
+
+// The folder's files by upper-cased name, as the game's names are matched.
+class FolderFiles {
+public:
+    explicit FolderFiles(const QDir& dir)
+    {
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+            m_names.insert(name.toUpper(), name);
+    }
+
+    // The file's name as the folder spells it; empty when it is not there.
+    QString find(const QString& name) const { return m_names.value(name.toUpper()); }
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+// The picture file each frame was exported to, by the manifest.
+QStringList picturesByManifest(const FrameIndex& index, Manifest manifest)
+{
+    std::stable_sort(manifest.frames.begin(), manifest.frames.end(),
+                     [](const ManifestFrame& a, const ManifestFrame& b) { return a.index < b.index; });
+    QHash<QByteArray, QStringList> byName;
+    for (const ManifestFrame& entry : manifest.frames)
+        byName[entry.name].append(entry.file);
+    QStringList files;
+    for (const FrameLocation& frame : index.frames) {
+        QStringList& left = byName[frame.name];
+        files.append(left.isEmpty() ? QString() : left.takeFirst());
+    }
+    return files;
+}
+
+QStringList picturesByDefaultNames(const FrameIndex& index, const FolderFiles& folder)
+{
+    SetExportNamer bmpNames;
+    SetExportNamer pngNames(QStringLiteral("png"));
+    QStringList files;
+    for (int k = 0; k < index.frames.size(); ++k) {
+        const QString bmp = bmpNames.nameFor(index.frames[k].name, k);
+        const QString png = pngNames.nameFor(index.frames[k].name, k);
+        files.append(folder.find(bmp).isEmpty() ? png : bmp);
+    }
+    return files;
+}
+
+qint64 changedPixels(const IndexedImage& before, const IndexedImage& after)
+{
+    qint64 changed = 0;
+    for (qsizetype p = 0; p < before.pixels.size() && p < after.pixels.size(); ++p)
+        changed += before.pixels[p] != after.pixels[p];
+    return changed;
+}
+
+FrameCheck checkFor(const ImportPlan& verdict)
+{
+    switch (verdict.refusal) {
+    case Refusal::None: return verdict.action == ImportAction::NeedsMatching ? FrameCheck::Matched : FrameCheck::Ok;
+    case Refusal::SizeDiffers: return FrameCheck::SizeDiffers;
+    case Refusal::ColoursDiffer:
+    case Refusal::NoIndices:
+    case Refusal::NoGamePalette: return FrameCheck::ColoursDiffer;
+    case Refusal::Damaged: break;
+    }
+    return FrameCheck::Unusable;
+}
+
+// Reads one frame's picture and plans it against the frame.
+// `found` is the picture's name as the folder spells it, empty when it is not there.
+FramePlan planFrame(int k, const PixDocument& pix, const QDir& dir, const QString& expected, const QString& found,
+                    const SetImportRule& rule, const PictureDecoder& decode, IndexedImage& pixels)
+{
+    const FrameLocation& frame = pix.location(k);
+    FramePlan plan;
+    plan.index = k;
+    plan.name = frame.name;
+    plan.width = frame.rowLength;
+    plan.height = frame.height;
+    plan.picture = found.isEmpty() ? expected : found;
+    if (found.isEmpty())
+        return plan;
+    Result<QByteArray> file = readWholeFile(dir.filePath(found));
+    const QSize size(frame.rowLength, frame.height);
+    const Result<DecodedPicture> picture = file ? decode(file.value()) : Result<DecodedPicture>(Error{file.error()});
+    ImportPlan verdict = picture ? planImport(picture.value(), size, rule.game, rule.choice) : refusedPicture(picture.error());
+    plan.check = checkFor(verdict);
+    plan.fit = verdict.fit;
+    plan.refusal = verdict.refusal;
+    plan.problem = verdict.reason;
+    plan.pictureWidth = verdict.pictureSize.width();
+    plan.pictureHeight = verdict.pictureSize.height();
+    if (verdict.action == ImportAction::Refuse)
+        return plan;
+    plan.exact = verdict.match.exact;
+    plan.approximated = verdict.match.approximated;
+    const Result<IndexedImage> before = pix.frame(k);
+    pixels = verdict.pixels();
+    plan.changedPixels = before ? changedPixels(before.value(), pixels) : pixels.pixels.size();
+    return plan;
+}
+
+// Each frame's picture file, by the manifest when the folder has one.
+Result<QStringList> picturesFor(const FrameIndex& index, const QDir& folder, const FolderFiles& files, bool& byManifest)
+{
+    const QString manifestName = files.find(QString::fromLatin1(kManifestFileName));
+    byManifest = !manifestName.isEmpty();
+    if (!byManifest)
+        return picturesByDefaultNames(index, files);
+    Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName));
+    Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
+    if (!manifest)
+        return Error{manifest.error()};
+    return picturesByManifest(index, std::move(manifest).value());
+}
+
+} // namespace
+
+Result<SetImportPlan> planSetImportWith(const PictureDecoder& decode, const QString& pixPath, const QString& dir,
+                                        const SetImportRule& rule, const PlanProgress& progress)
+{
+    if (!QFileInfo(dir).isDir())
+        return Error{QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(dir))};
+    const Result<PixDocumentPtr> pix = PixDocument::open(pixPath);
+    if (!pix)
+        return Error{pix.error()};
+    const PixDocument& document = *pix.value();
+    if (!document.complete())
+        return Error{QStringLiteral("Only a whole file can take a frame set: %1").arg(document.index().error)};
+
+    const QDir folder(dir);
+    const FolderFiles files(folder);
+    SetImportPlan plan;
+    const Result<QStringList> pictures = picturesFor(document.index(), folder, files, plan.byManifest);
+    if (!pictures)
+        return Error{pictures.error()};
+
+    const int total = document.frameCount();
+    for (int k = 0; k < total; ++k) {
+        if (progress)
+            progress(k, total);
+        IndexedImage pixels;
+        const QString& expected = pictures.value()[k];
+        FramePlan frame = planFrame(k, document, folder, expected, files.find(expected), rule, decode, pixels);
+        if (frame.check == FrameCheck::Ok || frame.check == FrameCheck::Matched)
+            plan.pictures.append({k, std::move(pixels)});
+        else if (frame.check != FrameCheck::Missing && plan.refusedBy < 0)
+            plan.refusedBy = k;
+        plan.frames.append(std::move(frame));
+    }
+    if (progress)
+        progress(total, total);
+    return plan;
+}
+
+} // namespace quill

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill::bench {
@@ -79,7 +80,11 @@ void writerOnCores(const Programs& programs, const Workload& w, int threads, int
         args << QStringLiteral("--png");
     const QByteArray label = QByteArray(png ? "parallel writer 2000 PNG, " : "parallel writer 2000 BMP, ") + QByteArray::number(threads) +
                              (threads == 1 ? " thread" : " threads") + (cores ? ", " + QByteArray::number(cores) + " cores" : QByteArray());
-    const Target target = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
+    // The targets judge the thread count the programs use (ParallelWrite's
+    // default); the other counts are there to show why it is that one.
+    const int used = std::min(cores ? cores : usableCores(), 4);
+    const Target judged = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
+    const Target target = threads == used ? judged : Target{};
     againstCopy(label.constData(), cores, programs.writer, args, out, target);
     if (threads == 4)
         checkSameFiles(w.root + (png ? QStringLiteral("/set-png") : QStringLiteral("/set")), out);

@@ -8,19 +8,39 @@
 #include <QTimer>
 
 #if defined(QUILLMARK_BENCH_HOOKS)
+#include "ui/common/PictureBox.h"
+
+#include <cstdio>
+#include <ctime>
+
 namespace {
 
 // For the benchmark's own build of the program (never the installed one):
-// with QUILLMARK_QUIT_AFTER_FIRST_PAINT set, it ends as soon as the frame has
-// been painted once, for the start-up measure.
+// with QUILLMARK_QUIT_AFTER_FIRST_PAINT set, once the frame has been painted
+// it prints "first-paint <ns>" on CLOCK_MONOTONIC, which the benchmark reads
+// against its own clock taken before it started the process, and quits. The
+// line is printed from the event loop's next turn, once the window's paint
+// has been flushed, not when the picture's paint begins.
 class QuitAfterFirstPaint : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        auto* picture = qobject_cast<quill::StretchImage*>(watched);
+        if (!m_done && event->type() == QEvent::Paint && picture && !picture->picture().isNull()) {
+            m_done = true;
+            QTimer::singleShot(0, qApp, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_done = false;
 };
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -139,29 +138,6 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
     return file;
 }
 
-// A large file read into fresh memory spends much of its time on the page
-// faults of its buffer, one per 4 KiB; asking for large pages where the system
-// has them (it may refuse) makes them a few hundred times fewer.
-namespace {
-
-void preferLargePages(char* data, qint64 size)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr quintptr kLargePage = quintptr(2) << 20;
-    if (size < qint64(2 * kLargePage))
-        return;
-    const quintptr begin = (quintptr(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(kLargePage - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
-} // namespace
-
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
 {
     constexpr qint64 kChunk = 1 << 16;
@@ -170,7 +146,6 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     // then needs no larger buffer, so a whole file is never copied twice.
     QByteArray bytes;
     bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
-    preferLargePages(bytes.data(), told);
     qint64 held = 0;
     while (held < limit) {
         const qint64 room = std::min(limit - held, std::max(kChunk, told - held));

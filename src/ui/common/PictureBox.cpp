@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace quill {
 
@@ -34,11 +35,15 @@ bool drawIndexedPiece(QPainter& painter, const QImage& picture, const QRect& sho
     QImage piece(visible.size(), QImage::Format_RGB32);
     if (piece.isNull())
         return false;
+    // The source column of every target column, found once for all rows.
+    std::vector<int> columns(size_t(visible.width()));
+    for (int x = 0; x < visible.width(); ++x)
+        columns[size_t(x)] = (visible.left() + x - shown.left()) / zoomX;
     for (int y = 0; y < visible.height(); ++y) {
         const uchar* source = picture.constScanLine((visible.top() + y - shown.top()) / zoomY);
         auto* target = reinterpret_cast<QRgb*>(piece.scanLine(y));
         for (int x = 0; x < visible.width(); ++x)
-            target[x] = colours[source[(visible.left() + x - shown.left()) / zoomX]];
+            target[x] = colours[source[columns[size_t(x)]]];
     }
     painter.drawImage(visible.topLeft(), piece);
     return true;

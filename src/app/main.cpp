@@ -3,14 +3,10 @@
 #include "ui/main/Form1.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QTimer>
 #include <QWidget>
-
-#include <thread>
 
 namespace {
 
@@ -117,17 +113,6 @@ int main(int argc, char* argv[])
     // icons, take the installed icon from the entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
 
-    // The first picture read from a file (the folder list's icons) makes Qt
-    // load every image format plugin to ask it about the file; asked here
-    // about bytes nobody knows, on a thread of its own, they load while the
-    // window is built.
-    std::thread imagePlugins([] {
-        QByteArray unknown(16, '\0');
-        QBuffer bytes(&unknown);
-        bytes.open(QIODevice::ReadOnly);
-        (void)QImageReader::imageFormat(&bytes);
-    });
-
     // Like the old program, everything after the program's name is one file name.
     QStringList args = QApplication::arguments();
     args.removeFirst();
@@ -144,12 +129,8 @@ int main(int argc, char* argv[])
 #endif
     icon.setMainWindow(&form);
     form.afterFirstPaint([&icon] { icon.install(); });
-    if (form.load(QApplication::applicationDirPath(), args.join(QLatin1Char(' '))) == quill::StartupOutcome::Quit) {
-        imagePlugins.join();
+    if (form.load(QApplication::applicationDirPath(), args.join(QLatin1Char(' '))) == quill::StartupOutcome::Quit)
         return 0;
-    }
     form.showMaximized();
-    const int status = app.exec();
-    imagePlugins.join();
-    return status;
+    return app.exec();
 }

@@ -31,16 +31,11 @@ void narrowToFit(QWidget* widget, const QString& text, int width)
 {
     QString shown = text;
     shown.remove(QLatin1Char('&'));
-    // Measured first and set once: each setFont re-polishes the control and
-    // lays it out again, which the narrower faces tried on the way need not.
     QFont font = widget->font();
-    bool narrowed = false;
     for (int stretch = 95; QFontMetrics(font).horizontalAdvance(shown) > width && stretch >= 70; stretch -= 5) {
         font.setStretch(stretch);
-        narrowed = true;
-    }
-    if (narrowed)
         widget->setFont(font);
+    }
 }
 
 } // namespace quill

@@ -27,9 +27,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using namespace quill;
 using namespace quill::bench;
@@ -78,6 +81,55 @@ void benchPreview(const Workload& w)
     printTime("preview sheet, 196 frames", build, 150.0, "under 150 ms");
 }
 
+// CLOCK_MONOTONIC in nanoseconds: one clock for every process on the machine,
+// so a time printed by the child can be set against one taken here.
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Runs a program that prints "first-paint <ns>" once its first frame is on
+// screen and then ends; records the time from just before the start to that
+// line. The run as a whole (to the process's end) is timed by the caller.
+void timedStart(const QString& program, const QStringList& args, const QProcessEnvironment& environment, std::vector<double>& paintMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 before = monotonicNs();
+    process.start(program, args);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("benchmark step failed: %s %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))));
+    const QByteArray out = process.readAllStandardOutput();
+    const qsizetype at = out.indexOf("first-paint ");
+    bool ok = false;
+    const qint64 painted = at < 0 ? 0 : out.mid(at + 12).split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || painted < before)
+        qFatal("no first paint reported by %s %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))));
+    paintMs.push_back(double(painted - before) / 1e6);
+}
+
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Both sides, alternating: to the first frame on screen (held to the target)
+// and, from the same runs, to the process's end (for information: it holds
+// the work started after the paint and the teardown).
+void benchStartPair(const char* paintLabel, const char* exitLabel, const std::function<void(std::vector<double>&)>& ours,
+                    const std::function<void(std::vector<double>&)>& minimal)
+{
+    std::vector<double> oursPaint;
+    std::vector<double> minimalPaint;
+    const Pair exit = pairedMedians(kRuns, {[&] { ours(oursPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
+    printRatio(paintLabel, medianOf(oursPaint), "minimal Qt window", medianOf(minimalPaint), Target{1.3, "at most 1.3 x"});
+    printRatio(exitLabel, exit.ours, "minimal Qt window", exit.reference, Target{});
+}
+
 void benchStart(const Programs& programs, const Workload& w)
 {
     // A copy of the program beside its own configuration, so the user's is untouched.
@@ -93,16 +145,18 @@ void benchStart(const Programs& programs, const Workload& w)
     environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const Side minimal{[&] { runOrDie(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-window")}, environment); }, {}};
-    const Target target{1.3, "at most 1.3 x"};
-    const Pair big = pairedMedians(kRuns, {[&] { runOrDie(program, {QStringLiteral("big")}, environment); }, {}}, minimal);
-    printRatio("start to first frame, 1024 x 1024", big.ours, "minimal Qt window", big.reference, target);
-    const Pair huge = pairedMedians(kRuns, {[&] { runOrDie(program, {QStringLiteral("huge")}, environment); }, {}}, minimal);
-    printRatio("start to first frame, 4096 x 4096", huge.ours, "minimal Qt window", huge.reference, target);
+    const auto minimal = [&](std::vector<double>& times) {
+        timedStart(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-window")}, environment, times);
+    };
+    benchStartPair("start to first frame, 1024 x 1024", "start to exit, 1024 x 1024",
+                   [&](std::vector<double>& times) { timedStart(program, {QStringLiteral("big")}, environment, times); }, minimal);
+    benchStartPair("start to first frame, 4096 x 4096", "start to exit, 4096 x 4096",
+                   [&](std::vector<double>& times) { timedStart(program, {QStringLiteral("huge")}, environment, times); }, minimal);
 }
 
 // The reference for start-up: a window with one line of text (so it loads
-// the fonts, as every window with a caption must) that paints once, then quits.
+// the fonts, as every window with a caption must) that paints once, reports
+// the moment as the program does, then quits.
 int minimalWindow(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -114,8 +168,18 @@ int minimalWindow(int argc, char* argv[])
         void paintEvent(QPaintEvent* event) override
         {
             QLabel::paintEvent(event);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (m_done)
+                return;
+            m_done = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("first-paint %lld\n", static_cast<long long>(monotonicNs()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
+
+    private:
+        bool m_done = false;
     } window;
     window.resize(640, 400);
     window.show();

@@ -1,4 +1,5 @@
 set(QUILLMARK_UI_COMMON_SOURCES
+  ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
   ui/common/FileLists.cpp ui/common/FileLists.h

@@ -110,7 +110,11 @@ Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
     setAcceptDrops(true);
 }
 
-Form1::~Form1() = default;
+// Work kept for the first paint is still done when the window goes unpainted.
+Form1::~Form1()
+{
+    waitForRendering();
+}
 
 void Form1::buildTopControls()
 {

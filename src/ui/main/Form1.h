@@ -2,6 +2,7 @@
 
 #include "core/game/AppState.h"
 #include "core/pix/PixDocument.h"
+#include "ui/common/AfterFirstPaint.h"
 #include "ui/main/BackgroundTask.h"
 
 #include <QLabel>
@@ -59,10 +60,14 @@ public:
     void selectFile(); // the file list's click
     void layoutView();
     void clearMessage();
-    // A rendering leaves work to other threads: writing tmp.bmp, and a copy
-    // of the frame's bytes for the pictures. This returns once both are done
-    // (the copy then reaches the pictures through the event queue).
+    // A rendering leaves tmp.bmp to be written on another thread, started
+    // once the window has first been painted. This starts what is still
+    // waiting for that and returns once the writing is done.
     void waitForRendering();
+
+    // Runs `work` once the window has first been painted (at once after that):
+    // for what the first frame on screen does not need.
+    void afterFirstPaint(std::function<void()> work) { m_afterPaint.later(std::move(work)); }
 
     // Opens a PIX file by its full path, as a drop or a file manager gives it.
     bool openPixFile(const QString& path);
@@ -143,6 +148,7 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
+    AfterFirstPaint m_afterPaint{this};
     // Last, so it is the first member to go: its work ends before the rest.
     BackgroundTask m_tmpBmp;
 };

@@ -147,27 +147,31 @@ bool Form1::showFrame(int k, bool resetList)
     return true;
 }
 
-// The rest of a rendering happens off the window's thread, after the frame
-// can be painted. tmp.bmp still holds the frame on show in the program's
-// folder, as it always has, though nothing reads it back; a failure to write
-// it is reported when it is known. The pictures need no copy of their own:
-// they look at the document's copy of the file, which nothing changes.
+// The rest of a rendering happens off the window's thread, once the window
+// has first been painted (so a large frame's 16 MB do not compete with the
+// first frame for the machine), then at once. tmp.bmp still holds the frame
+// on show in the program's folder, as it always has, though nothing reads it
+// back; a failure to write it is reported when it is known. The pictures need
+// no copy of their own: they look at the document's copy of the file, which
+// nothing changes.
 void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner)
 {
     // The owner is handed back to the window's thread when the work is done:
     // a document is let go where it was opened.
-    m_tmpBmp.start([this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
+    auto write = [this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
         const Status written = writeFileAtomically(path, encodeBmp(image, colourTable), Durability::Unsynced);
         const QString why = written ? QString() : written.error();
         QMetaObject::invokeMethod(this, [this, why, kept = std::move(owner)] {
             if (!why.isEmpty())
                 reportRenderFailure(why);
         }, Qt::QueuedConnection);
-    });
+    };
+    m_afterPaint.later([this, write = std::move(write)]() mutable { m_tmpBmp.start(std::move(write)); });
 }
 
 void Form1::waitForRendering()
 {
+    m_afterPaint.runPending();
     m_tmpBmp.wait();
 }
 

@@ -2,6 +2,7 @@
 
 #include "images/ImageConvert.h"
 #include "ui/common/PictureBox.h"
+#include "ui/game/GameLocator.h"
 #include "ui/main/ImageView.h"
 #include "ui/main/StatusStrip.h"
 #include "core/pix/BmpWriter.h"
@@ -54,6 +55,7 @@ private slots:
     void picturesAreTheFrameAndKeepIt();
     void frameCutShortShowsItsRowsAndZeros();
     void tmpBmpFailureIsReportedAndThePictureStays();
+    void tmpBmpWaitsForTheFirstPaintYetIsNeverLost();
 };
 
 void TestFrameView::viewPaintsTheFrameAtEveryZoom_data()
@@ -212,6 +214,34 @@ void TestFrameView::tmpBmpFailureIsReportedAndThePictureStays()
     QTRY_VERIFY(message->lines().value(0).contains(QLatin1String("tmp.bmp")));
     QCOMPARE(message->lines().size(), 1);
     QVERIFY(QFileInfo(f.appDir() + QStringLiteral("tmp.bmp")).isDir());
+}
+
+
+// tmp.bmp is left until the window has first been painted, so a large frame
+// reaches the screen sooner; a window that goes unpainted still writes it.
+void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
+{
+    MainWindowFixture f;
+    const PixFrame frame = patternFrame("ROAD.PIX", 16, 8);
+    f.addPix(QStringLiteral("ROADS.PIX"), {frame});
+    const QString tmp = f.appDir() + QStringLiteral("tmp.bmp");
+    {
+        Form1 unseen(f.state());
+        QCOMPARE(unseen.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
+        // Ample time for a write begun at once to have landed.
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(tmp));
+    }
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+
+    QVERIFY(QFile::remove(tmp));
+    Form1 shown(f.state());
+    QCOMPARE(shown.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
+    QVERIFY(!QFileInfo::exists(tmp));
+    shown.show();
+    // Written without anyone waiting for it: the paint alone lets it go.
+    QTRY_VERIFY(QFileInfo::exists(tmp));
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
 }
 
 QTEST_MAIN(TestFrameView)

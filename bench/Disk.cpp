@@ -2,6 +2,7 @@
 
 #include "Report.h"
 
+#include "core/exchange/PixRewrite.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixLayout.h"
@@ -282,6 +283,21 @@ void benchImport(const Programs& programs, const Workload& w)
         printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
                    "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
     }
+    // The editor's save is the same rewrite, given the frame's indices in
+    // memory instead of a picture file, in the window's own process.
+    const FrameLocation first = firstFrame(readWholeFile(w.manyFrames).value()).value();
+    const IndexedImage edited{first.rowLength, first.height, QByteArray(first.pixelCount(), '\x07')};
+    const Side save{[&] {
+                        if (!rewriteFramePixels(pix, 0, edited))
+                            qFatal("the editor's save failed");
+                    },
+                    [&] {
+                        QFile::remove(pix);
+                        QFile::copy(w.manyFrames, pix);
+                        syncAll();
+                    }};
+    const Pair saved = pairedMedians(kRuns, save, safeCopy);
+    printRatio("editor save into an 8 MB file, in process", saved.ours, "cp to temporary, sync, mv", saved.reference, Target{});
 }
 
 } // namespace quill::bench

@@ -283,6 +283,23 @@ void benchImport(const Programs& programs, const Workload& w)
         printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
                    "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
     }
+    // Ours also syncs the folder after the rename, so that an import reported
+    // done survives a crash; the same step added to the reference, for scale.
+    const Side durableCopy{[&] {
+                               safeCopy.work();
+                               runOrDie(QStringLiteral("sync"), {w.root});
+                           },
+                           safeCopy.prepare};
+    const Side oursAgain{[&] { runOrDie(import); },
+                         [&] {
+                             QFile::remove(pix);
+                             QFile::remove(backup);
+                             QFile::copy(w.manyFrames, pix);
+                             QFile::copy(w.manyFrames, backup);
+                             syncAll();
+                         }};
+    const Pair durable = pairedMedians(kRuns, oursAgain, durableCopy);
+    printRatio("import, backup exists", durable.ours, "the same, and sync of the folder", durable.reference, Target{});
     // The editor's save is the same rewrite, given the frame's indices in
     // memory instead of a picture file, in the window's own process.
     const FrameLocation first = firstFrame(readWholeFile(w.manyFrames).value()).value();

@@ -2,6 +2,7 @@
 
 #include "core/pix/FileReplacement.h"
 #include "core/pix/Palette.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QFileDevice>
 
@@ -174,21 +175,6 @@ PageSpan pagesAround(const char* data, qint64 size)
     return {reinterpret_cast<void*>(begin), size_t(end - begin)};
 }
 
-// The kernel copies a write with page faults held off: a page of the
-// mapping not yet mapped in cuts the copy short, the rest of the file's new
-// page is cleared, and the copy starts again once the page is in. Asked for
-// in one call first, a batch's pages cost none of that.
-void mapIn(const char* data, qint64 size)
-{
-#ifdef MADV_POPULATE_READ
-    const PageSpan span = pagesAround(data, size);
-    (void)::madvise(span.begin, span.length, MADV_POPULATE_READ); // only a hint: older kernels refuse it
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
 void release(const char* data, qint64 size)
 {
     const PageSpan span = pagesAround(data, size);
@@ -210,7 +196,7 @@ Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, Fram
         const qint64 begin = std::min<qint64>(qint64(bottom) * rows.width, rows.available);
         const qint64 end = std::min<qint64>(qint64(top) * rows.width, rows.available);
         if (end > begin)
-            mapIn(rows.data + begin, end - begin);
+            mapInForReading(QByteArrayView(rows.data + begin, end - begin));
         for (int y = top - 1; y >= bottom; --y) {
             const qint64 at = qint64(y) * rows.width;
             const qint64 present = std::clamp<qint64>(rows.available - at, 0, rows.width);

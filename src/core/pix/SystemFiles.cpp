@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -18,6 +19,10 @@
 namespace quill {
 
 namespace {
+
+// Pieces this large are mapped in before they are written; a call for each
+// small one would cost more than the faults it saves.
+constexpr qsizetype kMapInAtLeast = 64 * 1024;
 
 #ifdef IOV_MAX
 constexpr size_t kMaxPiecesPerWrite = IOV_MAX;
@@ -206,11 +211,27 @@ Status writeAll(const FileHandle& file, const QString& path, QByteArrayView byte
     return {};
 }
 
+void mapInForReading(QByteArrayView bytes)
+{
+#ifdef MADV_POPULATE_READ
+    if (bytes.isEmpty())
+        return;
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(bytes.data()) & ~(page - 1);
+    const auto end = reinterpret_cast<quintptr>(bytes.data()) + quintptr(bytes.size());
+    (void)::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_POPULATE_READ); // older kernels refuse it
+#else
+    (void)bytes;
+#endif
+}
+
 Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)
 {
     std::vector<iovec> pending;
     pending.reserve(size_t(pieces.size()));
     for (const QByteArrayView piece : pieces) {
+        if (piece.size() >= kMapInAtLeast)
+            mapInForReading(piece);
         if (!piece.isEmpty())
             pending.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     }

@@ -79,6 +79,11 @@ Status writeAll(const FileHandle& file, const QString& path, QByteArrayView byte
 // of a file as read, and the new bytes between them), written one after the
 // other without first being joined in one buffer.
 using FilePieces = QList<QByteArrayView>;
+// Asks the system to map in the pages under `bytes` at once. A write copies
+// from memory with page faults held off: a page of a file's mapping not yet
+// mapped in cuts the copy short, the rest of the new page is cleared and the
+// copy starts again, page after page. Only a hint; memory stays as it is.
+void mapInForReading(QByteArrayView bytes);
 Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces);
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);

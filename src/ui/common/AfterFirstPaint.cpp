@@ -28,12 +28,17 @@ void AfterFirstPaint::runPending()
         for (const std::function<void()>& work : batch)
             work();
     }
+    // Only now does new work run at once: work handed in between the paint
+    // and this turn (a frame chosen meanwhile) must come after what was kept,
+    // or an older tmp.bmp would be written over the newer one.
+    if (m_paintSeen)
+        m_painted = true;
 }
 
 bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_painted && event->type() == QEvent::Paint) {
-        m_painted = true;
+    if (!m_paintSeen && event->type() == QEvent::Paint) {
+        m_paintSeen = true;
         watched->removeEventFilter(this);
         QTimer::singleShot(0, this, &AfterFirstPaint::runPending);
     }

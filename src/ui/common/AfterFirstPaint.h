@@ -27,7 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool m_painted = false;
+    bool m_paintSeen = false; // the paint has happened; what it released runs in the next turn
+    bool m_painted = false;   // and that turn has come: new work runs at once
     std::vector<std::function<void()>> m_pending;
 };
 

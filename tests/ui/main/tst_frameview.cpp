@@ -3,6 +3,7 @@
 #include "images/ImageConvert.h"
 #include "ui/common/PictureBox.h"
 #include "ui/game/GameLocator.h"
+#include "ui/main/FrameCombo.h"
 #include "ui/main/ImageView.h"
 #include "ui/main/StatusStrip.h"
 #include "core/pix/BmpWriter.h"
@@ -10,6 +11,7 @@
 #include "core/pix/PixLayout.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -56,6 +58,7 @@ private slots:
     void frameCutShortShowsItsRowsAndZeros();
     void tmpBmpFailureIsReportedAndThePictureStays();
     void tmpBmpWaitsForTheFirstPaintYetIsNeverLost();
+    void frameChosenDuringTheFirstPaintEndsInTmpBmp();
 };
 
 void TestFrameView::viewPaintsTheFrameAtEveryZoom_data()
@@ -242,6 +245,49 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
     // Written without anyone waiting for it: the paint alone lets it go.
     QTRY_VERIFY(QFileInfo::exists(tmp));
     QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+}
+
+// The second frame is chosen while the first paint is on, so its tmp.bmp is
+// asked for before the kept one for the first frame has run: the file must
+// still end with the frame on show.
+void TestFrameView::frameChosenDuringTheFirstPaintEndsInTmpBmp()
+{
+    MainWindowFixture f;
+    const PixFrame first = patternFrame("A.PIX", 16, 8, 1);
+    const PixFrame second = patternFrame("B.PIX", 16, 8, 7);
+    f.addPix(QStringLiteral("ROADS.PIX"), {first, second});
+    Form1 form(f.state());
+    QCOMPARE(form.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
+    auto* combo = form.findChild<FrameCombo*>(QStringLiteral("Combo1"));
+    QVERIFY(combo);
+    class ChooseDuringPaint : public QObject {
+    public:
+        explicit ChooseDuringPaint(FrameCombo* frames) : m_frames(frames) {}
+        bool chosen = false;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (!chosen && event->type() == QEvent::Paint) {
+                chosen = true;
+                QMetaObject::invokeMethod(m_frames, [frames = m_frames] {
+                    emit frames->aboutToDropDown();
+                    emit frames->activated(1);
+                }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        FrameCombo* m_frames;
+    } chooser(combo);
+    qApp->installEventFilter(&chooser);
+    form.show();
+    QTRY_VERIFY(chooser.chosen);
+    QTRY_COMPARE(combo->currentIndex(), 1);
+    qApp->removeEventFilter(&chooser);
+    form.waitForRendering();
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), encodeBmp(second.image, f.state().colourTable()));
 }
 
 QTEST_MAIN(TestFrameView)

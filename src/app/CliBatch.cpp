@@ -133,8 +133,10 @@ QString refusalFor(const FramePlan& plan)
         return QStringLiteral("%1: %2 is %3 x %4 pixels but the frame is %5 x %6; nothing was imported")
             .arg(frame, plan.picture).arg(plan.pictureWidth).arg(plan.pictureHeight).arg(plan.width).arg(plan.height);
     const QString hint = optionsHint(plan.refusal, plan.fit);
+    // Most reasons are sentences; one that is not (a missing codecs module) still ends as one.
+    const QString problem = plan.problem.endsWith(QLatin1Char('.')) ? plan.problem : plan.problem + QLatin1Char('.');
     return QStringLiteral("%1: %2 cannot be imported: %3%4 Nothing was imported")
-        .arg(frame, plan.picture, plan.problem, hint.isEmpty() ? QString() : QLatin1Char(' ') + hint);
+        .arg(frame, plan.picture, problem, hint.isEmpty() ? QString() : QLatin1Char(' ') + hint);
 }
 
 QString importSummary(const SetImportPlan& plan, bool dryRun)

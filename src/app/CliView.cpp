@@ -59,17 +59,7 @@ Result<QByteArray> encodeSwatch(const Palette& palette)
 // The text formats are the core's own; the swatch PNG takes the codecs.
 Result<QByteArray> encodePaletteFile(const Palette& palette, PaletteFormat format, const QString& name)
 {
-    switch (format) {
-    case PaletteFormat::Gimp:
-        return writeGimpPalette(palette, name);
-    case PaletteFormat::Adobe:
-        return writeAdobeColourTable(palette);
-    case PaletteFormat::Jasc:
-        return writeJascPalette(palette);
-    case PaletteFormat::SwatchPng:
-        return encodeSwatch(palette);
-    }
-    return Error{QStringLiteral("Unknown palette format.")};
+    return encodePaletteFileWith(palette, format, name, &encodeSwatch);
 }
 
 } // namespace

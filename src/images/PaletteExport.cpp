@@ -14,17 +14,7 @@ Result<QByteArray> encodeSwatchPng(const Palette& palette)
 
 Result<QByteArray> encodePaletteFile(const Palette& palette, PaletteFormat format, const QString& name)
 {
-    switch (format) {
-    case PaletteFormat::Gimp:
-        return writeGimpPalette(palette, name);
-    case PaletteFormat::Adobe:
-        return writeAdobeColourTable(palette);
-    case PaletteFormat::Jasc:
-        return writeJascPalette(palette);
-    case PaletteFormat::SwatchPng:
-        return encodeSwatchPng(palette);
-    }
-    return Error{QStringLiteral("Unknown palette format.")};
+    return encodePaletteFileWith(palette, format, name, &encodeSwatchPng);
 }
 
 } // namespace quill

@@ -206,4 +206,19 @@ Result<PaletteColours> readJascPalette(QByteArrayView file)
     return result;
 }
 
+Result<QByteArray> encodePaletteFileWith(const Palette& palette, PaletteFormat format, const QString& name, SwatchEncoder swatchPng)
+{
+    switch (format) {
+    case PaletteFormat::Gimp:
+        return writeGimpPalette(palette, name);
+    case PaletteFormat::Adobe:
+        return writeAdobeColourTable(palette);
+    case PaletteFormat::Jasc:
+        return writeJascPalette(palette);
+    case PaletteFormat::SwatchPng:
+        return swatchPng(palette);
+    }
+    return Error{QStringLiteral("Unknown palette format.")};
+}
+
 } // namespace quill

@@ -44,6 +44,11 @@ QByteArray writeGimpPalette(const Palette& palette, const QString& name);
 QByteArray writeAdobeColourTable(const Palette& palette, std::optional<quint8> transparent = {});
 QByteArray writeJascPalette(const Palette& palette);
 
+// The file of `format` for `palette`. The swatch PNG comes from `swatchPng`:
+// pictures are made by the codecs, on Qt Gui, which the core does without.
+using SwatchEncoder = Result<QByteArray> (*)(const Palette& palette);
+Result<QByteArray> encodePaletteFileWith(const Palette& palette, PaletteFormat format, const QString& name, SwatchEncoder swatchPng);
+
 // The readers refuse anything but what they name, and files above a few
 // hundred kilobytes before looking at them.
 Result<PaletteColours> readGimpPalette(QByteArrayView file);

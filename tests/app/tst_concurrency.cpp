@@ -15,6 +15,7 @@ using namespace quill;
 using quill::test::patternFrame;
 using quill::test::patternImage;
 using quill::test::readFileOrFail;
+using quill::test::filesIn;
 using quill::test::writeFileOrFail;
 
 namespace {
@@ -144,7 +145,7 @@ void TestConcurrency::importsIntoOneFileAtOnce()
         const QString backup = dir.filePath(QStringLiteral("SHARED.BAK"));
         if ((anyDone && !QFile::exists(backup)) || (QFile::exists(backup) && readFileOrFail(backup) != original))
             ++tally.badBackup;
-        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList left = filesIn(dir.path());
         left.removeAll(QStringLiteral("SHARED.PIX"));
         left.removeAll(QStringLiteral("SHARED.BAK"));
         left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".bmp")); });

@@ -15,6 +15,7 @@
 using namespace quill;
 using quill::test::patternFrame;
 using quill::test::readFileOrFail;
+using quill::test::filesIn;
 using quill::test::writeFileOrFail;
 
 namespace {
@@ -45,7 +46,7 @@ int runProgram(const QString& program, const QStringList& args, int crashAfter)
 
 QStringList leftovers(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QStringList names = filesIn(folder);
     names.removeAll(QStringLiteral("ROADS.PIX"));
     names.removeAll(QStringLiteral("ROADS.BAK"));
     names.removeAll(QStringLiteral("new.bmp"));

@@ -23,6 +23,7 @@ using namespace quill;
 using quill::test::patternFrame;
 using quill::test::patternImage;
 using quill::test::readFileOrFail;
+using quill::test::filesIn;
 using quill::test::writeFileOrFail;
 
 namespace {
@@ -374,7 +375,7 @@ void TestSpecialFiles::writeProtectedForAnotherUser()
     QVERIFY(::stat(QFile::encodeName(pix).constData(), &after) == 0);
     QCOMPARE(int(after.st_mode & 07777), mode);
     QCOMPARE(int(after.st_uid), ownedByUser ? 65534 : 0);
-    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = filesIn(dir.path());
     if (!refused) {
         QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
         QVERIFY(readFileOrFail(pix) != readFileOrFail(m_pix));

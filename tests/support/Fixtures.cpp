@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -34,6 +35,11 @@ QByteArray readFileOrFail(const QString& path)
         return {};
     }
     return file.readAll();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace quill::test

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quill::test {
 
@@ -17,5 +18,9 @@ PixFrame patternFrame(const QByteArray& name, int width, int height, int seed = 
 
 void writeFileOrFail(const QString& path, const QByteArray& bytes);
 QByteArray readFileOrFail(const QString& path);
+
+// Every file in the folder, hidden and temporary ones too, by name: what a
+// test compares to see that an operation left nothing behind.
+QStringList filesIn(const QString& folder);
 
 } // namespace quill::test

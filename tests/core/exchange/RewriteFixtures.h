@@ -6,20 +6,11 @@
 #include "core/pix/PixLayout.h"
 #include "support/Fixtures.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 namespace quill::test {
 
-// Every name in the folder, hidden temporary files included.
-inline QStringList filesIn(const QTemporaryDir& dir)
+inline QByteArray twoFramePix(int seed = 0)
 {
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-inline QByteArray twoFramePix()
-{
-    return encodePix({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("SECOND.PIX", 13, 7, 1)});
+    return encodePix({patternFrame("FIRST.PIX", 8, 4, seed), patternFrame("SECOND.PIX", 13, 7, seed + 1)});
 }
 
 inline FrameLocation frameOf(const QByteArray& pix, int number)

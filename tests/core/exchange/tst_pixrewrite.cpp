@@ -121,7 +121,7 @@ void TestPixRewrite::backupLifeCycle()
     const QByteArray firstChange = readFileOrFail(pixPath);
     QVERIFY(firstChange != original);
     QCOMPARE(readFileOrFail(backup), original);
-    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", name}));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"ROAD.BAK", name}));
 
     QVERIFY(rewriteFramePixels(pixPath, 0, patternImage(8, 4, 6)).ok());
     QVERIFY(readFileOrFail(pixPath) != firstChange);
@@ -130,7 +130,7 @@ void TestPixRewrite::backupLifeCycle()
     const Status restored = restoreFromBackup(pixPath);
     QVERIFY2(restored.ok(), qPrintable(restored.error()));
     QCOMPARE(readFileOrFail(pixPath), original);
-    QCOMPARE(filesIn(dir), QStringList{name});
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
 
     const Status again = restoreFromBackup(pixPath);
     QVERIFY(!again.ok());
@@ -141,7 +141,7 @@ void TestPixRewrite::backupLifeCycle()
     writeFileOrFail(pixPath, firstChange);
     QVERIFY(rewriteFramePixels(pixPath, 1, patternImage(13, 7, 8)).ok());
     QCOMPARE(readFileOrFail(backup), firstChange);
-    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", name}));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"ROAD.BAK", name}));
 }
 
 void TestPixRewrite::exportThenImportIsByteIdentical_data()
@@ -165,7 +165,7 @@ void TestPixRewrite::exportThenImportIsByteIdentical()
     QVERIFY2(status.ok(), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), original);
     QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), original);
-    QCOMPARE(filesIn(dir), (QStringList{"ROAD.BAK", "ROAD.PIX", "frame.bmp"}));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"ROAD.BAK", "ROAD.PIX", "frame.bmp"}));
 }
 
 void TestPixRewrite::importsBmpWrittenByQt()
@@ -221,13 +221,13 @@ void TestPixRewrite::refusedImportsWriteNothing()
     writeFileOrFail(pixPath, twoFramePix());
     if (!bmp.isNull())
         writeFileOrFail(bmpPath, bmp);
-    const QStringList filesBefore = filesIn(dir);
+    const QStringList filesBefore = filesIn(dir.path());
 
     const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
     QVERIFY(!status.ok());
     QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), twoFramePix());
-    QCOMPARE(filesIn(dir), filesBefore);
+    QCOMPARE(filesIn(dir.path()), filesBefore);
 }
 
 void TestPixRewrite::refusedRewritesWriteNothing_data()
@@ -260,7 +260,7 @@ void TestPixRewrite::refusedRewritesWriteNothing()
     QVERIFY(!status.ok());
     QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), before);
-    QCOMPARE(filesIn(dir), QStringList{name});
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
 

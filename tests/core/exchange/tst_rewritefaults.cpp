@@ -100,7 +100,7 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
     writeFileOrFail(bmpPath, encodeBmp(replacement, greyTable()));
     if (backupThere)
         writeFileOrFail(backup, oldBackup);
-    const QStringList filesBefore = filesIn(dir);
+    const QStringList filesBefore = filesIn(dir.path());
 
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the import never succeeded");
@@ -113,7 +113,7 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
         const QString step = ops.injected();
         QVERIFY2(status.error().contains(step), qPrintable(step + QLatin1String(" gave: ") + status.error()));
         QVERIFY2(readFileOrFail(pixPath) == original, qPrintable(step));
-        QVERIFY2(filesIn(dir) == filesBefore, qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        QVERIFY2(filesIn(dir.path()) == filesBefore, qPrintable(step + QLatin1String(" left: ") + filesIn(dir.path()).join(QLatin1Char(' '))));
         if (backupThere)
             QVERIFY2(readFileOrFail(backup) == oldBackup, qPrintable(step));
     }
@@ -145,11 +145,11 @@ void TestRewriteFaults::everyFailingRestoreStepKeepsTheBackup()
         QVERIFY2(readFileOrFail(backup) == kept, qPrintable(step));
         const QByteArray now = readFileOrFail(pixPath);
         QVERIFY2(now == changed || now == kept, qPrintable(step)); // whole, never a mix
-        QVERIFY2(filesIn(dir) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir).join(QLatin1Char(' '))));
+        QVERIFY2(filesIn(dir.path()) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir.path()).join(QLatin1Char(' '))));
         writeFileOrFail(pixPath, changed);
     }
     QCOMPARE(readFileOrFail(pixPath), kept);
-    QCOMPARE(filesIn(dir), QStringList{"ROAD.PIX"});
+    QCOMPARE(filesIn(dir.path()), QStringList{"ROAD.PIX"});
 }
 
 QTEST_GUILESS_MAIN(TestRewriteFaults)

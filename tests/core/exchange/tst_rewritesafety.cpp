@@ -1,8 +1,7 @@
 #include "core/exchange/FileLock.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteTarget.h"
-#include "core/pix/PixWriter.h"
-#include "support/Fixtures.h"
+#include "RewriteFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,10 +17,7 @@
 #include <unistd.h>
 
 using namespace quill;
-using quill::test::patternFrame;
-using quill::test::patternImage;
-using quill::test::readFileOrFail;
-using quill::test::writeFileOrFail;
+using namespace quill::test;
 
 namespace {
 
@@ -37,16 +33,6 @@ class NoLinkOps : public FileOps {
 public:
     Result<Linked> hardLink(const QString&, const QString&) override { return Linked::Unsupported; }
 };
-
-QByteArray twoFramePix(int seed = 0)
-{
-    return encodePix({patternFrame("FIRST.PIX", 8, 4, seed), patternFrame("SECOND.PIX", 13, 7, seed + 1)});
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 struct stat statOf(const QString& path)
 {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace quill;
+using quill::test::filesIn;
 
 namespace {
 
@@ -66,11 +67,6 @@ FileJob numberedJob(const QString& folder, int k, std::function<void()> before =
                         return Error{QStringLiteral("short write")};
                 return {};
             }};
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/pix/IndexedImage.h"
 #include "images/PngExchange.h"
+#include "support/PictureFiles.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -169,25 +170,6 @@ QByteArray coreHeaderBmp()
 
 // ---- PNG by hand ----
 
-quint32 crc32(QByteArrayView bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void putChunk(QByteArray& out, const char* type, const QByteArray& data)
-{
-    putBe32(out, quint32(data.size()));
-    const QByteArray body = QByteArray(type, 4) + data;
-    out.append(body);
-    putBe32(out, crc32(body));
-}
-
 struct PngLayout {
     int depth = 8;
     int colourType = 0;   // 0 grey, 2 RGB, 3 indexed, 4 grey with alpha, 6 RGBA
@@ -255,21 +237,21 @@ QByteArray pngFile(const PngLayout& layout)
     putBe32(header, kWidth);
     putBe32(header, kHeight);
     header.append(bytesOf({layout.depth, layout.colourType, 0, 0, layout.interlaced ? 1 : 0}));
-    putChunk(out, "IHDR", header);
+    out += test::pngChunk("IHDR", header);
     if (layout.paletteSize) {
         QByteArray palette;
         for (int k = 0; k < layout.paletteSize; ++k)
             palette.append(bytesOf({k * 40, 255 - k * 20, k * 9}));
-        putChunk(out, "PLTE", palette);
+        out += test::pngChunk("PLTE", palette);
     }
     if (layout.transparent) {
         QByteArray alpha;
         for (int k = 0; k < layout.transparent; ++k)
             alpha.append(static_cast<char>(k * 64));
-        putChunk(out, "tRNS", alpha);
+        out += test::pngChunk("tRNS", alpha);
     }
-    putChunk(out, "IDAT", qCompress(scanLines(layout)).mid(4)); // past qCompress's own length prefix
-    putChunk(out, "IEND", {});
+    out += test::pngChunk("IDAT", qCompress(scanLines(layout)).mid(4)); // past qCompress's own length prefix
+    out += test::pngChunk("IEND", {});
     return out;
 }
 

@@ -23,12 +23,6 @@ QByteArray bigEndian(quint32 value)
     return out;
 }
 
-QByteArray chunk(const char* type, const QByteArray& data)
-{
-    const QByteArray body = QByteArray(type, 4) + data;
-    return bigEndian(quint32(data.size())) + body + bigEndian(crc32(body));
-}
-
 void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int size)
 {
     for (int i = 0; i < size; ++i)
@@ -68,6 +62,12 @@ QByteArray paddedRow(const IndexedImage& image, int y, qsizetype length)
 
 } // namespace
 
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    return bigEndian(quint32(data.size())) + body + bigEndian(crc32(body));
+}
+
 QByteArray packRow(QByteArrayView values, int bits)
 {
     if (bits == 8)
@@ -91,11 +91,11 @@ QByteArray pngFile(int width, int height, int bitDepth, int colourType, const QL
     for (const QByteArray& row : rows)
         raw += '\0' + row; // filter type 0: the row as it is
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png += chunk("IHDR", header);
+    png += pngChunk("IHDR", header);
     if (!plte.isEmpty())
-        png += chunk("PLTE", plte);
-    png += chunk("IDAT", qCompress(raw).mid(4)); // qCompress puts the length before the zlib stream
-    png += chunk("IEND", {});
+        png += pngChunk("PLTE", plte);
+    png += pngChunk("IDAT", qCompress(raw).mid(4)); // qCompress puts the length before the zlib stream
+    png += pngChunk("IEND", {});
     return png;
 }
 

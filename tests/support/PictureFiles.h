@@ -14,6 +14,9 @@ namespace quill::test {
 // the writer: the kinds other programs write (compacted palettes, low bit
 // depths, run-length coding of the padding, grey PNGs).
 
+// One PNG chunk: length, type, data and the CRC over type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data);
+
 // Each value packed at `bits` per value, the leftmost in the high bits, as
 // PNG and BMP store pixels of less than a byte.
 QByteArray packRow(QByteArrayView values, int bits);

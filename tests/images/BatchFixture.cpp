@@ -139,16 +139,4 @@ CompactedPicture compact(const IndexedImage& image, const Palette& palette)
     return compacted;
 }
 
-RgbImage coloursOf(const IndexedImage& image, const Palette& palette)
-{
-    RgbImage colours{image.width, image.height, QByteArray(image.pixels.size() * 3, '\0')};
-    for (qsizetype p = 0; p < image.pixels.size(); ++p) {
-        const Rgb c = palette.colour(static_cast<unsigned char>(image.pixels[p]));
-        colours.rgb[3 * p] = static_cast<char>(c.red);
-        colours.rgb[3 * p + 1] = static_cast<char>(c.green);
-        colours.rgb[3 * p + 2] = static_cast<char>(c.blue);
-    }
-    return colours;
-}
-
 } // namespace quill::test

@@ -78,6 +78,5 @@ struct CompactedPicture {
 
 CompactedPicture compact(const IndexedImage& image, const Palette& palette);
 
-RgbImage coloursOf(const IndexedImage& image, const Palette& palette);
 
 } // namespace quill::test

@@ -97,18 +97,6 @@ QByteArray compactedTable()
     return gameEntries(order);
 }
 
-RgbImage coloursOf(const IndexedImage& image, const Palette& palette)
-{
-    RgbImage picture{image.width, image.height, QByteArray(image.pixels.size() * 3, '\0')};
-    for (qsizetype p = 0; p < image.pixels.size(); ++p) {
-        const Rgb c = palette.colour(static_cast<unsigned char>(image.pixels[p]));
-        picture.rgb[3 * p] = static_cast<char>(c.red);
-        picture.rgb[3 * p + 1] = static_cast<char>(c.green);
-        picture.rgb[3 * p + 2] = static_cast<char>(c.blue);
-    }
-    return picture;
-}
-
 QByteArray rgbPng(const RgbImage& picture)
 {
     QList<QByteArray> rows;

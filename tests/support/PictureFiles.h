@@ -2,6 +2,7 @@
 
 #include "core/exchange/ColourMatch.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -41,6 +42,9 @@ QByteArray paletteBmp(const IndexedImage& image, int bitsPerPixel, QByteArrayVie
 // row's run reaches over the row's padding to a multiple of 4 pixels, as
 // ImageMagick writes it.
 QByteArray rle8Bmp(const IndexedImage& image, QByteArrayView table, bool codePadding);
+
+// The colours of `image`'s indices in `palette`, as a picture of colours.
+RgbImage coloursOf(const IndexedImage& image, const Palette& palette);
 
 // A 24-bit BMP of the picture's colours.
 QByteArray rgbBmp(const RgbImage& picture);

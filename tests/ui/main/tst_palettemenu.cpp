@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 
+#include "images/ImageConvert.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/PaletteExportAction.h"
 #include "ui/main/StatusStrip.h"
@@ -23,14 +24,6 @@ using namespace quill;
 using namespace quill::test;
 
 namespace {
-
-QList<quint32> coloursOf(const Palette& palette)
-{
-    QList<quint32> colours;
-    for (int k = 0; k < 256; ++k)
-        colours.append(palette.argb(k));
-    return colours;
-}
 
 // The colours a written file holds, read back by the readers of its format.
 Result<QList<quint32>> readBack(const QByteArray& file, PaletteFormat format)
@@ -62,7 +55,7 @@ Result<QList<quint32>> readBack(const QByteArray& file, PaletteFormat format)
         return Error{read.error()};
     if (read->colours.size() != 256)
         return Error{QStringLiteral("%1 colours").arg(read->colours.size())};
-    return coloursOf(toPalette(read.value()));
+    return toColourList(toPalette(read.value()));
 }
 
 // Picks `filter` in the dialog as a person does, by its first letter in the
@@ -147,7 +140,7 @@ void TestPaletteMenu::writesThePaletteInUseAtGammaZero()
     const PaletteKind kind = menuPalette ? PaletteKind::Menu : PaletteKind::Default;
     QCOMPARE(m_f->state().paletteIndex, kind);
     const Palette expected = loadGamePalettes(m_f->gameDir())[kind];
-    QVERIFY(coloursOf(m_f->state().palette()) != coloursOf(expected)); // the screen is brightened
+    QVERIFY(toColourList(m_f->state().palette()) != toColourList(expected)); // the screen is brightened
 
     // The dialog proposes its name in the current folder; the output folder
     // stands in for it so nothing is written into the program's folder.
@@ -169,7 +162,7 @@ void TestPaletteMenu::writesThePaletteInUseAtGammaZero()
     QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList{written});
     const Result<QList<quint32>> colours = readBack(readFileOrFail(path), PaletteFormat(format));
     QVERIFY2(colours, qPrintable(colours.error()));
-    QCOMPARE(colours.value(), coloursOf(expected));
+    QCOMPARE(colours.value(), toColourList(expected));
     QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Palette exported to ") + path});
 }
 

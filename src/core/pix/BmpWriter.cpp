@@ -13,7 +13,6 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -161,26 +160,6 @@ Status gatheredError(const QFileDevice& file)
     return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(file), qt_error_string(error))};
 }
 
-// A whole number of pages around `size` bytes at `data`.
-struct PageSpan {
-    void* begin;
-    size_t length;
-};
-
-PageSpan pagesAround(const char* data, qint64 size)
-{
-    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<quintptr>(data) & ~(page - 1);
-    const auto end = reinterpret_cast<quintptr>(data) + quintptr(size);
-    return {reinterpret_cast<void*>(begin), size_t(end - begin)};
-}
-
-void release(const char* data, qint64 size)
-{
-    const PageSpan span = pagesAround(data, size);
-    (void)::madvise(span.begin, span.length, MADV_DONTNEED); // only a hint for a shared mapping: the pages come back on use
-}
-
 // Rows go out a batch at a time, bottom-up: what a row lacks (a truncated
 // file's) and the padding come from one row of 0s.
 Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, FramePages pages)
@@ -206,7 +185,7 @@ Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, Fram
         if (!out.flush())
             return gatheredError(file);
         if (pages == FramePages::Released && end > begin)
-            release(rows.data + begin, end - begin);
+            releaseMappedPages(QByteArrayView(rows.data + begin, end - begin));
     }
     return out.flush() ? Status{} : gatheredError(file);
 }

@@ -211,18 +211,42 @@ Status writeAll(const FileHandle& file, const QString& path, QByteArrayView byte
     return {};
 }
 
+namespace {
+
+// The whole pages the bytes lie on.
+struct PageSpan {
+    void* begin;
+    size_t length;
+};
+
+PageSpan pagesUnder(QByteArrayView bytes)
+{
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(bytes.data()) & ~(page - 1);
+    const auto end = reinterpret_cast<quintptr>(bytes.data()) + quintptr(bytes.size());
+    return {reinterpret_cast<void*>(begin), size_t(end - begin)};
+}
+
+} // namespace
+
 void mapInForReading(QByteArrayView bytes)
 {
 #ifdef MADV_POPULATE_READ
     if (bytes.isEmpty())
         return;
-    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<quintptr>(bytes.data()) & ~(page - 1);
-    const auto end = reinterpret_cast<quintptr>(bytes.data()) + quintptr(bytes.size());
-    (void)::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_POPULATE_READ); // older kernels refuse it
+    const PageSpan span = pagesUnder(bytes);
+    (void)::madvise(span.begin, span.length, MADV_POPULATE_READ); // older kernels refuse it
 #else
     (void)bytes;
 #endif
+}
+
+void releaseMappedPages(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const PageSpan span = pagesUnder(bytes);
+    (void)::madvise(span.begin, span.length, MADV_DONTNEED); // only a hint: the pages come back on use
 }
 
 Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)

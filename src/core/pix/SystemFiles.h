@@ -84,6 +84,10 @@ using FilePieces = QList<QByteArrayView>;
 // mapped in cuts the copy short, the rest of the new page is cleared and the
 // copy starts again, page after page. Only a hint; memory stays as it is.
 void mapInForReading(QByteArrayView bytes);
+// Hands the pages under `bytes` back to the system. Only for a shared mapping
+// of a file, whose pages come back from the file on use; memory of its own
+// would be lost.
+void releaseMappedPages(QByteArrayView bytes);
 Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces);
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);

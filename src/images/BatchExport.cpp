@@ -1,5 +1,6 @@
 #include "images/BatchExport.h"
 
+#include "core/exchange/TreeExport.h"
 #include "images/PngExchange.h"
 
 namespace quill {
@@ -19,20 +20,9 @@ FrameFileFormat fileFormatFor(PictureFormat format)
 }
 
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                          PictureFormat format, const ExportProgress& progress, int threads)
+                                          PictureFormat format, const ExportProgress& progress)
 {
-    return exportAllFrames(pixBytes, colourTable, folder, progress, fileFormatFor(format), threads);
-}
-
-FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, PictureFormat format)
-{
-    return exportPixFile(pixPath, folder, colours, fileFormatFor(format));
-}
-
-Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const BatchColours& colours, PictureFormat format,
-                              const TreeProgress& progress)
-{
-    return exportTree(dir, outDir, colours, fileFormatFor(format), progress);
+    return exportAllFrames(pixBytes, colourTable, folder, progress, fileFormatFor(format));
 }
 
 } // namespace quill

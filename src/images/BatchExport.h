@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/exchange/SetExport.h"
-#include "core/exchange/TreeExport.h"
 #include "core/pix/Result.h"
 
 #include <QByteArrayView>
@@ -19,11 +18,6 @@ FrameFileFormat fileFormatFor(PictureFormat format);
 
 // exportAllFrames with a choice of format.
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
-                                          PictureFormat format, const ExportProgress& progress = {}, int threads = 0);
-
-// exportPixFile and exportTree in `format`.
-FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, PictureFormat format);
-Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const BatchColours& colours, PictureFormat format,
-                              const TreeProgress& progress = {});
+                                          PictureFormat format, const ExportProgress& progress = {});
 
 } // namespace quill

@@ -8,18 +8,9 @@
 
 namespace quill {
 
-namespace {
-
-Result<QByteArray> encodePng(const IndexedImage& image, QByteArrayView colourTable, std::optional<quint8> transparentIndex)
-{
-    return encodeIndexedPngWith(image, colourTable, PngOptions{transparentIndex});
-}
-
-} // namespace
-
 const PictureCodecs& linkedPictureCodecs()
 {
-    static const PictureCodecs codecs{decodePicture, encodePng, pngFileFormat, encodeSwatchPng, writeThumbnail};
+    static const PictureCodecs codecs{decodePicture, encodeIndexedPngWith, pngFileFormat, encodeSwatchPng, writeThumbnail};
     return codecs;
 }
 

@@ -192,20 +192,12 @@ Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView co
     return restorePalette(png, colourTable);
 }
 
-Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, const PngOptions& options)
+Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, std::optional<quint8> transparentIndex)
 {
     Result<QByteArray> png = encodeIndexedPng(image, colourTable);
-    if (!png || !options.transparentIndex)
+    if (!png || !transparentIndex)
         return png;
-    return withTransparentEntry(std::move(png).value(), *options.transparentIndex);
-}
-
-Status writeFramePng(const QString& target, const IndexedImage& image, const QByteArray& colourTable, const PngOptions& options)
-{
-    Result<QByteArray> png = encodeIndexedPngWith(image, colourTable, options);
-    if (!png)
-        return Error{png.error()};
-    return writeFileAtomically(target, png.value(), Durability::Unsynced);
+    return withTransparentEntry(std::move(png).value(), *transparentIndex);
 }
 
 Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable)

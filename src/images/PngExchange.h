@@ -20,20 +20,11 @@ bool isPngName(const QString& path);
 // none dropped or reordered, so the file's indices are the frame's.
 Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable);
 
-// What an indexed PNG carries beyond the frame's indices and palette.
-struct PngOptions {
-    // This entry fully transparent through a tRNS chunk, every other opaque:
-    // paint programs then show the frame's holes as holes.
-    std::optional<quint8> transparentIndex;
-};
-
-// encodeIndexedPng with `options`; with none set, the same bytes. (A name of
-// its own, so encodeIndexedPng stays one function to pass around.)
-Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, const PngOptions& options);
-
-// Writes a frame as an indexed PNG with `options`, whatever `target` is
-// named; an existing file is replaced whole.
-Status writeFramePng(const QString& target, const IndexedImage& image, const QByteArray& colourTable, const PngOptions& options);
+// encodeIndexedPng with `transparentIndex` fully transparent through a tRNS
+// chunk and every other entry opaque, so paint programs show the frame's
+// holes as holes; with none, the same bytes. (A name of its own, so
+// encodeIndexedPng stays one function to pass around.)
+Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayView colourTable, std::optional<quint8> transparentIndex);
 
 // Checks a PNG file's chunk structure before a decoder sees it: the signature,
 // IHDR first, every chunk whole with a matching CRC, IEND last. A cut or

@@ -1,6 +1,6 @@
 #include "images/ViewColours.h"
 
-#include "images/BatchExport.h"
+#include "core/exchange/TreeExport.h"
 
 #include <QByteArray>
 #include <QFileInfo>

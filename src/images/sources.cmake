@@ -1,6 +1,5 @@
 set(QUILLMARK_IMAGES_SOURCES
   images/BatchExport.cpp images/BatchExport.h
-  images/BatchImport.cpp images/BatchImport.h
   images/ImageConvert.cpp images/ImageConvert.h
   images/LinkedCodecs.cpp images/LinkedCodecs.h
   images/PaletteExport.cpp images/PaletteExport.h

@@ -1,6 +1,9 @@
 #include "core/game/SampleGame.h"
 
+#include "core/exchange/FileOps.h"
+#include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
+#include "core/pix/SystemFiles.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
 
@@ -148,8 +151,30 @@ Status writeSampleGame(const QString& dir)
         {QStringLiteral("data/pixelmap/SHOWCASE.PIX"), encodePix({{"SHOWCASE.PIX", showcaseImage()}})},
         {QStringLiteral("data/pixelmap/ICONS.PIX"), encodePix(iconFrames())},
     };
+    // What is there already is kept. The same bytes are left alone; a PIX
+    // file of other bytes (the sample, edited) is replaced as every change
+    // is, locked and kept as its backup; any other file of other bytes (a real
+    // game's program or palette) stops the command before anything is written.
+    QList<std::pair<QString, QByteArray>> toWrite;
     for (const auto& [name, bytes] : files) {
-        if (Status written = writeFileAtomically(root.filePath(name), bytes); !written)
+        const QString path = root.filePath(name);
+        if (fileKind(path) == FileKind::Missing) {
+            toWrite.append({path, bytes});
+            continue;
+        }
+        const Result<QByteArray> there = readWholeFile(path);
+        if (there && there.value() == bytes)
+            continue;
+        if (!path.endsWith(QLatin1String(".PIX")))
+            return Error{QStringLiteral("%1 is there already and is not the sample's: nothing was written.").arg(path)};
+        toWrite.append({path, bytes});
+    }
+    for (const auto& [path, bytes] : toWrite) {
+        const QByteArray& content = bytes;
+        const Status written = fileKind(path) == FileKind::Missing
+                                   ? writeNewFileAtomically(path, content)
+                                   : runWholeRewrite(FileOps::system(), path, [&content](QByteArrayView) { return Result<QByteArray>(content); });
+        if (!written)
             return written;
     }
     return {};

@@ -6,6 +6,7 @@
 #include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/Manifest.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteTarget.h"
 #include "core/exchange/SetImportPlan.h"
 #include "core/exchange/TreeExport.h"
 
@@ -200,10 +201,12 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, s
     if (operands.size() != 2)
         return usage(err, QStringLiteral("import-set takes 2 operands: FILE DIR"));
     const QString pixPath = operands[0];
-    // Checked first, so a name that cannot be backed up is refused before any picture is read.
-    const Result<RewriteNames> names = rewriteNames(pixPath);
-    if (!names)
-        return fail(err, names.error());
+    // Checked first, so a file the rewrite would refuse is refused before any
+    // picture is read; the backup is named where the rewrite makes it (beside
+    // a link's target, not beside the link).
+    const Result<RewriteTarget> target = rewriteTarget(pixPath);
+    if (!target)
+        return fail(err, target.error());
 
     ProgressLine progress(err);
     const Result<SetImportPlan> plan = planSetImportWith(decodeAnyPicture, pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
@@ -224,7 +227,7 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, s
     }
     if (Status written = rewriteFrames(pixPath, plan->pictures); !written)
         return fail(err, written.error());
-    print(out, (importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(names->backup)).toLocal8Bit());
+    print(out, (importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(target->names.backup)).toLocal8Bit());
     return kExitOk;
 }
 

@@ -39,6 +39,7 @@ private slots:
     void importSetRoundTripIsByteIdentical_data();
     void importSetRoundTripIsByteIdentical();
     void importSetDryRunThenImport();
+    void importSetThroughALinkNamesTheBackupItMade();
     void importSetRefusesAllForOneBadPicture_data();
     void importSetRefusesAllForOneBadPicture();
     void importSetJudgesColoursAsImportDoes_data();
@@ -152,6 +153,25 @@ void TestImportSet::importSetDryRunThenImport()
     QStringList after = before + QStringList{"A.BAK"};
     after.sort();
     QCOMPARE(filesBelow(folder), after);
+}
+
+// The backup is made beside the file a link points to, and the summary must
+// name that file, not one beside the link that does not exist.
+void TestImportSet::importSetThroughALinkNamesTheBackupItMade()
+{
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"),
+                    encodeBmp(patternImage(13, 7, 6), buildColourTable(paletteFile(), 0, PaletteKind::Default)));
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("LINKED.PIX"));
+    QVERIFY(QFile::link(exported.pix, link));
+
+    const Run run = importSet({link, exported.pictures}, {false, {}, treePalette()});
+    QCOMPARE(run.exitCode, 0);
+    const QString backup = QFileInfo(exported.pix).path() + QStringLiteral("/A.BAK");
+    QCOMPARE(readFileOrFail(backup), exported.original);
+    QVERIFY2(run.out.contains(("the backup is " + backup).toLocal8Bit()), run.out.constData());
 }
 
 void TestImportSet::importSetRefusesAllForOneBadPicture_data()

@@ -202,11 +202,8 @@ Result<QByteArray> encodeIndexedPngWith(const IndexedImage& image, QByteArrayVie
 
 Status writeFrameImage(const QString& target, const IndexedImage& image, const QByteArray& colourTable)
 {
-    if (!isPngName(target)) {
-        // The picture's pixels stand for a file holding one frame at offset 0.
-        const FrameLocation whole{0, image.width, image.height, {}, 0};
-        return writeBmpFrameFile(target, image.pixels, whole, colourTable);
-    }
+    if (!isPngName(target))
+        return writeBmpFrameFile(target, image, colourTable);
     Result<QByteArray> png = encodeIndexedPng(image, colourTable);
     if (!png)
         return Error{png.error()};

@@ -259,4 +259,11 @@ Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const Fra
     return file.commit();
 }
 
+Status writeBmpFrameFile(const QString& path, const IndexedImage& image, QByteArrayView colourTable)
+{
+    // The picture's pixels stand for a file holding one frame at offset 0.
+    const FrameLocation whole{0, image.width, image.height, {}, 0};
+    return writeBmpFrameFile(path, image.pixels, whole, colourTable);
+}
+
 } // namespace quill

@@ -57,5 +57,7 @@ enum class FramePages {
 // a temporary file beside it, not synced: an export can be made again).
 Status writeBmpFrameFile(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable,
                          FramePages pages = FramePages::Kept);
+// The same for a picture of indices in memory.
+Status writeBmpFrameFile(const QString& path, const IndexedImage& image, QByteArrayView colourTable);
 
 } // namespace quill

@@ -56,16 +56,14 @@ void Form1::exportFrame()
 {
     if (!documentIsCurrent())
         return;
-    const Result<IndexedImage> frame = m_document->frame(m_currentFrame);
-    if (!frame) {
-        showStop(this, frame.error());
-        return;
-    }
-    const QByteArray name = m_document->location(m_currentFrame).name;
+    // Held for the export: the window may take up another file meanwhile.
+    const PixDocumentPtr document = m_document;
+    const FrameLocation frame = document->location(m_currentFrame);
+    const QByteArray& name = frame.name;
     // A BMP of no rows or no columns is one that other programs refuse to open.
-    if (frame->isNull()) {
+    if (frame.pixelCount() == 0) {
         showStop(this, QStringLiteral("The frame %1 is %2x%3: it has no pixels to export.")
-                           .arg(QString::fromLatin1(name)).arg(frame->width).arg(frame->height));
+                           .arg(QString::fromLatin1(name)).arg(frame.rowLength).arg(frame.height));
         return;
     }
     ExportForm form(defaultExportName(name), this);
@@ -73,7 +71,7 @@ void Form1::exportFrame()
         return;
     // The colours the game shows, whatever the gamma bar says; a name ending
     // in ".png" gets the same indices and colours as an indexed PNG.
-    const Status written = writeFrameImage(form.target(), frame.value(), m_state.exportPalette().colourTable());
+    const Status written = writeFrameImage(form.target(), document->bytes(), frame, m_state.exportPalette().colourTable());
     if (!written) {
         showStop(this, written.error());
         return;

@@ -128,29 +128,36 @@ int Import::destinationFrame() const
     return m_combo1->findText(m_combo1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-ImportPlan Import::planFor(QByteArrayView file, QSize frame) const
+ImportPlan Import::planFor(const DecodedPicture& picture, QSize frame) const
 {
     const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
     BusyCursor busy;
-    return planPictureImport(file, frame, gamePalette(), choice);
+    return planImport(picture, frame, m_source.game, choice);
 }
 
 // The plan for the frame as it is; for a picture of another size, on the
 // user's word, the plan for a frame of the picture's size, whose colours are
-// judged exactly as a same-size picture's would be.
+// judged exactly as a same-size picture's would be. The file is decoded once.
 ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize)
 {
     resize = false;
+    Result<DecodedPicture> picture = Error{};
+    {
+        BusyCursor busy;
+        picture = decodePicture(file);
+    }
+    if (!picture)
+        return refusedPicture(picture.error());
     const QSize frame(target.rowLength, target.height);
-    ImportPlan plan = planFor(file, frame);
+    ImportPlan plan = planFor(picture.value(), frame);
     if (plan.refusal != Refusal::SizeDiffers || !plan.pictureSize.isValid())
         return plan;
-    const QSize picture = plan.pictureSize;
+    const QSize size = plan.pictureSize;
     if (askYesNo(this, QStringLiteral("The picture is %1 x %2 and the frame is %3 x %4.\r\rResize the frame to the picture's size?")
-                           .arg(picture.width()).arg(picture.height()).arg(frame.width()).arg(frame.height())) != Answer::Yes)
+                           .arg(size.width()).arg(size.height()).arg(frame.width()).arg(frame.height())) != Answer::Yes)
         return plan;
     resize = true;
-    return planFor(file, picture);
+    return planFor(picture.value(), size);
 }
 
 // The picture's indices, as they are when its colours are the game's, else
@@ -169,16 +176,11 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
     return Error{plan.reason};
 }
 
-const Palette& Import::gamePalette() const
-{
-    return m_source.game;
-}
-
 // Shows the match under "With:" and asks; a picture with indices of its own
 // may keep them instead.
 Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 {
-    m_importImage->setPicture(toQImage(plan.match.image, gamePalette()));
+    m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
     const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated.").arg(plan.match.exact).arg(plan.match.approximated);
     if (plan.fit == ColourFit::ColoursOnly) {
         if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
@@ -197,7 +199,7 @@ Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 // Where the destination frame lies now, as the file holds it.
 Result<FrameLocation> Import::destinationLocation(int frame) const
 {
-    const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath);
+    const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath, DocumentBytes::Mapped);
     if (!pix)
         return Error{pix.error()};
     if (frame >= pix.value()->frameCount())

@@ -50,12 +50,11 @@ private:
     void showSourceImage(const QString& bmpPath);
     void importFrame();
     Result<FrameLocation> destinationLocation(int frame) const;
-    ImportPlan planFor(QByteArrayView file, QSize frame) const;
+    ImportPlan planFor(const DecodedPicture& picture, QSize frame) const;
     ImportPlan planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize);
     Result<IndexedImage> pixelsToImport(const ImportPlan& plan);
     Status writeFrame(int frame, const IndexedImage& pixels, bool resize) const;
     Result<IndexedImage> askToMatch(const ImportPlan& plan);
-    const Palette& gamePalette() const;
     int destinationFrame() const;
 
     ImportSource m_source;

@@ -60,13 +60,7 @@ int printPicture(const Console& console, const IndexedImage& image, const QByteA
     const Result<QByteArray> encoded = png ? encodePng(image, table) : Result<QByteArray>(encodeBmp(image, table));
     if (!encoded)
         return console.fail(encoded.error());
-    const QByteArray& file = encoded.value();
-    errno = 0;
-    if (std::fwrite(file.constData(), 1, size_t(file.size()), console.out()) != size_t(file.size()) || std::fflush(console.out()) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        return console.fail(QStringLiteral("Cannot write the picture to standard output: %1").arg(systemErrorText(error)));
-    }
-    return kExitOk;
+    return console.printFile(encoded.value(), QStringLiteral("picture"));
 }
 
 // --alpha: an indexed PNG whose entry --transparent-index is transparent,

@@ -1,5 +1,7 @@
 #include "images/PngExchange.h"
 
+#include "core/exchange/PictureCodecs.h"
+
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 
@@ -147,7 +149,7 @@ Result<QByteArray> withTransparentEntry(QByteArray png, quint8 index)
 
 Status checkPngChunks(QByteArrayView png)
 {
-    if (!png.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", kSignatureSize)))
+    if (!isPngFile(png))
         return Error{QStringLiteral("This is not a PNG file: it lacks the PNG signature.")};
     for (qsizetype at = kSignatureSize; at < png.size();) {
         if (png.size() - at < kChunkOverhead)

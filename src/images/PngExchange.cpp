@@ -1,7 +1,6 @@
 #include "images/PngExchange.h"
 
 #include "core/exchange/PictureCodecs.h"
-
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 

@@ -43,11 +43,7 @@ bool FileOps::exists(const QString& path) const
 
 Result<FileBytes> FileOps::readFile(const QString& path)
 {
-    Result<FileBytes> bytes = FileBytes::open(path);
-    if (bytes && bytes->view().size() > kMaxWholeFileBytes)
-        return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.")
-                         .arg(path).arg(bytes->view().size()).arg(kMaxWholeFileBytes)};
-    return bytes;
+    return FileBytes::open(path);
 }
 
 Result<QString> FileOps::createTemp(const QString& target)

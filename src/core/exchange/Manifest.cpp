@@ -92,7 +92,7 @@ QByteArray encodeManifest(const Manifest& manifest)
 Result<Manifest> decodeManifest(QByteArrayView json)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &parseError);
     if (document.isNull())
         return Error{QStringLiteral("The manifest is not readable JSON: %1 at byte %2.").arg(parseError.errorString()).arg(parseError.offset)};
     const QJsonObject root = document.object();

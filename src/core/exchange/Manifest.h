@@ -13,6 +13,9 @@ namespace quill {
 // Written beside the pictures of one PIX file by the batch export, so that the
 // batch import finds each frame's picture by the frame's name.
 inline constexpr const char* kManifestFileName = "manifest.json";
+// Far above the manifest of any PIX file (about 200 bytes a frame), it keeps
+// a wrong file of that name from being read whole.
+inline constexpr qint64 kMaxManifestBytes = qint64(16) << 20;
 inline constexpr int kManifestVersion = 1;
 
 struct ManifestFrame {

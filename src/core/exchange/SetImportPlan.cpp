@@ -123,7 +123,7 @@ Result<QStringList> picturesFor(const FrameIndex& index, const QDir& folder, con
     byManifest = !manifestName.isEmpty();
     if (!byManifest)
         return picturesByDefaultNames(index, files);
-    Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName));
+    Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName), kMaxManifestBytes);
     Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
     if (!manifest)
         return Error{manifest.error()};

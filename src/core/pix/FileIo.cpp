@@ -89,6 +89,11 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
     return written;
 }
 
+Error tooLarge(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes)};
+}
+
 } // namespace
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
@@ -117,8 +122,7 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
     if (!file)
         return Error{file.error()};
     if (size > maxBytes)
-        return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.")
-                         .arg(path).arg(size).arg(maxBytes)};
+        return tooLarge(path, size, maxBytes);
     // One byte more than allowed tells a file that grew while it was read.
     Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
     if (bytes && bytes->size() > maxBytes)
@@ -136,12 +140,14 @@ Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes)
     return readAtMost(file.value(), path, size, maxBytes);
 }
 
-Result<FileBytes> FileBytes::open(const QString& path)
+Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes)
 {
     qint64 size = 0;
     Result<FileHandle> handle = openRegularForReading(path, &size);
     if (!handle)
         return Error{handle.error()};
+    if (size > maxBytes)
+        return tooLarge(path, size, maxBytes);
     FileBytes result;
     if (size > 0) {
         result.m_file = std::make_unique<QFile>();
@@ -154,7 +160,7 @@ Result<FileBytes> FileBytes::open(const QString& path)
         }
         result.m_file.reset();
     }
-    Result<QByteArray> read = readWholeFile(path);
+    Result<QByteArray> read = readWholeFile(path, maxBytes);
     if (!read)
         return Error{read.error()};
     result.m_read = std::move(read).value();

@@ -30,7 +30,8 @@ Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes);
 // but not cut short in place: the bytes past its new end are gone.
 class FileBytes {
 public:
-    static Result<FileBytes> open(const QString& path);
+    // A file above `maxBytes` is refused before it is mapped or read, as readWholeFile refuses it.
+    static Result<FileBytes> open(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
 
     QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
     // A QByteArray over the same bytes, valid while this object lives.

@@ -38,6 +38,12 @@ void TestFileIo::refusesFilesAboveTheLimit()
     const Result<QByteArray> refused = readWholeFile(path, 100);
     QVERIFY(!refused.ok());
     QVERIFY2(refused.error().contains(QLatin1String("101 bytes")), qPrintable(refused.error()));
+    // The same limit before a file is mapped: a mapping allocates nothing, but
+    // whatever reads the mapped bytes whole would.
+    QVERIFY(FileBytes::open(path, 101).ok());
+    const Result<FileBytes> refusedMapping = FileBytes::open(path, 100);
+    QVERIFY(!refusedMapping.ok());
+    QCOMPARE(refusedMapping.error(), refused.error());
 }
 
 void TestFileIo::atomicWriteReplacesAndLeavesNothingBehind_data()

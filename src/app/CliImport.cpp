@@ -39,7 +39,7 @@ std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
 {
     if (!holdsPalette(gameDir, kind))
         return std::nullopt;
-    return loadGamePalettes(gameDir)[kind];
+    return loadGamePalette(gameDir, kind);
 }
 
 Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind)

@@ -100,7 +100,7 @@ int runPalette(const Console& console, const PixDocument*, const Invocation& cal
         return console.fail(game.error());
     if (game->isEmpty())
         return console.fail(QStringLiteral("No game is known to take the palette from: name it with --game DIR, or store it with set-game."));
-    const Palette palette = loadGamePalettes(game.value())[call.paletteKind()];
+    const Palette palette = loadGamePalette(game.value(), call.paletteKind());
     const Result<QByteArray> bytes = encodePaletteFile(palette, format.value(), paletteName(call.paletteKind()));
     if (!bytes)
         return console.fail(bytes.error());

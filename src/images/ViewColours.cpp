@@ -12,7 +12,7 @@ Palette viewingPaletteFor(const QString& pixPath)
     const QString game = gameDirAbove(QFileInfo(pixPath).absolutePath());
     if (game.isEmpty())
         return greyRamp();
-    return loadGamePalettes(game)[PaletteKind::Default];
+    return loadGamePalette(game, PaletteKind::Default);
 }
 
 Palette greyRamp()

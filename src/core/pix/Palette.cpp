@@ -100,12 +100,15 @@ QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind k
     return Palette::fromPaletteFile(paletteFile, kind).withGamma(gamma).colourTable();
 }
 
+Palette loadGamePalette(const QString& gameDir, PaletteKind kind)
+{
+    const char* relative = kind == PaletteKind::Menu ? kMenuPalettePath : kDefaultPalettePath;
+    return Palette::fromPaletteFile(readPaletteFile(resolveGamePath(gameDir, QString::fromLatin1(relative))), kind);
+}
+
 GamePalettes loadGamePalettes(const QString& gameDir)
 {
-    auto read = [&](const char* relative, PaletteKind kind) {
-        return Palette::fromPaletteFile(readPaletteFile(resolveGamePath(gameDir, QString::fromLatin1(relative))), kind);
-    };
-    return GamePalettes{{read(kDefaultPalettePath, PaletteKind::Default), read(kMenuPalettePath, PaletteKind::Menu)}};
+    return GamePalettes{{loadGamePalette(gameDir, PaletteKind::Default), loadGamePalette(gameDir, PaletteKind::Menu)}};
 }
 
 ColourTables loadPalettes(const QString& gameDir, int gamma)

@@ -82,5 +82,7 @@ struct GamePalettes {
 };
 
 GamePalettes loadGamePalettes(const QString& gameDir);
+// One of them, for a command that needs only that one.
+Palette loadGamePalette(const QString& gameDir, PaletteKind kind);
 
 } // namespace quill

@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kRuns = 7;
 
-void emptyFolder(const QString& folder)
-{
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-}
-
 // Ours writes `out`, then cp -r copies what ours wrote: both start from an
 // empty folder made untimed, on the same processors.
 void againstCopy(const char* what, int cores, const QString& program, const QStringList& args, const QString& out, const Target& target)
@@ -269,17 +263,19 @@ void benchImport(const Programs& programs, const Workload& w)
                             syncAll();
                         }};
     const Command import{programs.cli, {QStringLiteral("import"), pix, QStringLiteral("#0"), w.importBmp}};
+    // Ours begins with a fresh PIX file, and the backup there or not.
+    const auto fresh = [&](bool withBackup) {
+        return [&, withBackup] {
+            QFile::remove(pix);
+            QFile::remove(backup);
+            QFile::copy(w.manyFrames, pix);
+            if (withBackup)
+                QFile::copy(w.manyFrames, backup);
+            syncAll();
+        };
+    };
     for (const bool backupExists : {true, false}) {
-        const Side ours{[&] { runOrDie(import); },
-                        [&] {
-                            QFile::remove(pix);
-                            QFile::remove(backup);
-                            QFile::copy(w.manyFrames, pix);
-                            if (backupExists)
-                                QFile::copy(w.manyFrames, backup);
-                            syncAll();
-                        }};
-        const Pair times = pairedMedians(kRuns, ours, safeCopy);
+        const Pair times = pairedMedians(kRuns, {[&] { runOrDie(import); }, fresh(backupExists)}, safeCopy);
         printRatio(backupExists ? "import into an 8 MB file, backup exists" : "import into an 8 MB file, backup made", times.ours,
                    "cp to temporary, sync, mv", times.reference, backupExists ? Target{1.5, "at most 1.5 x"} : Target{2.0, "at most 2 x"});
     }
@@ -290,15 +286,7 @@ void benchImport(const Programs& programs, const Workload& w)
                                runOrDie(QStringLiteral("sync"), {w.root});
                            },
                            safeCopy.prepare};
-    const Side oursAgain{[&] { runOrDie(import); },
-                         [&] {
-                             QFile::remove(pix);
-                             QFile::remove(backup);
-                             QFile::copy(w.manyFrames, pix);
-                             QFile::copy(w.manyFrames, backup);
-                             syncAll();
-                         }};
-    const Pair durable = pairedMedians(kRuns, oursAgain, durableCopy);
+    const Pair durable = pairedMedians(kRuns, {[&] { runOrDie(import); }, fresh(true)}, durableCopy);
     printRatio("import, backup exists", durable.ours, "the same, and sync of the folder", durable.reference, Target{});
     // The editor's save is the same rewrite, given the frame's indices in
     // memory instead of a picture file, in the window's own process.
@@ -308,11 +296,7 @@ void benchImport(const Programs& programs, const Workload& w)
                         if (!rewriteFramePixels(pix, 0, edited))
                             qFatal("the editor's save failed");
                     },
-                    [&] {
-                        QFile::remove(pix);
-                        QFile::copy(w.manyFrames, pix);
-                        syncAll();
-                    }};
+                    fresh(true)};
     const Pair saved = pairedMedians(kRuns, save, safeCopy);
     printRatio("editor save into an 8 MB file, in process", saved.ours, "cp to temporary, sync, mv", saved.reference, Target{});
 }

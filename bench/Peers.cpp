@@ -89,12 +89,6 @@ PeerFiles makePeerFiles(const Workload& w, const QByteArray& table)
     return files;
 }
 
-void emptyFolder(const QString& folder)
-{
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-}
-
 // Whether a peer wrote what we write: an 8-bit indexed file of the same colours.
 const char* sameOutput(const QString& ours, const QString& theirs)
 {

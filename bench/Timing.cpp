@@ -1,8 +1,8 @@
 #include "Timing.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace quill::bench {
 
@@ -17,8 +17,7 @@ double medianMs(int runs, const std::function<void()>& work, const std::function
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 namespace {
@@ -31,12 +30,6 @@ double timedMs(const Side& side)
     timer.start();
     side.work();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -97,9 +90,16 @@ void runOrDie(const Command& command)
     runOrDie(command.program, command.args);
 }
 
-bool onPath(const QString& program)
+double median(std::vector<double> times)
 {
-    return !QStandardPaths::findExecutable(program).isEmpty();
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void emptyFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
 }
 
 } // namespace quill::bench

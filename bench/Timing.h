@@ -35,7 +35,11 @@ void runOrDie(const QString& program, const QStringList& args, const QProcessEnv
 // The peak resident memory of a finished child, in KiB (GNU time's %M).
 long peakKiB(const QString& program, const QStringList& args);
 
-bool onPath(const QString& program);
+// The middle of the times (the upper middle for an even count).
+double median(std::vector<double> times);
+
+// A folder made empty, for a side's output between runs.
+void emptyFolder(const QString& folder);
 
 // The programs under test: the command line, the windowed program and the
 // benchmark's own writer (the set and frame writers called without the

@@ -111,12 +111,6 @@ void timedStart(const QString& program, const QStringList& args, const QProcessE
     paintMs.push_back(double(painted - before) / 1e6);
 }
 
-double medianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Both sides, alternating: to the first frame on screen (held to the target)
 // and, from the same runs, to the process's end (for information: it holds
 // the work started after the paint and the teardown).
@@ -126,7 +120,7 @@ void benchStartPair(const char* paintLabel, const char* exitLabel, const std::fu
     std::vector<double> oursPaint;
     std::vector<double> minimalPaint;
     const Pair exit = pairedMedians(kRuns, {[&] { ours(oursPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
-    printRatio(paintLabel, medianOf(oursPaint), "minimal Qt window", medianOf(minimalPaint), Target{1.3, "at most 1.3 x"});
+    printRatio(paintLabel, median(oursPaint), "minimal Qt window", median(minimalPaint), Target{1.3, "at most 1.3 x"});
     printRatio(exitLabel, exit.ours, "minimal Qt window", exit.reference, Target{});
 }
 

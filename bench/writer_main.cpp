@@ -8,7 +8,7 @@
 //   quillmark-bench-writer frame PIX PALETTE OUT.bmp
 //   quillmark-bench-writer idle          (for the memory baseline)
 #include "app/CliCodecs.h"
-#include "core/exchange/ExportNames.h"
+#include "core/exchange/SetExport.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
@@ -39,23 +39,16 @@ int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, in
             return fail(codecs.error());
         pngFormat = codecs.value()->pngFileFormat();
     }
-    const FrameIndex index = indexFrames(pix);
-    SetExportNamer namer(png ? QStringLiteral("png") : QStringLiteral("BMP"));
-    QList<FileJob> jobs;
-    jobs.reserve(index.frames.size());
-    const QDir dir(folder);
-    for (int k = 0; k < index.frames.size(); ++k) {
-        const QString path = dir.filePath(namer.nameFor(index.frames[k].name, k));
-        jobs.append(png ? pngFormat.job(path, pix, index.frames[k], table) : bmpFrameJob(path, pix, index.frames[k], table));
-    }
+    // The command line's own set export, with the thread count the benchmark sweeps.
     int told = 0;
-    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, [&](int done, int) {
-                                                                               told = done; // what a window's progress bar would take
-                                                                               return true;
-                                                                           }});
+    const Result<SetExportReport> report = exportAllFrames(pix, table, folder, [&](int done, int) {
+        told = done; // what a window's progress bar would take
+        return true;
+    }, png ? pngFormat : bmpFileFormat(), threads);
     if (!report)
         return fail(report.error());
-    return told == int(jobs.size()) ? 0 : fail(QStringLiteral("progress ended at %1 of %2").arg(told).arg(jobs.size()));
+    const int files = int(report->written.size());
+    return told == files ? 0 : fail(QStringLiteral("progress ended at %1 of %2").arg(told).arg(files));
 }
 
 // As the command line's export writes it, the written pages given back.

@@ -32,19 +32,15 @@ int fail(const QString& message)
 
 int writeSet(QByteArrayView pix, QByteArrayView table, const QString& folder, int threads, bool png)
 {
-    FrameFileFormat pngFormat;
-    if (png) {
-        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-        if (!codecs)
-            return fail(codecs.error());
-        pngFormat = codecs.value()->pngFileFormat();
-    }
+    const Result<FrameFileFormat> format = setFileFormat(png);
+    if (!format)
+        return fail(format.error());
     // The command line's own set export, with the thread count the benchmark sweeps.
     int told = 0;
     const Result<SetExportReport> report = exportAllFrames(pix, table, folder, [&](int done, int) {
         told = done; // what a window's progress bar would take
         return true;
-    }, png ? pngFormat : bmpFileFormat(), threads);
+    }, format.value(), threads);
     if (!report)
         return fail(report.error());
     const int files = int(report->written.size());

@@ -124,14 +124,10 @@ int exportSet(const Console& console, const PixDocument* document, const Invocat
     const QString folder = call.operands[2];
     if (!QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
-    FrameFileFormat format = bmpFileFormat();
-    if (call.png) {
-        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-        if (!codecs)
-            return console.fail(codecs.error());
-        format = codecs.value()->pngFileFormat();
-    }
-    const Result<SetExportReport> report = exportAllFrames(document->bytes(), colourTableFor(call), folder, {}, format);
+    const Result<FrameFileFormat> format = setFileFormat(call.png);
+    if (!format)
+        return console.fail(format.error());
+    const Result<SetExportReport> report = exportAllFrames(document->bytes(), colourTableFor(call), folder, {}, format.value());
     if (!report)
         return console.fail(report.error());
     for (const QString& name : report->skipped)
@@ -141,7 +137,7 @@ int exportSet(const Console& console, const PixDocument* document, const Invocat
 
 int exportAll(const Console& console, const PixDocument*, const Invocation& call)
 {
-    return runExportAll(call.operands.mid(1), call.png, console.out(), console.err());
+    return runExportAll(call.operands.mid(1), call.png, console);
 }
 
 // A set usually comes back from export-all, whose colours are those of the
@@ -155,7 +151,7 @@ int importSet(const Console& console, const PixDocument*, const Invocation& call
         return console.fail(game.error());
     const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex),
                                    importPalette(game.value(), call.paletteKind())};
-    return runImportSet(call.operands.mid(1), options, console.out(), console.err());
+    return runImportSet(call.operands.mid(1), options, console);
 }
 
 int makeSample(const Console& console, const PixDocument*, const Invocation& call)

@@ -19,31 +19,6 @@ namespace quill {
 
 namespace {
 
-// One line, so a failure stays the single line scripts expect.
-QByteArray oneLine(const QString& text)
-{
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line.trimmed().toLocal8Bit();
-}
-
-int fail(std::FILE* err, const QString& message)
-{
-    std::fprintf(err, "quillmark-cli: %s\n", oneLine(message).constData());
-    return kExitFailure;
-}
-
-int usage(std::FILE* err, const QString& message)
-{
-    std::fprintf(err, "quillmark-cli: %s\nTry 'quillmark-cli --help'.\n", oneLine(message).constData());
-    return kExitUsage;
-}
-
-void print(std::FILE* out, const QByteArray& text)
-{
-    std::fwrite(text.constData(), 1, size_t(text.size()), out);
-}
-
 // Rewritten in place with '\r' on a terminal; nothing at all in a pipe or a
 // file, where the carriage returns would only be noise.
 class ProgressLine {
@@ -161,73 +136,69 @@ QString importSummary(const SetImportPlan& plan, bool dryRun)
 
 } // namespace
 
-int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FILE* err)
+int runExportAll(const QStringList& operands, bool png, const Console& console)
 {
     if (operands.size() != 2)
-        return usage(err, QStringLiteral("export-all takes 2 operands: DIR OUTDIR"));
+        return console.usage(QStringLiteral("export-all takes 2 operands: DIR OUTDIR"));
     const QString dir = operands[0];
     if (!QFileInfo(dir).isDir())
-        return fail(err, QStringLiteral("%1 is not a folder").arg(dir));
+        return console.fail(QStringLiteral("%1 is not a folder").arg(dir));
 
-    FrameFileFormat format = bmpFileFormat();
-    if (png) {
-        const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-        if (!codecs)
-            return fail(err, codecs.error());
-        format = codecs.value()->pngFileFormat();
-    }
+    const Result<FrameFileFormat> format = setFileFormat(png);
+    if (!format)
+        return console.fail(format.error());
     const BatchColours colours = batchColoursFor(dir);
-    ProgressLine progress(err);
+    ProgressLine progress(console.err());
     const Result<TreeExport> report =
-        exportTree(dir, operands[1], colours, format, [&](int done, int total, const QString& path) {
+        exportTree(dir, operands[1], colours, format.value(), [&](int done, int total, const QString& path) {
             if (done < total)
                 progress.show(QStringLiteral("export-all: file %1 of %2: %3").arg(done + 1).arg(total).arg(path));
         });
     progress.clear();
     if (!report)
-        return fail(err, report.error());
+        return console.fail(report.error());
     if (report->files == 0)
-        return fail(err, QStringLiteral("no PIX file under %1").arg(dir));
-    print(out, QStringLiteral("%1 frames of %2 PIX files exported into %3; colours: %4\n")
+        return console.fail(QStringLiteral("no PIX file under %1").arg(dir));
+    console.print(QStringLiteral("%1 frames of %2 PIX files exported into %3; colours: %4\n")
                    .arg(report->frames).arg(report->files).arg(operands[1], colours.source).toLocal8Bit());
     if (!report->failures.isEmpty())
-        return fail(err, QStringLiteral("%1 of %2 PIX files could not be exported whole, the first: %3")
+        return console.fail(QStringLiteral("%1 of %2 PIX files could not be exported whole, the first: %3")
                              .arg(report->failures.size()).arg(report->files).arg(report->failures.first()));
     return kExitOk;
 }
 
-int runImportSet(const QStringList& operands, const SetImportOptions& options, std::FILE* out, std::FILE* err)
+int runImportSet(const QStringList& operands, const SetImportOptions& options, const Console& console)
 {
     if (operands.size() != 2)
-        return usage(err, QStringLiteral("import-set takes 2 operands: FILE DIR"));
+        return console.usage(QStringLiteral("import-set takes 2 operands: FILE DIR"));
     const QString pixPath = operands[0];
     // Checked first, so a file the rewrite would refuse is refused before any
     // picture is read; the backup is named where the rewrite makes it (beside
     // a link's target, not beside the link).
     const Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return fail(err, target.error());
+        return console.fail(target.error());
 
-    ProgressLine progress(err);
+    ProgressLine progress(console.err());
     const Result<SetImportPlan> plan = planSetImportWith(decodeAnyPicture, pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
         if (done < total)
             progress.show(QStringLiteral("import-set: picture %1 of %2").arg(done + 1).arg(total));
     });
     progress.clear();
     if (!plan)
-        return fail(err, plan.error());
-    print(out, planTable(plan.value()));
+        return console.fail(plan.error());
+    console.print(planTable(plan.value()));
     if (plan->refusedBy >= 0)
-        return fail(err, refusalFor(plan->frames[plan->refusedBy]));
+        return console.fail(refusalFor(plan->frames[plan->refusedBy]));
     if (plan->pictures.isEmpty())
-        return fail(err, QStringLiteral("no picture for any frame of %1 in %2; nothing was imported").arg(pixPath, operands[1]));
+        return console.fail(QStringLiteral("no picture for any frame of %1 in %2; nothing was imported").arg(pixPath, operands[1]));
     if (options.dryRun) {
-        print(out, (importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
+        console.print((importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
         return kExitOk;
     }
     if (Status written = rewriteFrames(pixPath, plan->pictures); !written)
-        return fail(err, written.error());
-    print(out, (importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(target->names.backup)).toLocal8Bit());
+        return console.fail(written.error());
+    console.print((importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(target->names.backup)).toLocal8Bit());
     return kExitOk;
 }
 

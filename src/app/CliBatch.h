@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CliCommon.h"
 #include "core/exchange/ImportPlan.h"
 #include "core/pix/Palette.h"
 
@@ -16,7 +17,7 @@ namespace quill {
 // terminal, a progress line on it is rewritten in place.
 
 // export-all DIR OUTDIR [--png]
-int runExportAll(const QStringList& operands, bool png, std::FILE* out, std::FILE* err);
+int runExportAll(const QStringList& operands, bool png, const Console& console);
 
 struct SetImportOptions {
     bool dryRun = false;
@@ -25,6 +26,6 @@ struct SetImportOptions {
 };
 
 // import-set FILE DIR [--dry-run] [--match] [--dither] [--keep-indices]
-int runImportSet(const QStringList& operands, const SetImportOptions& options, std::FILE* out, std::FILE* err);
+int runImportSet(const QStringList& operands, const SetImportOptions& options, const Console& console);
 
 } // namespace quill

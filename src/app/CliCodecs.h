@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/exchange/PictureCodecs.h"
+#include "core/exchange/SetExport.h"
 #include "core/pix/Result.h"
 
 #include <QByteArrayView>
@@ -17,5 +18,8 @@ Result<const PictureCodecs*> pictureCodecs(const QString& purpose);
 // A BMP or PNG picture; the codecs are asked for only when the core's own
 // BMP reader does not take the file.
 Result<DecodedPicture> decodeAnyPicture(QByteArrayView file);
+
+// The file format of a set's frames: the core's BMP, or PNG from the codecs.
+Result<FrameFileFormat> setFileFormat(bool png);
 
 } // namespace quill

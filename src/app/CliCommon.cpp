@@ -20,11 +20,16 @@ void Console::print(QByteArrayView text) const
         std::fwrite(text.data(), 1, size_t(text.size()), m_out);
 }
 
+QByteArray oneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.trimmed().toLocal8Bit();
+}
+
 int Console::fail(const QString& message) const
 {
-    QString line = message;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(m_err, "quillmark-cli: %s\n", line.trimmed().toLocal8Bit().constData());
+    std::fprintf(m_err, "quillmark-cli: %s\n", oneLine(message).constData());
     return kExitFailure;
 }
 

@@ -17,6 +17,10 @@ namespace quill {
 // What the commands of quillmark-cli share: their two streams, the game they
 // colour by, how a frame is named on the command line.
 
+// `text` as one line (line breaks made spaces, trimmed), so a message stays the
+// single line scripts expect.
+QByteArray oneLine(const QString& text);
+
 class Console {
 public:
     Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}

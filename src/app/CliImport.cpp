@@ -35,6 +35,16 @@ Result<DecodedPicture> decodeAnyPicture(QByteArrayView file)
     return codecs.value()->decodePicture(file);
 }
 
+Result<FrameFileFormat> setFileFormat(bool png)
+{
+    if (!png)
+        return bmpFileFormat();
+    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
+    if (!codecs)
+        return Error{codecs.error()};
+    return codecs.value()->pngFileFormat();
+}
+
 std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
 {
     if (!holdsPalette(gameDir, kind))

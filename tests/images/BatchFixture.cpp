@@ -39,12 +39,12 @@ Run capture(const std::function<int(std::FILE*, std::FILE*)>& command)
 
 Run exportAll(const QStringList& operands, bool png)
 {
-    return capture([&](std::FILE* out, std::FILE* err) { return runExportAll(operands, png, out, err); });
+    return capture([&](std::FILE* out, std::FILE* err) { return runExportAll(operands, png, Console(out, err)); });
 }
 
 Run importSet(const QStringList& operands, const SetImportOptions& options)
 {
-    return capture([&](std::FILE* out, std::FILE* err) { return runImportSet(operands, options, out, err); });
+    return capture([&](std::FILE* out, std::FILE* err) { return runImportSet(operands, options, Console(out, err)); });
 }
 
 QStringList filesBelow(const QString& root)

@@ -202,7 +202,7 @@ void TestExportAll::progressOnlyOnATerminal()
     std::FILE* terminal = std::fopen(ptsname(master), "w");
     QVERIFY(terminal);
     std::FILE* out = std::tmpfile();
-    const int exitCode = runExportAll({tree.dir, root.filePath(QStringLiteral("shown"))}, false, out, terminal);
+    const int exitCode = runExportAll({tree.dir, root.filePath(QStringLiteral("shown"))}, false, Console(out, terminal));
     std::fclose(terminal);
     std::fclose(out);
     QCOMPARE(exitCode, 0);

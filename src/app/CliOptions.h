@@ -53,7 +53,7 @@ struct Command {
     // Checks the operands and options together before anything is read; an
     // Error is a usage error. May be null.
     Status (*check)(const Invocation& call);
-    // `bytes` are the PIX file's as `read` says; empty with PixRead::None.
+    // `document` is the PIX file opened as `read` says; null with PixRead::None.
     int (*run)(const Console& console, const PixDocument* document, const Invocation& call);
 };
 

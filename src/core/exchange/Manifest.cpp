@@ -69,9 +69,9 @@ Result<ManifestFrame> decodeFrame(const QJsonValue& value, qsizetype position)
 
 } // namespace
 
-QByteArray pixelChecksum(const IndexedImage& image)
+QByteArray pixelChecksum(QByteArrayView pixels)
 {
-    return QCryptographicHash::hash(image.pixels, QCryptographicHash::Sha1).toHex();
+    return QCryptographicHash::hash(pixels, QCryptographicHash::Sha1).toHex();
 }
 
 QByteArray encodeManifest(const Manifest& manifest)

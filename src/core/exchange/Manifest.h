@@ -34,7 +34,7 @@ struct Manifest {
 };
 
 // SHA-1 of the pixel bytes, rows top first, in lower-case hex.
-QByteArray pixelChecksum(const IndexedImage& image);
+QByteArray pixelChecksum(QByteArrayView pixels);
 
 QByteArray encodeManifest(const Manifest& manifest);
 

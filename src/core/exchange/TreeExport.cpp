@@ -77,6 +77,15 @@ PendingFile prepare(const QString& pixPath, const QString& folder, const QString
     return file;
 }
 
+// A whole frame is hashed where it lies; only one the file cuts short is
+// copied, with its missing rows as the export writes them.
+QByteArray checksumOf(QByteArrayView pix, const FrameLocation& frame)
+{
+    if (frame.pixelOffset + frame.pixelCount() <= pix.size())
+        return pixelChecksum(pix.sliced(frame.pixelOffset, frame.pixelCount()));
+    return pixelChecksum(readFramePixels(pix, frame).pixels);
+}
+
 // The manifest of the frames whose files are on disk (all, unless `written` says otherwise).
 QByteArray manifestOf(const PendingFile& file, const QString& colours, const QList<bool>& written = {})
 {
@@ -85,7 +94,7 @@ QByteArray manifestOf(const PendingFile& file, const QString& colours, const QLi
         if (!written.isEmpty() && !written[k])
             continue;
         const FrameLocation& frame = file.index.frames[k];
-        manifest.frames.append({k, frame.name, frame.rowLength, frame.height, file.names[k], pixelChecksum(readFramePixels(file.bytes.view(), frame))});
+        manifest.frames.append({k, frame.name, frame.rowLength, frame.height, file.names[k], checksumOf(file.bytes.view(), frame)});
     }
     return encodeManifest(manifest);
 }

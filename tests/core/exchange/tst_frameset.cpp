@@ -41,7 +41,7 @@ private slots:
 void TestFrameSet::manifestRoundTrip()
 {
     Manifest manifest{QStringLiteral("A.PIX"), QStringLiteral("grey"), {}};
-    manifest.frames.append({0, "ROAD.PIX", 64, 32, QStringLiteral("ROAD.BMP"), pixelChecksum(patternImage(64, 32))});
+    manifest.frames.append({0, "ROAD.PIX", 64, 32, QStringLiteral("ROAD.BMP"), pixelChecksum(patternImage(64, 32).pixels)});
     manifest.frames.append({1, QByteArray("caf\xe9\tmenu", 9), 3, 5, QStringLiteral("caf\xe9 menu.png"), "00ff"});
     const Result<Manifest> back = decodeManifest(encodeManifest(manifest));
     QVERIFY2(back.ok(), qPrintable(back.error()));
@@ -56,7 +56,7 @@ void TestFrameSet::manifestRoundTrip()
         QCOMPARE(back->frames[k].file, manifest.frames[k].file);
         QCOMPARE(back->frames[k].checksum, manifest.frames[k].checksum);
     }
-    QCOMPARE(pixelChecksum(patternImage(64, 32)), QCryptographicHash::hash(patternImage(64, 32).pixels, QCryptographicHash::Sha1).toHex());
+    QCOMPARE(pixelChecksum(patternImage(64, 32).pixels), QCryptographicHash::hash(patternImage(64, 32).pixels, QCryptographicHash::Sha1).toHex());
 }
 
 void TestFrameSet::manifestRefusals_data()

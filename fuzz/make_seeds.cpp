@@ -43,8 +43,8 @@ bool putAll(const QDir& dir, const QList<quill::fuzz::Seed>& seeds)
 QByteArray sampleManifest()
 {
     Manifest manifest{QStringLiteral("ROAD.PIX"), QStringLiteral("drrender.pal, gamma 0"), {}};
-    manifest.frames.append({0, "ROAD.PIX", 4, 3, QStringLiteral("000_ROAD.png"), pixelChecksum(ramp(4, 3))});
-    manifest.frames.append({1, "LONGER_NAME!.PIX", 3, 3, QStringLiteral("001_LONGER_NAME!.bmp"), pixelChecksum(ramp(3, 3))});
+    manifest.frames.append({0, "ROAD.PIX", 4, 3, QStringLiteral("000_ROAD.png"), pixelChecksum(ramp(4, 3).pixels)});
+    manifest.frames.append({1, "LONGER_NAME!.PIX", 3, 3, QStringLiteral("001_LONGER_NAME!.bmp"), pixelChecksum(ramp(3, 3).pixels)});
     return encodeManifest(manifest);
 }
 

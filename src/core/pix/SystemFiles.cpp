@@ -151,6 +151,8 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     // then needs no larger buffer, so a whole file is never copied twice.
     QByteArray bytes;
     bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
+    if (told >= kMapInAtLeast)
+        mapInForWriting(QByteArrayView(bytes.constData(), bytes.capacity()));
     qint64 held = 0;
     while (held < limit) {
         const qint64 room = std::min(limit - held, std::max(kChunk, told - held));
@@ -236,6 +238,18 @@ void mapInForReading(QByteArrayView bytes)
         return;
     const PageSpan span = pagesUnder(bytes);
     (void)::madvise(span.begin, span.length, MADV_POPULATE_READ); // older kernels refuse it
+#else
+    (void)bytes;
+#endif
+}
+
+void mapInForWriting(QByteArrayView bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (bytes.isEmpty())
+        return;
+    const PageSpan span = pagesUnder(bytes);
+    (void)::madvise(span.begin, span.length, MADV_POPULATE_WRITE); // older kernels refuse it
 #else
     (void)bytes;
 #endif

@@ -84,6 +84,9 @@ using FilePieces = QList<QByteArrayView>;
 // mapped in cuts the copy short, the rest of the new page is cleared and the
 // copy starts again, page after page. Only a hint; memory stays as it is.
 void mapInForReading(QByteArrayView bytes);
+// The same for memory about to be written: a large new buffer is otherwise
+// given its pages one fault at a time as the read fills it.
+void mapInForWriting(QByteArrayView bytes);
 // Hands the pages under `bytes` back to the system. Only for a shared mapping
 // of a file, whose pages come back from the file on use; memory of its own
 // would be lost.

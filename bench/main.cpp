@@ -40,6 +40,8 @@ using namespace quill::bench;
 namespace {
 
 constexpr int kRuns = 7;
+// A start is short and its runs spread widely on a busy machine: more of them.
+constexpr int kStartRuns = 15;
 
 void benchList(const Programs& programs, const Workload& w)
 {
@@ -119,7 +121,7 @@ void benchStartPair(const char* paintLabel, const char* exitLabel, const std::fu
 {
     std::vector<double> oursPaint;
     std::vector<double> minimalPaint;
-    const Pair exit = pairedMedians(kRuns, {[&] { ours(oursPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
+    const Pair exit = pairedMedians(kStartRuns, {[&] { ours(oursPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
     printRatio(paintLabel, median(oursPaint), "minimal Qt window", median(minimalPaint), Target{1.3, "at most 1.3 x"});
     printRatio(exitLabel, exit.ours, "minimal Qt window", exit.reference, Target{});
 }
@@ -146,6 +148,14 @@ void benchStart(const Programs& programs, const Workload& w)
                    [&](std::vector<double>& times) { timedStart(program, {QStringLiteral("big")}, environment, times); }, minimal);
     benchStartPair("start to first frame, 4096 x 4096", "start to exit, 4096 x 4096",
                    [&](std::vector<double>& times) { timedStart(program, {QStringLiteral("huge")}, environment, times); }, minimal);
+    // The same window with no file to show: what its controls cost alone, the
+    // least either line above can come to.
+    QProcessEnvironment noFile = environment;
+    noFile.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("window"));
+    std::vector<double> windowPaint;
+    std::vector<double> minimalPaint;
+    pairedMedians(kStartRuns, {[&] { timedStart(program, {}, noFile, windowPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
+    printRatio("start to first paint, no file", median(windowPaint), "minimal Qt window", median(minimalPaint), Target{});
 }
 
 // The reference for start-up: a window with one line of text (so it loads
@@ -196,7 +206,8 @@ int main(int argc, char* argv[])
     root.setAutoRemove(!qEnvironmentVariableIsSet("QUILLMARK_BENCH_KEEP"));
     std::printf("Generating the workload in %s ...\n", qPrintable(root.path()));
     const Workload w = makeWorkload(root.path());
-    std::printf("Cores: %d. Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs.\n", usableCores(), kRuns);
+    std::printf("Cores: %d. Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs (%d for a start).\n",
+                usableCores(), kRuns, kStartRuns);
     // Named groups alone when some are named (quillmark-bench set start), else all.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const std::pair<const char*, std::function<void()>> groups[] = {

@@ -1,6 +1,7 @@
 #include "ui/game/GameLocator.h"
 #include "core/game/AppState.h"
 #include "ui/main/Form1.h"
+#include "ui/common/FontWarmUp.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,13 +56,15 @@ namespace {
 // frame included, has reached the screen it prints "first-paint <ns>" on
 // CLOCK_MONOTONIC, which the benchmark sets against its own clock taken
 // before it started the process, and quits. It is the first of the work the
-// window keeps for after its first paint, so none of that is counted.
+// window keeps for after its first paint, so none of that is counted. Set to
+// "window", the window's first paint is enough, for a start with no file.
 class FirstFrameClock : public QObject {
 public:
     void watch(quill::Form1& form)
     {
         if (!qEnvironmentVariableIsSet("QUILLMARK_QUIT_AFTER_FIRST_PAINT"))
             return;
+        m_framePainted = qgetenv("QUILLMARK_QUIT_AFTER_FIRST_PAINT") == "window";
         if (QWidget* picture = form.findChild<QWidget*>(QStringLiteral("StretchImage")))
             picture->installEventFilter(this);
         form.afterFirstPaint([this] {
@@ -106,6 +109,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    quill::FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setOrganizationName(QStringLiteral("Quillmark"));
@@ -123,6 +127,7 @@ int main(int argc, char* argv[])
     FirstFrameClock clock;
 #endif
     quill::AppState state;
+    fonts.wait();
     quill::Form1 form(state);
 #if defined(QUILLMARK_BENCH_HOOKS)
     clock.watch(form);

@@ -229,38 +229,39 @@ PageSpan pagesUnder(QByteArrayView bytes)
     return {reinterpret_cast<void*>(begin), size_t(end - begin)};
 }
 
+// Only a hint: a kernel that does not know the advice refuses it, and the
+// pages then come as they are used.
+void advisePages(QByteArrayView bytes, int advice)
+{
+    if (bytes.isEmpty())
+        return;
+    const PageSpan span = pagesUnder(bytes);
+    (void)::madvise(span.begin, span.length, advice);
+}
+
+// Kernels before 5.14 have neither; headers that lack them build without.
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 } // namespace
 
 void mapInForReading(QByteArrayView bytes)
 {
-#ifdef MADV_POPULATE_READ
-    if (bytes.isEmpty())
-        return;
-    const PageSpan span = pagesUnder(bytes);
-    (void)::madvise(span.begin, span.length, MADV_POPULATE_READ); // older kernels refuse it
-#else
-    (void)bytes;
-#endif
+    advisePages(bytes, MADV_POPULATE_READ);
 }
 
 void mapInForWriting(QByteArrayView bytes)
 {
-#ifdef MADV_POPULATE_WRITE
-    if (bytes.isEmpty())
-        return;
-    const PageSpan span = pagesUnder(bytes);
-    (void)::madvise(span.begin, span.length, MADV_POPULATE_WRITE); // older kernels refuse it
-#else
-    (void)bytes;
-#endif
+    advisePages(bytes, MADV_POPULATE_WRITE);
 }
 
 void releaseMappedPages(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    const PageSpan span = pagesUnder(bytes);
-    (void)::madvise(span.begin, span.length, MADV_DONTNEED); // only a hint: the pages come back on use
+    advisePages(bytes, MADV_DONTNEED); // the pages come back from the file on use
 }
 
 Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)

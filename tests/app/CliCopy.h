@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace quill::test {
 
@@ -21,6 +22,16 @@ inline QString copyCliInto(const QString& folder, const QString& program = QStri
     QFile::copy(program, copy);
     QFile::setPermissions(copy, QFile::permissions(program));
     QFile::copy(QStringLiteral(QUILLMARK_CODECS_PATH), codecs);
+    return copy;
+}
+
+// A copy of the program in a folder of its own, so a configuration stored
+// beside the built program (naming a game whose palettes would colour the
+// exports and decide what an import takes) cannot change what the tests see.
+inline QString hermeticCli()
+{
+    static QTemporaryDir folder;
+    static const QString copy = copyCliInto(folder.path());
     return copy;
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace quill::test {
 
@@ -16,16 +15,6 @@ struct Run {
     QByteArray out;
     QByteArray err;
 };
-
-// A copy of the program in a folder of its own, so a configuration stored
-// beside the built program (naming a game whose palettes would colour the
-// exports) cannot change what the tests see.
-inline QString hermeticCli()
-{
-    static QTemporaryDir folder;
-    static const QString copy = copyCliInto(folder.path());
-    return copy;
-}
 
 inline Run runCli(const QStringList& args)
 {

@@ -1,3 +1,4 @@
+#include "CliCopy.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
@@ -35,7 +36,7 @@ std::vector<Outcome> runAtOnce(const QList<QStringList>& commands)
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QStringList& args : commands) {
         processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(QStringLiteral(QUILLMARK_CLI_PATH), args);
+        processes.back()->start(test::hermeticCli(), args);
     }
     std::vector<Outcome> outcomes;
     for (const auto& process : processes) {

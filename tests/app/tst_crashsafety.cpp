@@ -1,3 +1,4 @@
+#include "CliCopy.h"
 #include "FaultHooks.h"
 
 #include "core/pix/BmpWriter.h"
@@ -27,7 +28,7 @@ int runProgram(const QString& program, const QStringList& args, int crashAfter =
 
 int runCli(const QStringList& args, int crashAfter = 0)
 {
-    return runProgram(QStringLiteral(QUILLMARK_CLI_PATH), args, crashAfter);
+    return runProgram(test::hermeticCli(), args, crashAfter);
 }
 
 int runProgram(const QString& program, const QStringList& args, int crashAfter)

@@ -69,7 +69,7 @@ QString storedGameDir()
 QByteArray colourTableFor(const Invocation& call)
 {
     const QString game = call.gameDir.isEmpty() ? storedGameDir() : call.gameDir;
-    return loadPalettes(game, call.gamma)[call.paletteKind()];
+    return loadGamePalette(game, call.paletteKind()).withGamma(call.gamma).colourTable();
 }
 
 Result<int> findFrame(const FrameIndex& index, const QString& wanted)

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -130,24 +131,22 @@ Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
 {
     if (frameNumber < 0)
         return Error{QStringLiteral("The file has no frame number %1.").arg(frameNumber)};
-    Result<FrameLocation> frame = firstFrame(bytes);
+    std::optional<FrameLocation> frame;
+    int walked = 0;
+    const QString damage = walkFrames(bytes, [&](const FrameLocation& found) {
+        if (walked++ < frameNumber)
+            return true;
+        frame = found;
+        return false;
+    });
+    if (!frame && !damage.isEmpty())
+        return Error{damage};
     if (!frame)
-        return Error{frame.error()};
-    // As indexFrames reads the file: a frame without a name ends the frames.
-    for (int number = 1; number <= frameNumber; ++number) {
-        LocateOutcome next = locateFrame(bytes, frame->nextOffset());
-        if (next.kind == LocateKind::Failure)
-            return Error{next.error};
-        if (next.kind == LocateKind::EndOfFile || next.frame.name.isEmpty())
-            return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(number)};
-        if (number >= kMaxFrames)
-            return Error{QStringLiteral("The file holds more than %1 frames.").arg(kMaxFrames)};
-        frame = std::move(next.frame);
-    }
+        return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked)};
     if (frame->pixelOffset + frame->pixelCount() > bytes.size())
         return Error{QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
                          .arg(QString::fromLatin1(frame->name))};
-    return frame;
+    return *frame;
 }
 
 Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels)

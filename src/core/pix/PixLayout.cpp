@@ -71,32 +71,35 @@ Result<FrameLocation> firstFrame(QByteArrayView bytes)
     return first.frame;
 }
 
+QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLocation&)>& take)
+{
+    Result<FrameLocation> first = firstFrame(bytes);
+    if (!first)
+        return first.error();
+    if (!take(first.value()))
+        return {};
+    qint64 next = first->nextOffset();
+    for (int walked = 1;; ++walked) {
+        LocateOutcome outcome = locateFrame(bytes, next);
+        if (outcome.kind == LocateKind::Failure)
+            return outcome.error;
+        if (outcome.kind == LocateKind::EndOfFile || outcome.frame.name.isEmpty())
+            return {};
+        if (walked >= kMaxFrames)
+            return QStringLiteral("The file holds more than %1 frames.").arg(kMaxFrames);
+        if (!take(outcome.frame))
+            return {};
+        next = outcome.frame.nextOffset();
+    }
+}
+
 FrameIndex indexFrames(QByteArrayView bytes)
 {
     FrameIndex index;
-    Result<FrameLocation> first = firstFrame(bytes);
-    if (!first) {
-        index.error = first.error();
-        return index;
-    }
-    index.frames.append(first.value());
-
-    qint64 next = first->nextOffset();
-    for (;;) {
-        LocateOutcome outcome = locateFrame(bytes, next);
-        if (outcome.kind == LocateKind::Failure) {
-            index.error = outcome.error;
-            break;
-        }
-        if (outcome.kind == LocateKind::EndOfFile || outcome.frame.name.isEmpty())
-            break;
-        if (index.frames.size() >= kMaxFrames) {
-            index.error = QStringLiteral("The file holds more than %1 frames.").arg(kMaxFrames);
-            break;
-        }
-        index.frames.append(outcome.frame);
-        next = outcome.frame.nextOffset();
-    }
+    index.error = walkFrames(bytes, [&index](const FrameLocation& frame) {
+        index.frames.append(frame);
+        return true;
+    });
     return index;
 }
 

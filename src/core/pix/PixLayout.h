@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quill {
 
 // Offset of the first frame's row-length field: the file lead-in is 24 bytes
@@ -60,6 +62,11 @@ struct FrameIndex {
 };
 
 FrameIndex indexFrames(QByteArrayView bytes);
+
+// The walk indexFrames makes: each frame in order is handed to `take` until it
+// answers false. Gives why the walk stopped short for damage, or nothing when
+// the frames ended (a frame without a name ends them) or `take` stopped it.
+QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLocation&)>& take);
 
 // Locates only the first frame (a file selection needs nothing more).
 Result<FrameLocation> firstFrame(QByteArrayView bytes);

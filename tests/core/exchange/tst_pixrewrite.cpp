@@ -239,7 +239,7 @@ void TestPixRewrite::refusedRewritesWriteNothing_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("pixels of another size") << "ROAD.PIX" << 1 << patternImage(7, 13) << 0 << "is 7 x 13 but the frame is 13 x 7";
     QTest::newRow("fewer bytes than the size says") << "ROAD.PIX" << 0 << IndexedImage{8, 4, QByteArray(31, '\1')} << 0 << "31 bytes";
-    QTest::newRow("frame number past the last") << "ROAD.PIX" << 5 << patternImage(8, 4) << 0 << "no frame number 5";
+    QTest::newRow("frame number past the last") << "ROAD.PIX" << 5 << patternImage(8, 4) << 0 << "no frame number 5: it holds 2 frames";
     QTest::newRow("frame cut short by the end of the file") << "ROAD.PIX" << 1 << patternImage(13, 7) << 20 << "cut short";
     QTest::newRow("file named like its working copy") << "ROAD.OLD" << 0 << patternImage(8, 4) << 0 << "own name";
 }

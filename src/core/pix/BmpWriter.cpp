@@ -6,16 +6,8 @@
 
 #include <QFileDevice>
 
-#include <vector>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/uio.h>
-#include <unistd.h>
-#endif
 
 namespace quill {
 
@@ -112,53 +104,9 @@ bool writeAll(QIODevice& out, const char* data, qint64 size)
 #ifdef Q_OS_UNIX
 // Row writes of a few kilobytes cost a large frame twice what cp takes, in
 // system calls alone; gathered, a thousand rows go out in one call, still
-// straight from the mapping. The pieces are made a batch at a time, so the
-// list of them stays a few kilobytes whatever the frame's height.
+// straight from the mapping. The pieces are listed a batch at a time, so the
+// list stays a few kilobytes whatever the frame's height.
 constexpr int kBatch = 1024;
-
-class GatheredWriter {
-public:
-    explicit GatheredWriter(int fd) : m_fd(fd) { m_pieces.reserve(kBatch); }
-
-    bool add(const char* data, qint64 size)
-    {
-        if (size > 0)
-            m_pieces.push_back({const_cast<char*>(data), size_t(size)});
-        return int(m_pieces.size()) < kBatch || flush();
-    }
-
-    bool flush()
-    {
-        size_t at = 0;
-        while (at < m_pieces.size()) {
-            const ssize_t written = ::writev(m_fd, m_pieces.data() + at, int(m_pieces.size() - at));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            for (size_t left = size_t(written); left > 0;) {
-                const size_t taken = std::min(left, m_pieces[at].iov_len);
-                m_pieces[at].iov_base = static_cast<char*>(m_pieces[at].iov_base) + taken;
-                m_pieces[at].iov_len -= taken;
-                left -= taken;
-                if (m_pieces[at].iov_len == 0)
-                    ++at;
-            }
-        }
-        m_pieces.clear();
-        return true;
-    }
-
-private:
-    int m_fd;
-    std::vector<iovec> m_pieces;
-};
-
-Status gatheredError(const QFileDevice& file)
-{
-    const int error = errno; // before anything else can change it
-    return Error{QStringLiteral("Cannot write %1: %2").arg(nameOf(file), qt_error_string(error))};
-}
 
 // Rows go out a batch at a time, bottom-up: what a row lacks (a truncated
 // file's) and the padding come from one row of 0s.
@@ -167,9 +115,9 @@ Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, Fram
     const qint64 stride = bmpRowStride(rows.width);
     const QByteArray zeros(stride, '\0');
     const int batchRows = std::max(1, kBatch / 2); // two pieces at most per row
-    GatheredWriter out(file.handle());
-    if (!out.add(head, kBmpPixelDataOffset))
-        return gatheredError(file);
+    const QString name = nameOf(file);
+    FilePieces pieces{QByteArrayView(head, kBmpPixelDataOffset)};
+    pieces.reserve(kBatch + 1);
     for (int top = rows.height; top > 0; top -= batchRows) {
         const int bottom = std::max(0, top - batchRows);
         const qint64 begin = std::min<qint64>(qint64(bottom) * rows.width, rows.available);
@@ -179,15 +127,18 @@ Status writeGathered(QFileDevice& file, const Rows& rows, const char* head, Fram
         for (int y = top - 1; y >= bottom; --y) {
             const qint64 at = qint64(y) * rows.width;
             const qint64 present = std::clamp<qint64>(rows.available - at, 0, rows.width);
-            if (!out.add(rows.data + at, present) || !out.add(zeros.constData(), stride - present))
-                return gatheredError(file);
+            if (present > 0)
+                pieces.append(QByteArrayView(rows.data + at, present));
+            if (stride > present)
+                pieces.append(QByteArrayView(zeros.constData(), stride - present));
         }
-        if (!out.flush())
-            return gatheredError(file);
+        if (Status written = writeAllPieces(file.handle(), name, pieces); !written)
+            return written;
+        pieces.clear();
         if (pages == FramePages::Released && end > begin)
             releaseMappedPages(QByteArrayView(rows.data + begin, end - begin));
     }
-    return out.flush() ? Status{} : gatheredError(file);
+    return writeAllPieces(file.handle(), name, pieces); // the head alone, for a frame of no rows
 }
 
 // Only an unbuffered file may be written past its QFile: nothing then waits

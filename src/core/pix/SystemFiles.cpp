@@ -264,7 +264,7 @@ void releaseMappedPages(QByteArrayView bytes)
     advisePages(bytes, MADV_DONTNEED); // the pages come back from the file on use
 }
 
-Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
 {
     std::vector<iovec> pending;
     pending.reserve(size_t(pieces.size()));
@@ -277,7 +277,7 @@ Status writeAllPieces(const FileHandle& file, const QString& path, const FilePie
     size_t next = 0;
     while (next < pending.size()) {
         const int count = int(std::min<size_t>(pending.size() - next, kMaxPiecesPerWrite));
-        const ssize_t wrote = retried([&] { return ::writev(file.fd(), pending.data() + next, count); });
+        const ssize_t wrote = retried([&] { return ::writev(fd, pending.data() + next, count); });
         if (wrote < 0)
             return systemError(QStringLiteral("Cannot write"), path, errno);
         if (wrote == 0)

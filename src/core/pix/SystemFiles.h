@@ -91,7 +91,11 @@ void mapInForWriting(QByteArrayView bytes);
 // of a file, whose pages come back from the file on use; memory of its own
 // would be lost.
 void releaseMappedPages(QByteArrayView bytes);
-Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces);
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces);
+inline Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)
+{
+    return writeAllPieces(file.fd(), path, pieces);
+}
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);
 

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace quill;
 
 namespace {
@@ -44,6 +47,7 @@ private slots:
     void frameWritersMatchEncodeBmp_data();
     void frameWritersMatchEncodeBmp();
     void streamedWriteFailureIsReported();
+    void gatheredWriteFailureIsReported();
     void frameFileReplacesTheOldFileWhole();
     void frameFileIntoMissingFolderFails();
 };
@@ -170,6 +174,19 @@ void TestBmpWriter::streamedWriteFailureIsReported()
     const Status written = writeBmpFrame(readOnly, pix, firstFrame(pix).value(), colourfulTable());
     QVERIFY(!written.ok());
     QVERIFY(written.error().startsWith(QStringLiteral("Cannot write")));
+}
+
+// The gathered way out ends at the first write the system refuses, with its
+// reason: a full disk, as /dev/full always is.
+void TestBmpWriter::gatheredWriteFailureIsReported()
+{
+    const QByteArray pix = encodePix({test::patternFrame("FRAME.PIX", 600, 600)});
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const Status written = writeBmpFrame(full, pix, firstFrame(pix).value(), colourfulTable());
+    QVERIFY(!written.ok());
+    QVERIFY2(written.error().startsWith(QStringLiteral("Cannot write /dev/full: ")), qPrintable(written.error()));
+    QVERIFY2(written.error().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(written.error()));
 }
 
 void TestBmpWriter::frameFileReplacesTheOldFileWhole()

@@ -262,7 +262,7 @@ void benchImport(const Programs& programs, const Workload& w)
                             QFile::copy(w.manyFrames, reference);
                             syncAll();
                         }};
-    const Command import{programs.cli, {QStringLiteral("import"), pix, QStringLiteral("#0"), w.importBmp}};
+    const Command import{programs.cli, {QStringLiteral("import"), pix, QStringLiteral("#0"), w.importBmp, QStringLiteral("--game"), w.game}};
     // Ours begins with a fresh PIX file, and the backup there or not.
     const auto fresh = [&](bool withBackup) {
         return [&, withBackup] {

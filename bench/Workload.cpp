@@ -60,8 +60,11 @@ Workload makeWorkload(const QString& root)
         const QString name = QStringLiteral("%1/F%2.PIX").arg(f % 2 ? w.folder + QStringLiteral("/sub") : w.folder).arg(f, 3, 10, QLatin1Char('0'));
         write(name, encodePix(frames(20, 32 + f % 5 * 8, 32, "F")));
     }
+    // In the workload game's colours, which the import is told to use: a game
+    // stored beside the built program (the quick start stores its sample
+    // game there) then changes nothing.
     w.importBmp = QDir(root).filePath(QStringLiteral("frame.bmp"));
-    write(w.importBmp, encodeBmp(pattern(64, 64, 99), buildColourTable({}, 0, PaletteKind::Default)));
+    write(w.importBmp, encodeBmp(pattern(64, 64, 99), loadGamePalette(w.game, PaletteKind::Default).colourTable()));
     return w;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <thread>
 
 namespace quill {
@@ -13,6 +14,8 @@ namespace quill {
 class FontWarmUp {
 public:
     FontWarmUp();
+    // Does `work` in place of the reading (nothing for none), for the tests.
+    explicit FontWarmUp(std::function<void()> work);
     ~FontWarmUp() { wait(); }
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;

@@ -165,6 +165,10 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
         held += got;
     }
     bytes.resize(qsizetype(held));
+    // Cut short since it was opened: the pages made ready for the told size
+    // are handed back, not kept as long as these bytes.
+    if (held < told)
+        bytes.squeeze();
     return bytes;
 }
 

@@ -176,39 +176,21 @@ void TestFileIo::theLimitCountsTheBytesRead()
     QVERIFY2(limited.error().contains(QLatin1String("grew past 16 bytes")), qPrintable(limited.error()));
 }
 
-namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
-
 // Cut short between the size told at opening and the read: the bytes read
-// must not come with memory made ready for the size the file had.
+// must not keep the room made ready (its pages made resident) for the size
+// the file had.
 void TestFileIo::aFileThatShrankKeepsNoRoomForItsOldSize()
 {
-    if (residentKiB() < 0)
-        QSKIP("no resident size in /proc on this system");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.pix"));
     test::writeFileOrFail(path, "x");
     Result<FileHandle> file = openRegularForReading(path, nullptr);
     QVERIFY(file.ok());
-    constexpr qint64 kToldKiB = 64 * 1024;
-    const long before = residentKiB();
-    const Result<QByteArray> bytes = readAtMost(file.value(), path, kToldKiB * 1024, kMaxWholeFileBytes);
-    const long grown = residentKiB() - before;
+    constexpr qint64 kTold = 64 * 1024 * 1024;
+    const Result<QByteArray> bytes = readAtMost(file.value(), path, kTold, kMaxWholeFileBytes);
     QVERIFY(bytes.ok());
     QCOMPARE(bytes.value(), QByteArray("x"));
-    QVERIFY2(grown < kToldKiB / 4, qPrintable(QStringLiteral("%1 KiB more resident").arg(grown)));
+    QVERIFY2(bytes.value().capacity() < kTold / 4, qPrintable(QStringLiteral("room kept for %1 bytes").arg(bytes.value().capacity())));
 }
 
 void TestFileIo::replacedFileKeepsItsMode()

@@ -21,7 +21,6 @@ public:
 
     void later(std::function<void()> work);
     void runPending();
-    bool painted() const { return m_painted; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

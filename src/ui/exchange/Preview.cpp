@@ -7,7 +7,6 @@
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
 #include "core/pix/BmpWriter.h"
-#include "core/pix/FileIo.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -140,7 +139,7 @@ void Preview::buildSheet(const PixDocument& document)
     // The sheet renders through tmp.bmp as the main window does; it is left
     // holding the last frame, and nothing reads it back.
     if (!last.isNull())
-        (void)writeFileAtomically(m_state.tmpBmpPath(), encodeBmp(last, palette.colourTable()), Durability::Unsynced);
+        (void)writeBmpFrameFile(m_state.tmpBmpPath(), last, palette.colourTable());
     if (m_shown > 0) {
         const int sheetHeight = thumbnailPosition(m_shown).y() + 80;
         m_scroller->resize(kSheetWidth, sheetHeight);

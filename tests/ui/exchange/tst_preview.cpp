@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 
 #include "ui/exchange/Preview.h"
+#include "core/pix/BmpWriter.h"
 #include "ui/main/FrameCombo.h"
 #include "ui/common/PictureBox.h"
 #include "support/Fixtures.h"
@@ -58,6 +59,7 @@ private slots:
     void gridPositions_data();
     void gridPositions();
     void sheetShowsEveryFrame();
+    void sheetLeavesTmpBmpHoldingTheLastFrame();
     void clickShowsThatFrame();
     void sheetIsKeptUntilTheFileChanges();
     void moreFramesThanSlots();
@@ -101,6 +103,21 @@ void TestPreview::sheetShowsEveryFrame()
     auto* combo = f.child<FrameCombo>("Combo1");
     QCOMPARE(combo->count(), 7);
     QCOMPARE(combo->currentText(), QStringLiteral("F0.PIX"));
+}
+
+// The sheet renders through tmp.bmp as the main window does, and leaves it
+// holding the last frame in the colours on show.
+void TestPreview::sheetLeavesTmpBmpHoldingTheLastFrame()
+{
+    MainWindowFixture f;
+    const QList<PixFrame> frames = numberedFrames(7);
+    f.addPix(QStringLiteral("SEVEN.PIX"), frames);
+    f.open();
+    f.clickFile(QStringLiteral("SEVEN.PIX"));
+    f.form().waitForRendering();
+    QByteArray written;
+    runPreview(f, [&](Preview*) { written = f.tmpBmp(); });
+    QCOMPARE(written, encodeBmp(frames.last().image, f.state().colourTable()));
 }
 
 void TestPreview::clickShowsThatFrame()

@@ -14,15 +14,10 @@ FrameFileFormat pngFileFormat()
             }};
 }
 
-FrameFileFormat fileFormatFor(PictureFormat format)
-{
-    return format == PictureFormat::Png ? pngFileFormat() : bmpFileFormat();
-}
-
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
                                           PictureFormat format, const ExportProgress& progress)
 {
-    return exportAllFrames(pixBytes, colourTable, folder, progress, fileFormatFor(format));
+    return exportAllFrames(pixBytes, colourTable, folder, progress, format == PictureFormat::Png ? pngFileFormat() : bmpFileFormat());
 }
 
 } // namespace quill

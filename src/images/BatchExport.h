@@ -14,8 +14,6 @@ enum class PictureFormat { Bmp, Png };
 // files are, ending in ".png" instead of ".BMP".
 FrameFileFormat pngFileFormat();
 
-FrameFileFormat fileFormatFor(PictureFormat format);
-
 // exportAllFrames with a choice of format.
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
                                           PictureFormat format, const ExportProgress& progress = {});

@@ -194,16 +194,8 @@ BatchColours batchColoursFor(const QString& dir)
     const QString game = gameDirAbove(dir);
     if (game.isEmpty())
         return {buildColourTable({}, 0, PaletteKind::Default), QStringLiteral("grey: no game palettes above the exported folder")};
-    return {loadPalettes(game, 0)[PaletteKind::Default],
+    return {loadGamePalette(game, PaletteKind::Default).colourTable(),
             QStringLiteral("default palette at gamma 0 of the game in %1").arg(QDir::toNativeSeparators(game))};
-}
-
-FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, const FrameFileFormat& format)
-{
-    std::vector<PendingFile> group;
-    group.push_back(prepare(pixPath, folder, pixPath, format.extension));
-    writeGroup(group, colours, format, {});
-    return group.front().result;
 }
 
 Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const BatchColours& colours, const FrameFileFormat& fileFormat,

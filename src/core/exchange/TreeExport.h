@@ -36,12 +36,6 @@ struct FileExport {
     QString error; // empty when every frame and the manifest were written
 };
 
-// Writes every frame of one PIX file into `folder` (made when missing) under
-// the set export's names, then the manifest, which lists the frames written.
-// A damaged file has the frames before the damage written and listed, and
-// reports the damage.
-FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, const FrameFileFormat& format);
-
 struct TreeExport {
     int files = 0;
     int frames = 0;
@@ -54,7 +48,9 @@ struct TreeExport {
 using TreeProgress = std::function<void(int current, int total, const QString& relativePath)>;
 
 // Every PIX file under `dir`, at any depth and with ".pix" in any case, into
-// outDir/<its folder below dir>/<its file name>/, as exportPixFile does. The
+// outDir/<its folder below dir>/<its file name>/: every frame under the set
+// export's names, then the manifest, which lists the frames written; a damaged
+// file has the frames before the damage written and listed. The
 // frames of many files are written at once by several threads, a group of
 // files at a time, so memory follows the group's bytes (a few MiB, or the
 // largest file), not the tree's. A file that fails is listed and the others go on.

@@ -40,10 +40,8 @@ bool isPngName(const QString& path)
 
 Result<QByteArray> encodePng(const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})
 {
-    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-    if (!codecs)
-        return Error{codecs.error()};
-    return codecs.value()->encodeIndexedPng(image, table, transparentIndex);
+    return withCodecs(QStringLiteral("write PNG pictures"),
+                      [&](const PictureCodecs& codecs) { return codecs.encodeIndexedPng(image, table, transparentIndex); });
 }
 
 Status writePng(const QString& target, const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <utility>
+
 namespace quill {
 
 // The picture codecs for a command that needs them; `purpose` completes the
@@ -14,6 +16,16 @@ namespace quill {
 // loads them from its module once, the first time they are asked for
 // (CliCodecsLoad.cpp); in-process tests link them in (CliCodecsLinked.cpp).
 Result<const PictureCodecs*> pictureCodecs(const QString& purpose);
+
+// `use` given the codecs, or the failure for `purpose` when there are none.
+template <typename Use>
+auto withCodecs(const QString& purpose, Use use) -> decltype(use(std::declval<const PictureCodecs&>()))
+{
+    const Result<const PictureCodecs*> codecs = pictureCodecs(purpose);
+    if (!codecs)
+        return Error{codecs.error()};
+    return use(*codecs.value());
+}
 
 // A BMP or PNG picture; the codecs are asked for only when the core's own
 // BMP reader does not take the file.

@@ -29,20 +29,14 @@ Result<DecodedPicture> decodeAnyPicture(QByteArrayView file)
     if (std::optional<Result<DecodedPicture>> own = decodeOwnPicture(file))
         return std::move(*own);
     const QString purpose = isPngFile(file) ? QStringLiteral("read PNG pictures") : QStringLiteral("read BMP pictures of more than 8 bits per pixel");
-    const Result<const PictureCodecs*> codecs = pictureCodecs(purpose);
-    if (!codecs)
-        return Error{codecs.error()};
-    return codecs.value()->decodePicture(file);
+    return withCodecs(purpose, [&](const PictureCodecs& codecs) { return codecs.decodePicture(file); });
 }
 
 Result<FrameFileFormat> setFileFormat(bool png)
 {
     if (!png)
         return bmpFileFormat();
-    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-    if (!codecs)
-        return Error{codecs.error()};
-    return codecs.value()->pngFileFormat();
+    return withCodecs(QStringLiteral("write PNG pictures"), [](const PictureCodecs& codecs) -> Result<FrameFileFormat> { return codecs.pngFileFormat(); });
 }
 
 std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)

@@ -50,10 +50,7 @@ QString paletteName(PaletteKind kind)
 
 Result<QByteArray> encodeSwatch(const Palette& palette)
 {
-    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("write PNG pictures"));
-    if (!codecs)
-        return Error{codecs.error()};
-    return codecs.value()->encodeSwatchPng(palette);
+    return withCodecs(QStringLiteral("write PNG pictures"), [&](const PictureCodecs& codecs) { return codecs.encodeSwatchPng(palette); });
 }
 
 // The text formats are the core's own; the swatch PNG takes the codecs.
@@ -80,10 +77,9 @@ int runThumbnail(const Console& console, const PixDocument*, const Invocation& c
     if (!isNumber || size < 1)
         return console.usage(QStringLiteral("SIZE is a whole number of pixels from 1, not \"%1\"").arg(call.operands[3]),
                              call.operands[0]);
-    const Result<const PictureCodecs*> codecs = pictureCodecs(QStringLiteral("make thumbnails"));
-    if (!codecs)
-        return console.fail(codecs.error());
-    const Status written = codecs.value()->writeThumbnail(call.operands[1], call.operands[2], size);
+    const Status written = withCodecs(QStringLiteral("make thumbnails"), [&](const PictureCodecs& codecs) {
+        return codecs.writeThumbnail(call.operands[1], call.operands[2], size);
+    });
     return written ? kExitOk : console.fail(written.error());
 }
 

@@ -159,6 +159,8 @@ int runExportAll(const QStringList& operands, bool png, const Console& console)
         return console.fail(report.error());
     if (report->files == 0)
         return console.fail(QStringLiteral("no PIX file under %1").arg(dir));
+    for (const QString& frame : report->skipped)
+        console.print(QStringLiteral("%1 not exported: it has no pixels\n").arg(frame).toLocal8Bit());
     console.print(QStringLiteral("%1 frames of %2 PIX files exported into %3; colours: %4\n")
                    .arg(report->frames).arg(report->files).arg(operands[1], colours.source).toLocal8Bit());
     if (!report->failures.isEmpty())

@@ -33,19 +33,22 @@ FileJob madeFileJob(const QString& path, std::function<Result<QByteArray>()> mak
 
 struct FileExport {
     int framesWritten = 0;
-    QString error; // empty when every frame and the manifest were written
+    QString error;       // empty when every frame with pixels and the manifest were written
+    QStringList skipped; // frames of width or height 0, by name: left out, as exportAllFrames leaves them
 };
 
 // Writes every frame of one PIX file into `folder` (made when missing) under
 // the set export's names, then the manifest, which lists the frames written.
-// A damaged file has the frames before the damage written and listed, and
-// reports the damage.
+// A frame without pixels gets no file and no entry, so the set import leaves
+// it as it is. A damaged file has the frames before the damage written and
+// listed, and reports the damage.
 FileExport exportPixFile(const QString& pixPath, const QString& folder, const BatchColours& colours, const FrameFileFormat& format);
 
 struct TreeExport {
     int files = 0;
     int frames = 0;
     QStringList failures; // "<path relative to the tree>: <why>", in the order of the files
+    QStringList skipped;  // "<path relative to the tree>: <frame name>" of the frames without pixels
 };
 
 // Told on the calling thread while the files are written, with the number

@@ -198,7 +198,10 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, c
         console.print((importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
         return kExitOk;
     }
-    if (Status written = rewriteFrames(pixPath, plan->pictures); !written)
+    QList<FrameShape> planned;
+    for (const FramePlan& frame : plan->frames)
+        planned.append({frame.name, frame.width, frame.height});
+    if (Status written = rewriteFrames(pixPath, plan->pictures, planned); !written)
         return console.fail(written.error());
     console.print((importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(target->names.backup)).toLocal8Bit());
     return kExitOk;

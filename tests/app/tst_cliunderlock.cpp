@@ -1,46 +1,22 @@
 #include "app/CliImport.h"
-#include "core/exchange/FileOps.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixEdit.h"
 #include "core/pix/PixLayout.h"
+#include "support/ChangedBeforeTheRead.h"
 #include "support/Fixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
 using namespace quill;
+using quill::test::ChangedBeforeTheRead;
 using quill::test::patternFrame;
 using quill::test::patternImage;
 using quill::test::readFileOrFail;
 using quill::test::writeFileOrFail;
 
 namespace {
-
-// Another program's change made just before the lock was had: the file is
-// changed as the rewrite, holding the lock, first reads it.
-class ChangedBeforeTheRead : public FileOps {
-public:
-    ChangedBeforeTheRead(QString pix, std::function<QByteArray(const QByteArray&)> change)
-        : m_pix(std::move(pix)), m_change(std::move(change))
-    {
-    }
-
-    Result<FileBytes> readFile(const QString& path) override
-    {
-        if (path == m_pix && m_change) {
-            writeFileOrFail(path, m_change(readFileOrFail(path)));
-            m_change = nullptr;
-        }
-        return FileOps::readFile(path);
-    }
-
-private:
-    QString m_pix;
-    std::function<QByteArray(const QByteArray&)> m_change;
-};
 
 QByteArray withFrameInFront(const QByteArray& pix)
 {

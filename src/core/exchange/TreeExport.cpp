@@ -73,8 +73,11 @@ PendingFile prepare(const QString& pixPath, const QString& folder, const QString
         return file;
     }
     SetExportNamer namer(extension);
-    for (int k = 0; k < file.index.frames.size(); ++k)
-        file.names.append(namer.nameFor(file.index.frames[k].name, k));
+    for (const FrameLocation& frame : file.index.frames) {
+        file.names.append(namer.nameFor(frame.name, int(file.names.size())));
+        if (frame.pixelCount() == 0)
+            file.result.skipped.append(QString::fromLatin1(frame.name));
+    }
     return file;
 }
 
@@ -134,10 +137,6 @@ void settle(PendingFile& file, const QList<JobFailure>& failures, const QString&
         manifestFailed = manifestFailed || k == frameJobs;
     }
     file.result.framesWritten = int(std::count(written.cbegin(), written.cend(), true));
-    for (int k = 0; k < frames; ++k) {
-        if (file.index.frames[k].pixelCount() == 0)
-            file.result.skipped.append(QString::fromLatin1(file.index.frames[k].name));
-    }
     if (frameFailed && !manifestFailed) {
         const Status rewritten = writeFileAtomically(file.manifestPath(), manifestOf(file, colours, written), Durability::Unsynced);
         if (!rewritten && error.isEmpty())

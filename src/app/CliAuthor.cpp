@@ -84,7 +84,7 @@ int runImport(const Console& console, const PixDocument* document, const Invocat
     if (call.resize)
         return resizeFrame(console, call, rule.value());
     const FrameLocation& frame = index.frames[number.value()];
-    const Result<QString> imported = importPicture(call.operands[1], number.value(), QSize(frame.rowLength, frame.height),
+    const Result<QString> imported = importPicture(call.operands[1], call.operands[2], QSize(frame.rowLength, frame.height),
                                                    call.operands[3], rule->game, rule->choice);
     if (!imported)
         return console.fail(imported.error());

@@ -159,6 +159,8 @@ int runExportAll(const QStringList& operands, bool png, const Console& console)
         return console.fail(report.error());
     if (report->files == 0)
         return console.fail(QStringLiteral("no PIX file under %1").arg(dir));
+    for (const QString& frame : report->skipped)
+        console.print(QStringLiteral("%1 not exported: it has no pixels\n").arg(frame).toLocal8Bit());
     console.print(QStringLiteral("%1 frames of %2 PIX files exported into %3; colours: %4\n")
                    .arg(report->frames).arg(report->files).arg(operands[1], colours.source).toLocal8Bit());
     if (!report->failures.isEmpty())
@@ -196,7 +198,10 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, c
         console.print((importSummary(plan.value(), true) + QStringLiteral("; nothing was written\n")).toLocal8Bit());
         return kExitOk;
     }
-    if (Status written = rewriteFrames(pixPath, plan->pictures); !written)
+    QList<FrameShape> planned;
+    for (const FramePlan& frame : plan->frames)
+        planned.append({frame.name, frame.width, frame.height});
+    if (Status written = rewriteFrames(pixPath, plan->pictures, planned); !written)
         return console.fail(written.error());
     console.print((importSummary(plan.value(), false) + QStringLiteral("; the backup is %1\n").arg(target->names.backup)).toLocal8Bit());
     return kExitOk;

@@ -1,7 +1,8 @@
 #include "app/CliImport.h"
 
 #include "app/CliCodecs.h"
-#include "core/exchange/PixRewrite.h"
+#include "app/CliCommon.h"
+#include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 
@@ -97,17 +98,36 @@ ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::option
     return choice;
 }
 
-Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
-                              const std::optional<Palette>& game, ImportChoice choice)
+Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice, FileOps& ops)
 {
     const Result<QByteArray> file = readWholeFile(picturePath);
     if (!file)
         return Error{file.error()};
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
-    const ImportPlan plan = picture ? planImport(picture.value(), frameSize, game, choice) : refusedPicture(picture.error());
+    auto judge = [&](QSize size) { return picture ? planImport(picture.value(), size, game, choice) : refusedPicture(picture.error()); };
+    // Judged before the lock, which a match (seconds for a large picture)
+    // would otherwise hold from every other writer.
+    ImportPlan plan = judge(frameSize);
     if (plan.action == ImportAction::Refuse)
         return Error{refusalWithOptions(plan)};
-    if (Status written = rewriteFramePixels(pixPath, frameNumber, plan.pixels()); !written)
+    const Status written = runRewrite(ops, pixPath, [&](QByteArrayView pix) -> Result<QList<Patch>> {
+        const Result<int> number = findFrame(indexFrames(pix), wanted);
+        if (!number)
+            return Error{number.error()};
+        const Result<FrameLocation> frame = wholeFrame(pix, number.value());
+        if (!frame)
+            return Error{frame.error()};
+        if (const QSize size(frame->rowLength, frame->height); size != frameSize)
+            plan = judge(size);
+        if (plan.action == ImportAction::Refuse)
+            return Error{refusalWithOptions(plan)};
+        const Result<Patch> patch = framePatch(frame.value(), plan.pixels());
+        if (!patch)
+            return Error{patch.error()};
+        return QList<Patch>{patch.value()};
+    });
+    if (!written)
         return Error{written.error()};
     return matchReport(plan);
 }

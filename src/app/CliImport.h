@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange/FileOps.h"
 #include "core/exchange/ImportPlan.h"
 #include "core/pix/Palette.h"
 #include "core/pix/Result.h"
@@ -47,10 +48,14 @@ struct PicturePixels {
 };
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice);
 
-// import FILE FRAME PICTURE: frame `frameNumber` of `pixPath`, of `frameSize`,
-// from the picture at `picturePath`. Gives what to print (the counts of a
-// match; empty when the indices were kept), or the one line of a refusal.
-Result<QString> importPicture(const QString& pixPath, int frameNumber, QSize frameSize, const QString& picturePath,
-                              const std::optional<Palette>& game, ImportChoice choice);
+// import FILE FRAME PICTURE: the frame `wanted` names (as findFrame reads
+// it), from the picture at `picturePath`. The picture is judged against
+// `frameSize`, the frame's size when the file was first read, and the frame is
+// looked up again in the file as its lock lets it be read: another program's
+// change in between moves the picture with its frame, and a change of its size
+// has it judged again. Gives what to print (the counts of a match; empty when
+// the indices were kept), or the one line of a refusal.
+Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSize frameSize, const QString& picturePath,
+                              const std::optional<Palette>& game, ImportChoice choice, FileOps& ops = FileOps::system());
 
 } // namespace quill

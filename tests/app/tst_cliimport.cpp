@@ -110,6 +110,7 @@ private slots:
     void importJudgesColours_data();
     void importJudgesColours();
     void importSetJudgesByTheGameTheFileLiesIn();
+    void exportAllLeavesOutFramesWithoutPixels();
 
 private:
     QList<PixFrame> m_frames;
@@ -270,6 +271,32 @@ void TestCliImport::importSetJudgesByTheGameTheFileLiesIn()
     QList<PixFrame> expected = m_frames;
     expected[1].image = wantedOdd();
     QCOMPARE(test::readFileOrFail(pix), encodePix(expected));
+}
+
+// A frame of width or height 0 has no picture any reader takes: export-all
+// says so and writes none, and the set comes back with that frame as it was.
+void TestCliImport::exportAllLeavesOutFramesWithoutPixels()
+{
+    QTemporaryDir work;
+    const QString tree = work.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(tree));
+    const QString pix = tree + QStringLiteral("/T.PIX");
+    const QList<PixFrame> frames{patternFrame("ROAD.PIX", 0, 5), patternFrame("ROAD.PIX", 4, 2, 1)};
+    test::writeFileOrFail(pix, encodePix(frames));
+    const QString out = work.filePath(QStringLiteral("out"));
+    const Run exported = runCli({QStringLiteral("export-all"), tree, out});
+    QCOMPARE(exported.exitCode, 0);
+    QVERIFY2(exported.out.contains("T.PIX: ROAD.PIX not exported: it has no pixels\n"), exported.out.constData());
+    QStringList written = QDir(out + QStringLiteral("/T.PIX")).entryList(QDir::Files);
+    written.sort();
+    QCOMPARE(written, (QStringList{"ROAD (2).BMP", "manifest.json"}));
+
+    QList<PixFrame> changed = frames;
+    changed[1] = patternFrame("ROAD.PIX", 4, 2, 7);
+    test::writeFileOrFail(pix, encodePix(changed));
+    const Run imported = runCli({QStringLiteral("import-set"), pix, out + QStringLiteral("/T.PIX")});
+    QVERIFY2(imported.exitCode == 0, imported.err.constData());
+    QCOMPARE(test::readFileOrFail(pix), encodePix(frames));
 }
 
 QTEST_MAIN(TestCliImport)

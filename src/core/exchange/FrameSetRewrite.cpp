@@ -33,9 +33,25 @@ Status checkFrame(const FrameIndex& index, qint64 fileSize, int number, const In
     return {};
 }
 
-Result<QList<Patch>> framePatches(QByteArrayView file, const QList<std::pair<int, IndexedImage>>& frames)
+Status checkPlanned(const FrameIndex& index, const QList<FrameShape>& planned)
+{
+    QList<FrameShape> found;
+    for (const FrameLocation& frame : index.frames)
+        found.append({frame.name, frame.rowLength, frame.height});
+    if (found != planned)
+        return Error{QStringLiteral("The file was changed by another program while its pictures were read: its frames are not "
+                                    "the ones the pictures were judged for. Nothing was imported; try again.")};
+    return {};
+}
+
+Result<QList<Patch>> framePatches(QByteArrayView file, const QList<std::pair<int, IndexedImage>>& frames,
+                                  const QList<FrameShape>* planned)
 {
     const FrameIndex index = indexFrames(file);
+    if (planned) {
+        if (Status same = checkPlanned(index, *planned); !same)
+            return Error{same.error()};
+    }
     QSet<int> seen;
     QList<Patch> patches;
     for (const auto& [number, pixels] : frames) {
@@ -55,7 +71,15 @@ Status rewriteFrames(const QString& pixPath, const QList<std::pair<int, IndexedI
 {
     if (frames.isEmpty())
         return {};
-    return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePatches(file, frames); });
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePatches(file, frames, nullptr); });
+}
+
+Status rewriteFrames(const QString& pixPath, const QList<std::pair<int, IndexedImage>>& frames, const QList<FrameShape>& planned,
+                     FileOps& ops)
+{
+    if (frames.isEmpty())
+        return {};
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePatches(file, frames, &planned); });
 }
 
 } // namespace quill

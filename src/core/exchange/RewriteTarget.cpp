@@ -1,5 +1,7 @@
 #include "core/exchange/RewriteTarget.h"
 
+#include "core/pix/FileIo.h"
+#include "core/pix/PixSignature.h"
 #include "core/pix/SystemFiles.h"
 
 #include <QDir>
@@ -32,21 +34,46 @@ Status checkWritable(const QString& pix)
     return {};
 }
 
-Status checkNoCaseTwin(const QString& pix)
+bool isPixFile(const QString& path)
+{
+    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
+    return start && startsWithPixHeader(start.value());
+}
+
+// Another PIX file whose backup has this one's name (ROAD.DAT beside
+// ROAD.PIX, both ROAD.BAK): the first change of either would keep the only
+// backup, and a restore of the other would put it in that file's place.
+// Files of other kinds (a picture exported beside it) are never rewritten.
+bool sharesBackup(const QString& other, const RewriteNames& names)
+{
+    const Result<RewriteNames> theirs = rewriteNames(other);
+    // By name alone: both lie in one folder, however each path spells it.
+    return theirs && QFileInfo(theirs->backup).fileName().compare(QFileInfo(names.backup).fileName(), Qt::CaseInsensitive) == 0 &&
+           fileKind(other) == FileKind::Regular && isPixFile(other);
+}
+
+// Compared without regard to case, as Windows names files.
+Status checkNoBackupTwin(const QString& pix, const RewriteNames& names)
 {
     const QFileInfo info(pix);
     const QDir folder = info.absoluteDir();
     const QString name = info.fileName();
     const QStringList others = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& other : others) {
-        if (other == name || other.compare(name, Qt::CaseInsensitive) != 0)
+        const QString path = folder.filePath(other);
+        const bool caseTwin = other.compare(name, Qt::CaseInsensitive) == 0;
+        if (other == name || (!caseTwin && !sharesBackup(path, names)))
             continue;
         // A folder that ignores case shows the one file under the other spelling.
-        if (sameFile(pix, folder.filePath(other)))
+        if (sameFile(pix, path))
             continue;
-        return Error{QStringLiteral("%1 is not changed: its folder also holds %2, a name that differs only in letter case, "
+        if (caseTwin)
+            return Error{QStringLiteral("%1 is not changed: its folder also holds %2, a name that differs only in letter case, "
+                                        "and the two would share one backup. Rename one of them first.")
+                             .arg(pix, other)};
+        return Error{QStringLiteral("%1 is not changed: its folder also holds %2, another PIX file whose backup is %3 too, "
                                     "and the two would share one backup. Rename one of them first.")
-                         .arg(pix, other)};
+                         .arg(pix, other, QFileInfo(names.backup).fileName())};
     }
     return {};
 }
@@ -67,7 +94,7 @@ Result<RewriteTarget> rewriteTarget(const QString& pixPath)
     Result<RewriteNames> names = rewriteNames(pix);
     if (!names)
         return Error{names.error()};
-    if (Status twin = checkNoCaseTwin(pix); !twin)
+    if (Status twin = checkNoBackupTwin(pix, names.value()); !twin)
         return Error{twin.error()};
     if (Status writable = checkWritable(pix); !writable)
         return Error{writable.error()};

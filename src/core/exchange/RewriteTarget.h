@@ -17,8 +17,9 @@ struct RewriteTarget {
 
 // Refuses a file the user may not write ("is write-protected"; the mode bits
 // count even for root, who could write it anyway), and a file whose folder
-// holds another file of the same name but for letter case: the two would
-// share one backup, and a restore of one would bring back the other.
+// holds another file of the same name but for letter case, or another PIX
+// file of the same name but for its extension: the two would share one
+// backup, and a restore of one would bring back the other.
 Result<RewriteTarget> rewriteTarget(const QString& pixPath);
 
 } // namespace quill

@@ -29,12 +29,15 @@ Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView 
     jobs.reserve(index.frames.size());
     for (int k = 0; k < index.frames.size(); ++k) {
         const FrameLocation& frame = index.frames[k];
+        // Named even when skipped, so each frame has the name the set import
+        // looks for (a second ROAD after a skipped one is still "ROAD (2)").
+        const QString name = namer.nameFor(frame.name, k);
         if (frame.pixelCount() == 0) {
             skipped.append(QString::fromLatin1(frame.name));
             continue;
         }
-        names.append(namer.nameFor(frame.name, k));
-        jobs.append(format.job(dir.filePath(names.last()), pixBytes, frame, colourTable));
+        names.append(name);
+        jobs.append(format.job(dir.filePath(name), pixBytes, frame, colourTable));
     }
     const Result<ParallelWriteReport> written = writeFilesInParallel(jobs, {threads, progress});
     if (!written)

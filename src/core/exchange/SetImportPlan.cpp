@@ -32,6 +32,14 @@ private:
     QHash<QString, QString> m_names;
 };
 
+// No picture fits a frame of width or height 0, and the exports write none
+// for it: such a frame looks for no file and takes no manifest entry, so the
+// frames after it still find their own.
+bool takesPicture(const FrameLocation& frame)
+{
+    return frame.pixelCount() > 0;
+}
+
 // The picture file each frame was exported to, by the manifest.
 QStringList picturesByManifest(const FrameIndex& index, Manifest manifest)
 {
@@ -43,7 +51,7 @@ QStringList picturesByManifest(const FrameIndex& index, Manifest manifest)
     QStringList files;
     for (const FrameLocation& frame : index.frames) {
         QStringList& left = byName[frame.name];
-        files.append(left.isEmpty() ? QString() : left.takeFirst());
+        files.append(left.isEmpty() || !takesPicture(frame) ? QString() : left.takeFirst());
     }
     return files;
 }
@@ -54,9 +62,10 @@ QStringList picturesByDefaultNames(const FrameIndex& index, const FolderFiles& f
     SetExportNamer pngNames(QStringLiteral("png"));
     QStringList files;
     for (int k = 0; k < index.frames.size(); ++k) {
+        // Named all the same, as the set export names it, for the names after it.
         const QString bmp = bmpNames.nameFor(index.frames[k].name, k);
         const QString png = pngNames.nameFor(index.frames[k].name, k);
-        files.append(folder.find(bmp).isEmpty() ? png : bmp);
+        files.append(!takesPicture(index.frames[k]) ? QString() : folder.find(bmp).isEmpty() ? png : bmp);
     }
     return files;
 }

@@ -66,7 +66,8 @@ using PictureDecoder = std::function<Result<DecodedPicture>(QByteArrayView file)
 // Finds each frame's picture in `dir`: by the manifest when there is one (the
 // n-th frame of a name takes the n-th entry of that name), else by the names
 // the set export gives, BMP before PNG; file names are matched without regard
-// to case. Each picture is read by `decode` and planned by planImport with
+// to case. A frame of width or height 0 takes no picture and stays as it is.
+// Each picture is read by `decode` and planned by planImport with
 // `rule`; any refusal (size, colours, an unreadable file) refuses the whole
 // import.
 Result<SetImportPlan> planSetImportWith(const PictureDecoder& decode, const QString& pixPath, const QString& dir,

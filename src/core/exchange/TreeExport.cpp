@@ -47,6 +47,7 @@ struct PendingFile {
     FrameIndex index;
     QStringList names;
     int firstJob = 0;
+    QList<int> jobFrames; // the frame each of its jobs writes; the manifest's job follows them
     FileExport result;
 
     QString manifestPath() const { return QDir(folder).filePath(QString::fromLatin1(kManifestFileName)); }
@@ -55,7 +56,7 @@ struct PendingFile {
 // Opens, indexes and names one file and makes its folder; what fails is kept in result.error.
 PendingFile prepare(const QString& pixPath, const QString& folder, const QString& label, const QString& extension)
 {
-    PendingFile file{label, pixPath, folder, {}, {}, {}, 0, {}};
+    PendingFile file{label, pixPath, folder, {}, {}, {}, 0, {}, {}};
     Result<FileBytes> bytes = FileBytes::open(pixPath);
     if (!bytes) {
         file.result.error = bytes.error();
@@ -72,8 +73,11 @@ PendingFile prepare(const QString& pixPath, const QString& folder, const QString
         return file;
     }
     SetExportNamer namer(extension);
-    for (int k = 0; k < file.index.frames.size(); ++k)
-        file.names.append(namer.nameFor(file.index.frames[k].name, k));
+    for (const FrameLocation& frame : file.index.frames) {
+        file.names.append(namer.nameFor(frame.name, int(file.names.size())));
+        if (frame.pixelCount() == 0)
+            file.result.skipped.append(QString::fromLatin1(frame.name));
+    }
     return file;
 }
 
@@ -86,12 +90,22 @@ QByteArray checksumOf(QByteArrayView pix, const FrameLocation& frame)
     return pixelChecksum(readFramePixels(pix, frame).pixels);
 }
 
-// The manifest of the frames whose files are on disk (all, unless `written` says otherwise).
-QByteArray manifestOf(const PendingFile& file, const QString& colours, const QList<bool>& written = {})
+// Whether each frame gets a file: no reader takes a picture of width or
+// height 0, and the set import would refuse the whole set for it.
+QList<bool> framesWithPixels(const FrameIndex& index)
+{
+    QList<bool> with;
+    for (const FrameLocation& frame : index.frames)
+        with.append(frame.pixelCount() > 0);
+    return with;
+}
+
+// The manifest of the frames whose files are on disk.
+QByteArray manifestOf(const PendingFile& file, const QString& colours, const QList<bool>& written)
 {
     Manifest manifest{QFileInfo(file.pixPath).fileName(), colours, {}};
     for (int k = 0; k < file.index.frames.size(); ++k) {
-        if (!written.isEmpty() && !written[k])
+        if (!written[k])
             continue;
         const FrameLocation& frame = file.index.frames[k];
         manifest.frames.append({k, frame.name, frame.rowLength, frame.height, file.names[k], checksumOf(file.bytes.view(), frame)});
@@ -106,22 +120,24 @@ void settle(PendingFile& file, const QList<JobFailure>& failures, const QString&
     if (!file.result.error.isEmpty())
         return;
     const int frames = int(file.index.frames.size());
-    QList<bool> written(frames, true);
+    const auto frameJobs = int(file.jobFrames.size());
+    QList<bool> written = framesWithPixels(file.index);
+    bool frameFailed = false;
     bool manifestFailed = false;
     QString error;
     for (const JobFailure& failure : failures) {
         const int k = failure.job - file.firstJob;
-        if (k < 0 || k > frames)
+        if (k < 0 || k > frameJobs)
             continue;
         if (error.isEmpty())
             error = failure.error;
-        if (k < frames)
-            written[k] = false;
-        else
-            manifestFailed = true;
+        if (k < frameJobs)
+            written[file.jobFrames[k]] = false;
+        frameFailed = frameFailed || k < frameJobs;
+        manifestFailed = manifestFailed || k == frameJobs;
     }
     file.result.framesWritten = int(std::count(written.cbegin(), written.cend(), true));
-    if (file.result.framesWritten < frames && !manifestFailed) {
+    if (frameFailed && !manifestFailed) {
         const Status rewritten = writeFileAtomically(file.manifestPath(), manifestOf(file, colours, written), Durability::Unsynced);
         if (!rewritten && error.isEmpty())
             error = rewritten.error();
@@ -148,9 +164,15 @@ void writeGroup(std::vector<PendingFile>& group, const BatchColours& colours, co
         if (!file.result.error.isEmpty())
             continue;
         const QDir folder(file.folder);
-        for (int k = 0; k < file.index.frames.size(); ++k)
+        for (int k = 0; k < file.index.frames.size(); ++k) {
+            if (file.index.frames[k].pixelCount() == 0)
+                continue;
+            file.jobFrames.append(k);
             jobs.append(format.job(folder.filePath(file.names[k]), file.bytes.view(), file.index.frames[k], colours.table));
-        jobs.append(madeFileJob(file.manifestPath(), [&file, &colours]() -> Result<QByteArray> { return manifestOf(file, colours.source); }));
+        }
+        jobs.append(madeFileJob(file.manifestPath(), [&file, &colours]() -> Result<QByteArray> {
+            return manifestOf(file, colours.source, framesWithPixels(file.index));
+        }));
     }
     WriteProgress progress;
     if (fileProgress)
@@ -223,6 +245,8 @@ Result<TreeExport> exportTree(const QString& dir, const QString& outDir, const B
         });
         for (const PendingFile& file : group) {
             report.frames += file.result.framesWritten;
+            for (const QString& frame : file.result.skipped)
+                report.skipped.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.label), frame));
             if (!file.result.error.isEmpty())
                 report.failures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.label), file.result.error));
         }

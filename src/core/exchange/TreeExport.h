@@ -33,13 +33,15 @@ FileJob madeFileJob(const QString& path, std::function<Result<QByteArray>()> mak
 
 struct FileExport {
     int framesWritten = 0;
-    QString error; // empty when every frame and the manifest were written
+    QString error;       // empty when every frame with pixels and the manifest were written
+    QStringList skipped; // frames of width or height 0, by name: left out, as exportAllFrames leaves them
 };
 
 struct TreeExport {
     int files = 0;
     int frames = 0;
     QStringList failures; // "<path relative to the tree>: <why>", in the order of the files
+    QStringList skipped;  // "<path relative to the tree>: <frame name>" of the frames without pixels
 };
 
 // Told on the calling thread while the files are written, with the number
@@ -49,8 +51,9 @@ using TreeProgress = std::function<void(int current, int total, const QString& r
 
 // Every PIX file under `dir`, at any depth and with ".pix" in any case, into
 // outDir/<its folder below dir>/<its file name>/: every frame under the set
-// export's names, then the manifest, which lists the frames written; a damaged
-// file has the frames before the damage written and listed. The
+// export's names, then the manifest, which lists the frames written (a frame
+// without pixels gets no file and no entry, so the set import leaves it as it
+// is); a damaged file has the frames before the damage written and listed. The
 // frames of many files are written at once by several threads, a group of
 // files at a time, so memory follows the group's bytes (a few MiB, or the
 // largest file), not the tree's. A file that fails is listed and the others go on.

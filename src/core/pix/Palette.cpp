@@ -102,6 +102,9 @@ QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind k
 
 Palette loadGamePalette(const QString& gameDir, PaletteKind kind)
 {
+    // No game is no palette file: the current folder is not a game the user chose.
+    if (gameDir.isEmpty())
+        return Palette::fromPaletteFile({}, kind);
     const char* relative = kind == PaletteKind::Menu ? kMenuPalettePath : kDefaultPalettePath;
     return Palette::fromPaletteFile(readPaletteFile(resolveGamePath(gameDir, QString::fromLatin1(relative))), kind);
 }

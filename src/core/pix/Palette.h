@@ -74,7 +74,8 @@ struct ColourTables {
 
 ColourTables loadPalettes(const QString& gameDir, int gamma);
 
-// Both palettes of a game, read from disk once, at gamma 0.
+// Both palettes of a game, read from disk once, at gamma 0; grey for no game
+// (an empty `gameDir`), as for a game without palette files.
 struct GamePalettes {
     std::array<Palette, 2> palettes;
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -133,11 +134,30 @@ void Batch::reportUntilDone(const WriteProgress& progress)
 
 Result<ParallelWriteReport> Batch::run(int threads, const WriteProgress& progress)
 {
-    m_running = threads;
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([this] { work(); });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = threads;
+    }
+    for (int t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the batch goes on with those it has, or on
+            // this one alone, and the progress is told once it is done.
+            const std::lock_guard lock(m_mutex);
+            m_running -= threads - t;
+            break;
+        }
+    }
+    if (workers.empty()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = 1;
+        }
+        work();
+    }
     reportUntilDone(progress);
     for (std::thread& worker : workers)
         worker.join();

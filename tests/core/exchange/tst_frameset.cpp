@@ -1,6 +1,9 @@
 #include "core/exchange/FrameSetRewrite.h"
 #include "core/exchange/Manifest.h"
+#include "core/pix/PixEdit.h"
+#include "core/pix/PixLayout.h"
 #include "core/pix/PixWriter.h"
+#include "support/ChangedBeforeTheRead.h"
 #include "support/Fixtures.h"
 
 #include <QCryptographicHash>
@@ -8,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace quill;
 using quill::test::patternFrame;
@@ -36,6 +41,8 @@ private slots:
     void rewriteFramesMakesOneBackupAndOneRewrite();
     void rewriteFramesRefusesBeforeWriting_data();
     void rewriteFramesRefusesBeforeWriting();
+    void plannedRewriteRefusesAFileChangedSince_data();
+    void plannedRewriteRefusesAFileChangedSince();
 };
 
 void TestFrameSet::manifestRoundTrip()
@@ -137,6 +144,60 @@ void TestFrameSet::rewriteFramesRefusesBeforeWriting()
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pix), original);
     QCOMPARE(filesBelow(dir.path()), QStringList{"SET.PIX"});
+}
+
+namespace {
+
+using Change = std::function<QByteArray(const QByteArray&)>;
+
+QByteArray orFail(const Result<QByteArray>& bytes)
+{
+    return bytes ? bytes.value() : QByteArray();
+}
+
+} // namespace
+
+void TestFrameSet::plannedRewriteRefusesAFileChangedSince_data()
+{
+    QTest::addColumn<Change>("change"); // another program's, before the lock
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("nothing changed") << Change([](const QByteArray& pix) { return pix; }) << false;
+    QTest::newRow("another frame's pixels changed")
+        << Change([](const QByteArray& pix) { return orFail(replaceFrame(pix, 0, patternImage(6, 3, 8))); }) << false;
+    QTest::newRow("a frame put in front")
+        << Change([](const QByteArray& pix) { return orFail(addFrame(pix, patternFrame("NEW.PIX", 6, 3, 4), 0)); }) << true;
+    QTest::newRow("a frame removed")
+        << Change([](const QByteArray& pix) { return orFail(removeFrame(pix, 0)); }) << true;
+    QTest::newRow("the frame renamed")
+        << Change([](const QByteArray& pix) { return orFail(renameFrame(pix, 1, "OTHER.PIX")); }) << true;
+    QTest::newRow("a frame resized")
+        << Change([](const QByteArray& pix) { return orFail(replaceFrame(pix, 2, patternImage(2, 2, 8))); }) << true;
+}
+
+// Frame 1's picture was judged against the frames A, B, C as first read.
+void TestFrameSet::plannedRewriteRefusesAFileChangedSince()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("SET.PIX"));
+    const QByteArray original = encodePix({patternFrame("A.PIX", 6, 3, 1), patternFrame("B.PIX", 6, 3, 2), patternFrame("C.PIX", 5, 5, 3)});
+    writeFileOrFail(pix, original);
+    const QList<FrameShape> planned{{"A.PIX", 6, 3}, {"B.PIX", 6, 3}, {"C.PIX", 5, 5}};
+    const IndexedImage picture = patternImage(6, 3, 9);
+    const QByteArray changed = change(original);
+    QVERIFY(!changed.isEmpty());
+
+    test::ChangedBeforeTheRead ops(pix, change);
+    const Status status = rewriteFrames(pix, {{1, picture}}, planned, ops);
+    QCOMPARE(status.ok(), !refused);
+    if (refused) {
+        QVERIFY2(status.error().contains(QLatin1String("changed by another program")), qPrintable(status.error()));
+        QCOMPARE(readFileOrFail(pix), changed);
+        QCOMPARE(filesBelow(dir.path()), QStringList{"SET.PIX"});
+        return;
+    }
+    QCOMPARE(readFileOrFail(pix), orFail(replaceFrame(changed, 1, picture)));
 }
 
 QTEST_GUILESS_MAIN(TestFrameSet)

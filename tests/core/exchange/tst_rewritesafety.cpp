@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,8 @@ private slots:
     void aWriterWaitsForTheOneBefore();
     void refusalsMakeNothing_data();
     void refusalsMakeNothing();
+    void neighboursOfOtherKindsDoNotStopIt_data();
+    void neighboursOfOtherKindsDoNotStopIt();
     void replacedFileKeepsModeAndOwner_data();
     void replacedFileKeepsModeAndOwner();
     void throughALinkTheTargetChanges();
@@ -133,10 +136,14 @@ void TestRewriteSafety::refusalsMakeNothing_data()
 {
     QTest::addColumn<QString>("twin");   // another file in the folder; empty for none
     QTest::addColumn<int>("mode");       // of ROAD.pix
+    QTest::addColumn<bool>("relative");  // ROAD.pix named from its own folder
     QTest::addColumn<QString>("expected");
-    QTest::newRow("twin name differing in case") << "ROAD.PIX" << 0644 << "letter case";
-    QTest::newRow("twin differing in the stem's case") << "Road.pix" << 0644 << "letter case";
-    QTest::newRow("write-protected file") << "" << 0444 << "write-protected";
+    QTest::newRow("twin name differing in case") << "ROAD.PIX" << 0644 << false << "letter case";
+    QTest::newRow("twin differing in the stem's case") << "Road.pix" << 0644 << false << "letter case";
+    QTest::newRow("another PIX file of another extension") << "ROAD.DAT" << 0644 << false << "share one backup";
+    QTest::newRow("another PIX file of another extension, by a relative path") << "ROAD.DAT" << 0644 << true << "share one backup";
+    QTest::newRow("another PIX file without extension") << "road" << 0644 << false << "share one backup";
+    QTest::newRow("write-protected file") << "" << 0444 << false << "write-protected";
 }
 
 // Nothing is made beside the file, the file and an existing backup stay as
@@ -145,9 +152,14 @@ void TestRewriteSafety::refusalsMakeNothing()
 {
     QFETCH(QString, twin);
     QFETCH(int, mode);
+    QFETCH(bool, relative);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString pix = dir.filePath(QStringLiteral("ROAD.pix"));
+    const QString named = relative ? QStringLiteral("ROAD.pix") : pix;
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(relative ? dir.path() : current));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
     writeFileOrFail(pix, twoFramePix());
     writeFileOrFail(backup, twoFramePix(3)); // for the twin's case: the other file's backup
@@ -157,7 +169,7 @@ void TestRewriteSafety::refusalsMakeNothing()
     const QStringList before = filesIn(dir.path());
 
     for (const bool restore : {false, true}) {
-        const Status status = restore ? restoreFromBackup(pix) : rewriteFramePixels(pix, 1, patternImage(13, 7, 9));
+        const Status status = restore ? restoreFromBackup(named) : rewriteFramePixels(named, 1, patternImage(13, 7, 9));
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
         QCOMPARE(readFileOrFail(pix), twoFramePix());
@@ -165,6 +177,33 @@ void TestRewriteSafety::refusalsMakeNothing()
         QCOMPARE(filesIn(dir.path()), before);
         QCOMPARE(int(statOf(pix).st_mode & 07777), mode);
     }
+}
+
+void TestRewriteSafety::neighboursOfOtherKindsDoNotStopIt_data()
+{
+    QTest::addColumn<QString>("neighbour");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a picture exported beside it") << "ROAD.BMP" << QByteArray("BM not a PIX file");
+    QTest::newRow("a PIX file of another name") << "ROADS.PIX" << twoFramePix(6);
+    QTest::newRow("a folder of the same stem") << "ROAD.DIR" << QByteArray();
+}
+
+// Only a PIX file could share the backup; a file of another kind beside it
+// is never rewritten, and a folder has no backup.
+void TestRewriteSafety::neighboursOfOtherKindsDoNotStopIt()
+{
+    QFETCH(QString, neighbour);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROAD.pix"));
+    writeFileOrFail(pix, twoFramePix());
+    if (bytes.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(neighbour));
+    else
+        writeFileOrFail(dir.filePath(neighbour), bytes);
+    const Status status = rewriteFramePixels(pix, 1, patternImage(13, 7, 9));
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix());
 }
 
 void TestRewriteSafety::replacedFileKeepsModeAndOwner_data()

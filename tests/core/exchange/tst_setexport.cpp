@@ -1,5 +1,8 @@
 #include "core/exchange/ExportNames.h"
+#include "core/exchange/PictureCodecs.h"
 #include "core/exchange/SetExport.h"
+#include "core/exchange/SetImportPlan.h"
+#include "core/exchange/TreeExport.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "support/Fixtures.h"
@@ -30,6 +33,8 @@ private slots:
     void longFrameNamesAreAllWritten();
     void frameNamesStayInsideTheFolder();
     void framesWithoutPixelsAreSkippedAndNamed();
+    void setWithFramesWithoutPixelsImportsBack_data();
+    void setWithFramesWithoutPixelsImportsBack();
     void damagedFileKeepsWhatWasWritten();
     void unwritableFolderFails();
     void cancelLeavesWholeFilesOfTheFirstFrames();
@@ -172,6 +177,67 @@ void TestSetExport::framesWithoutPixelsAreSkippedAndNamed()
     QCOMPARE(report->written, (QStringList{"A.BMP", "B.BMP"}));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"A.BMP", "B.BMP"}));
     QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("B.BMP"))), encodeBmp(frames[3].image, table));
+}
+
+void TestSetExport::setWithFramesWithoutPixelsImportsBack_data()
+{
+    QTest::addColumn<bool>("tree"); // exportPixFile, as export-all writes a file, with its manifest
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QList<QSize>>("sizes");
+    for (const bool tree : {false, true}) {
+        const char* how = tree ? "with a manifest" : "by the default names";
+        QTest::addRow("%s: empty frames among others", how)
+            << tree << QList<QByteArray>{"A.PIX", "FLAT.PIX", "C.PIX", "THIN.PIX"}
+            << QList<QSize>{{4, 2}, {0, 5}, {3, 3}, {6, 0}};
+        QTest::addRow("%s: an empty frame shares the next one's name", how)
+            << tree << QList<QByteArray>{"ROAD.PIX", "ROAD.PIX"} << QList<QSize>{{0, 5}, {4, 2}};
+    }
+}
+
+// What an export leaves out comes back as missing, and leaves the frame as it
+// is; the frames with pixels come back whole.
+void TestSetExport::setWithFramesWithoutPixelsImportsBack()
+{
+    QFETCH(bool, tree);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QList<QSize>, sizes);
+    QList<PixFrame> frames;
+    for (int k = 0; k < names.size(); ++k)
+        frames.append(patternFrame(names[k], sizes[k].width(), sizes[k].height(), k));
+    QTemporaryDir root;
+    const QString pixPath = root.filePath(QStringLiteral("T.PIX"));
+    test::writeFileOrFail(pixPath, encodePix(frames));
+    const QString out = root.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    if (tree) {
+        const FileExport exported = exportPixFile(pixPath, out, {table, QStringLiteral("grey")}, bmpFileFormat());
+        QVERIFY2(exported.error.isEmpty(), qPrintable(exported.error));
+    } else {
+        const Result<SetExportReport> exported = exportAllFrames(encodePix(frames), table, out);
+        QVERIFY2(exported.ok(), qPrintable(exported.error()));
+    }
+
+    const PictureDecoder decode = [](QByteArrayView file) {
+        return decodeOwnPicture(file).value_or(Result<DecodedPicture>(Error{QStringLiteral("not a BMP of indices")}));
+    };
+    const Result<SetImportPlan> plan = planSetImportWith(decode, pixPath, out, {std::nullopt, {}});
+    QVERIFY2(plan.ok(), qPrintable(plan.error()));
+    QCOMPARE(plan->byManifest, tree);
+    QCOMPARE(plan->refusedBy, -1);
+    QList<int> imported;
+    for (const auto& [k, pixels] : plan->pictures) {
+        imported.append(k);
+        QCOMPARE(pixels.pixels, frames[k].image.pixels);
+    }
+    QList<int> withPixels;
+    for (int k = 0; k < frames.size(); ++k) {
+        if (!frames[k].image.pixels.isEmpty())
+            withPixels.append(k);
+        else
+            QCOMPARE(plan->frames[k].check, FrameCheck::Missing);
+    }
+    QCOMPARE(imported, withPixels);
 }
 
 void TestSetExport::damagedFileKeepsWhatWasWritten()

@@ -44,6 +44,7 @@ private slots:
     void missingOrShortFileGivesGrey_data();
     void missingOrShortFileGivesGrey();
     void loadsBothFilesWhateverTheirCase();
+    void noGameIsGreyWhateverTheCurrentFolderHolds();
     void gammaReplacesRatherThanAccumulates();
 };
 
@@ -123,6 +124,22 @@ void TestPalette::loadsBothFilesWhateverTheirCase()
 
     const ColourTables none = loadPalettes(game.filePath(QStringLiteral("nowhere")), 3);
     QCOMPARE(none[PaletteKind::Menu], buildColourTable({}, 3, PaletteKind::Menu));
+}
+
+// A game folder that happens to be the current one is not the game: with
+// none named, the colours are those of a missing palette file.
+void TestPalette::noGameIsGreyWhateverTheCurrentFolderHolds()
+{
+    QTemporaryDir game;
+    QVERIFY(QDir(game.path()).mkpath(QStringLiteral("data/reg/palettes")));
+    test::writeFileOrFail(game.filePath(QStringLiteral("data/reg/palettes/drrender.pal")), rampPaletteFile());
+    test::writeFileOrFail(game.filePath(QStringLiteral("data/reg/palettes/draceflc.pal")), rampPaletteFile());
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(game.path()));
+    const GamePalettes palettes = loadGamePalettes(QString());
+    QVERIFY(QDir::setCurrent(current));
+    for (const PaletteKind kind : {PaletteKind::Default, PaletteKind::Menu})
+        QCOMPARE(palettes[kind].colourTable(), buildColourTable({}, 0, kind));
 }
 
 // The windows move the gamma bar back and forth over one palette read once;

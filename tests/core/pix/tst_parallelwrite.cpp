@@ -15,6 +15,8 @@
 #include <atomic>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,7 @@ private slots:
     void keepGoingListsEveryFailure();
     void replacementTargets_data();
     void replacementTargets();
+    void noThreadToSpareWritesOnTheCallingThread();
 };
 
 void TestParallelWrite::sameFilesWhateverTheThreadCount()
@@ -327,6 +330,50 @@ void TestParallelWrite::replacementTargets()
         QVERIFY(::lstat(QFile::encodeName(target).constData(), &after) == 0 && S_ISFIFO(after.st_mode));
     }
     QCOMPARE(filesIn(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
+}
+
+// Where the process may start no more threads, the files are still written,
+// on the calling thread, rather than the program ending on an exception.
+void TestParallelWrite::noThreadToSpareWritesOnTheCallingThread()
+{
+#if defined(__GLIBC__)
+    QTemporaryDir dir;
+    const QByteArray pix = assortedPix(6);
+    const QByteArray table = greyTable();
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Every new thread's stack is asked for larger than any address space.
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 62);
+        pthread_setattr_default_np(&huge);
+        pthread_t probe;
+        if (pthread_create(&probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+            ::_exit(77);
+        // The copy has none of the test's other threads: it must not go back to QTest.
+        int told = 0;
+        try {
+            const Result<ParallelWriteReport> report =
+                writeFilesInParallel(bmpJobs(pix, table, dir.path()), {4, [&told](int, int) { return ++told > 0; }});
+            ::_exit(report && report->written == 7 && !report->cancelled && told > 0 ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the export ended on a signal");
+    if (WEXITSTATUS(status) == 77)
+        QSKIP("this system starts a thread whatever stack it is asked for");
+    QVERIFY2(WEXITSTATUS(status) != 2, "the export ended on an exception");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    const FrameIndex index = indexFrames(pix);
+    for (int k = 0; k < index.frames.size(); ++k)
+        QCOMPARE(test::readFileOrFail(dir.filePath(nameOf(k))), encodeBmp(readFramePixels(pix, index.frames[k]), table));
+#else
+    QSKIP("the default stack of new threads is set through glibc");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestParallelWrite)

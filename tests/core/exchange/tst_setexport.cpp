@@ -205,14 +205,18 @@ void TestSetExport::setWithFramesWithoutPixelsImportsBack()
     for (int k = 0; k < names.size(); ++k)
         frames.append(patternFrame(names[k], sizes[k].width(), sizes[k].height(), k));
     QTemporaryDir root;
-    const QString pixPath = root.filePath(QStringLiteral("T.PIX"));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("in")));
+    const QString pixPath = root.filePath(QStringLiteral("in/T.PIX"));
     test::writeFileOrFail(pixPath, encodePix(frames));
-    const QString out = root.filePath(QStringLiteral("out"));
+    // The tree export puts the file's set in a folder named after it.
+    const QString out = root.filePath(tree ? QStringLiteral("out/T.PIX") : QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
     if (tree) {
-        const FileExport exported = exportPixFile(pixPath, out, {table, QStringLiteral("grey")}, bmpFileFormat());
-        QVERIFY2(exported.error.isEmpty(), qPrintable(exported.error));
+        const Result<TreeExport> exported = exportTree(root.filePath(QStringLiteral("in")), root.filePath(QStringLiteral("out")),
+                                                       {table, QStringLiteral("grey")}, bmpFileFormat());
+        QVERIFY2(exported.ok(), qPrintable(exported.error()));
+        QVERIFY2(exported->failures.isEmpty(), qPrintable(exported->failures.join(QLatin1Char('\n'))));
     } else {
         const Result<SetExportReport> exported = exportAllFrames(encodePix(frames), table, out);
         QVERIFY2(exported.ok(), qPrintable(exported.error()));

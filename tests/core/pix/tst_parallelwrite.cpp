@@ -3,6 +3,7 @@
 #include "core/pix/ParallelWrite.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
+#include "support/NoThreads.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <atomic>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,13 +343,7 @@ void TestParallelWrite::noThreadToSpareWritesOnTheCallingThread()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        // Every new thread's stack is asked for larger than any address space.
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        pthread_attr_setstacksize(&huge, size_t(1) << 62);
-        pthread_setattr_default_np(&huge);
-        pthread_t probe;
-        if (pthread_create(&probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+        if (!test::forbidNewThreads())
             ::_exit(77);
         // The copy has none of the test's other threads: it must not go back to QTest.
         int told = 0;

@@ -1,4 +1,5 @@
 #include "ui/common/FontWarmUp.h"
+#include "support/NoThreads.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <future>
 
-#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,13 +89,7 @@ void TestFontWarmUp::aStartWithNoThreadToSpareGoesOn()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        // Every new thread's stack is asked for larger than any address space.
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        pthread_attr_setstacksize(&huge, size_t(1) << 62);
-        pthread_setattr_default_np(&huge);
-        pthread_t probe;
-        if (pthread_create(&probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+        if (!test::forbidNewThreads())
             ::_exit(77);
         // What escapes here would end the program in main(). The copy has
         // none of the test's other threads: it must not go back to QTest.

@@ -237,9 +237,10 @@ const Command* commandNamed(const QString& name)
     return nullptr;
 }
 
-// Commands look at the file in place. The import only finds its frame in
-// these bytes: its rewrite reads the file again under the file's lock, and the
-// rename it ends with leaves a mapping of the old file whole.
+// Commands look at the file in place. The import only judges its picture by
+// the frame it finds in these bytes: its rewrite finds the frame again in the
+// file as read under the file's lock, and the rename it ends with leaves a
+// mapping of the old file whole.
 int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
     if (command.read == PixRead::None)

@@ -119,9 +119,12 @@ int exportFrame(const Console& console, const PixDocument* document, const Invoc
 
 int exportSet(const Console& console, const PixDocument* document, const Invocation& call)
 {
+    // Made when missing, as export-all makes its own.
     const QString folder = call.operands[2];
-    if (!QFileInfo(folder).isDir())
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
+    if (!QDir().mkpath(folder))
+        return console.fail(QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder)));
     const Result<FrameFileFormat> format = setFileFormat(call.png);
     if (!format)
         return console.fail(format.error());
@@ -275,7 +278,7 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
         if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
             return showHelp(console, {});
         if (args.contains(QLatin1String("--version"))) {
-            console.print(QByteArray("quillmark-cli ") + kVersionText + '\n');
+            console.print(QByteArray("quillmark-cli ") + kVersionText + '\n' + kLicenceText);
             return kExitOk;
         }
         return console.usage(args.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("no command given, only options"));

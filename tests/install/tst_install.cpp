@@ -1,10 +1,13 @@
 #include "support/Fixtures.h"
 
+#include "core/pix/PixSignature.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -225,6 +228,14 @@ void TestInstall::fileTypeTakesEffect()
         QSKIP("update-mime-database is not on this machine");
     const QByteArray globs = readFileOrFail(data(QStringLiteral("mime/globs2")));
     QVERIFY2(globs.contains(kPixType.toLatin1() + ":*.pix"), globs);
+
+    // A PIX file without its extension is known by its first bytes, and only
+    // by all of them: 8 are the block header every PIX block starts with.
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data(QString())));
+    const QMimeDatabase types;
+    const QByteArray header(quill::kPixFileHeader, sizeof quill::kPixFileHeader);
+    QCOMPARE(types.mimeTypeForData(header + QByteArray(64, '\0')).name(), kPixType);
+    QVERIFY(types.mimeTypeForData(header.left(8) + QByteArray(64, '\0')).name() != kPixType);
 }
 
 void TestInstall::iconIsAnSvgThatDraws()

@@ -270,6 +270,11 @@ int showHelp(const Console& console, const QStringList& operands)
 
 } // namespace
 
+std::span<const Command> cliCommands()
+{
+    return kCommands;
+}
+
 int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
 {
     const Console console(out, err);

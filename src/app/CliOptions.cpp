@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace quill {
@@ -247,6 +248,22 @@ QByteArray commandHelp(const Command& command)
     }
     text += optionLine("help", nullptr, "this help (also -h)");
     return text;
+}
+
+OptionWords optionWords(Option id, const Command* command)
+{
+    const OptionText& text = command ? textOf(*command, id) : textOf(id);
+    return {text.name, text.value, text.help};
+}
+
+std::span<const Option> allOptions()
+{
+    static const auto ids = [] {
+        std::array<Option, std::size(kOptionTexts)> list{};
+        std::transform(std::begin(kOptionTexts), std::end(kOptionTexts), list.begin(), [](const OptionText& t) { return t.id; });
+        return list;
+    }();
+    return ids;
 }
 
 QByteArray programHelp(std::span<const Command> commands)

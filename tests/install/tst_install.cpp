@@ -144,6 +144,9 @@ void TestInstall::filesLandInTheStandardPlaces_data()
     QTest::newRow("desktop entry") << kDataDir + "/applications/quillmark.desktop" << "quillmark.desktop";
     QTest::newRow("file type") << kDataDir + "/mime/packages/quillmark-pix.xml" << "quillmark-pix.xml";
     QTest::newRow("icon") << kDataDir + "/icons/hicolor/scalable/apps/quillmark.svg" << "quillmark.svg";
+    QTest::newRow("manual page") << QUILLMARK_INSTALL_MANDIR "/man1/quillmark-cli.1" << QUILLMARK_MAN_PAGE;
+    QTest::newRow("bash completion, under the command's name")
+        << kDataDir + "/bash-completion/completions/quillmark-cli" << QUILLMARK_BASH_COMPLETION;
 }
 
 void TestInstall::filesLandInTheStandardPlaces()
@@ -157,7 +160,8 @@ void TestInstall::filesLandInTheStandardPlaces()
         return;
     }
     QVERIFY(!info.isExecutable());
-    const QByteArray expected = readFileOrFail(QStringLiteral(QUILLMARK_DATA_DIR "/") + source);
+    // The data folder's files, or those the build made (an absolute path).
+    const QByteArray expected = readFileOrFail(QDir(QStringLiteral(QUILLMARK_DATA_DIR)).filePath(source));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(readFileOrFail(info.filePath()), expected);
 }

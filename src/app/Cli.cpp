@@ -174,11 +174,11 @@ using enum Option;
 constexpr Option kList[] = {Json};
 constexpr Option kExport[] = {Game, Menu, Gamma, Png, Alpha, TransparentIndex};
 constexpr Option kExportSet[] = {Game, Menu, Gamma, Png};
-constexpr Option kExportAll[] = {Png};
-constexpr Option kImport[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize};
-constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, DryRun};
-constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At};
-constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force};
+constexpr Option kExportAll[] = {Png, Quiet};
+constexpr Option kImport[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize, Quiet};
+constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, DryRun, Quiet};
+constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At, Quiet};
+constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force, Quiet};
 constexpr Option kPalette[] = {Game, Menu, Format};
 constexpr std::span<const Option> kNoOptions{};
 
@@ -197,11 +197,11 @@ const Command kCommands[] = {
     {"import", "FILE FRAME PICTURE", 3, 3, kImport,
      "Replaces the frame's pixels with a BMP's or PNG's (the first change keeps FILE as its .BAK backup). A picture "
      "whose colours are not the game's palette is refused unless --match or --keep-indices is given; one of "
-     "another size unless --resize is.",
+     "another size unless --resize is. PICTURE - is standard input.",
      PixRead::Mapped, nullptr, runImport},
     {"add", "FILE NAME PICTURE", 3, 3, kAdd,
-     "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture, judged as import "
-     "judges it.",
+     "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture (- for standard "
+     "input), judged as import judges it.",
      PixRead::None, nullptr, runAdd},
     {"remove", "FILE FRAME", 2, 2, kNoOptions, "Removes the frame; the last frame of a file stays.", PixRead::None,
      nullptr, runRemove},
@@ -307,7 +307,7 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
         if (Status fits = command->check(parsed->call); !fits)
             return console.usage(fits.error(), name);
     }
-    return runWithPix(console, *command, parsed->call);
+    return runWithPix(Console(out, err, parsed->call.quiet), *command, parsed->call);
 }
 
 } // namespace quill

@@ -50,7 +50,7 @@ int finish(const Console& console, const Status& written, const QString& report)
 {
     if (!written)
         return console.fail(written.error());
-    console.print(report.toUtf8());
+    console.note(report.toUtf8());
     return kExitOk;
 }
 
@@ -88,7 +88,7 @@ int runImport(const Console& console, const PixDocument* document, const Invocat
                                                    call.operands[3], rule->game, rule->choice);
     if (!imported)
         return console.fail(imported.error());
-    console.print(imported->toUtf8());
+    console.note(imported->toUtf8());
     return kExitOk;
 }
 
@@ -151,6 +151,9 @@ int runPack(const Console& console, const PixDocument*, const Invocation& call)
     QList<PixFrame> frames;
     QString report;
     for (const QString& path : call.operands.mid(2)) {
+        if (path == QLatin1String("-"))
+            return console.usage(QStringLiteral("pack names each frame after its picture's file, so a picture cannot be - (standard input)"),
+                                 call.operands[0]);
         const Result<QByteArray> name = frameNameForPicture(path);
         if (!name)
             return console.fail(name.error());

@@ -101,7 +101,7 @@ ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::option
 Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSize frameSize, const QString& picturePath,
                               const std::optional<Palette>& game, ImportChoice choice, FileOps& ops)
 {
-    const Result<QByteArray> file = readWholeFile(picturePath);
+    const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return Error{file.error()};
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
@@ -144,15 +144,15 @@ QString matchReport(const ImportPlan& plan)
 
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)
 {
-    const Result<QByteArray> file = readWholeFile(picturePath);
+    const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return Error{file.error()};
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
     if (!picture)
-        return Error{QStringLiteral("%1: %2").arg(picturePath, picture.error())};
+        return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), picture.error())};
     const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);
     if (plan.action == ImportAction::Refuse)
-        return Error{QStringLiteral("%1: %2").arg(picturePath, refusalWithOptions(plan))};
+        return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), refusalWithOptions(plan))};
     return PicturePixels{plan.pixels(), matchReport(plan)};
 }
 

@@ -16,10 +16,15 @@ struct Run {
     QByteArray err;
 };
 
-inline Run runCli(const QStringList& args)
+// `input`, when given, is the program's standard input, closed after it.
+inline Run runCli(const QStringList& args, const QByteArray* input = nullptr)
 {
     QProcess process;
     process.start(hermeticCli(), args);
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     Run run;
     if (!process.waitForFinished(60000))
         return run;

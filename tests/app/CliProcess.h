@@ -16,9 +16,11 @@ struct Run {
     QByteArray err;
 };
 
-inline Run runCli(const QStringList& args)
+inline Run runCli(const QStringList& args, const QString& workingDir = {})
 {
     QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.start(hermeticCli(), args);
     Run run;
     if (!process.waitForFinished(60000))

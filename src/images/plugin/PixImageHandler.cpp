@@ -57,7 +57,7 @@ void spreadRows(uchar* bits, int width, int height, qsizetype stride)
 
 bool PixImageHandler::canRead(QIODevice* device)
 {
-    return device && startsWithPixHeader(device->peek(sizeof kPixFileHeader)) && firstFrameAhead(device);
+    return readableInPlace(device) && startsWithPixHeader(device->peek(sizeof kPixFileHeader)) && firstFrameAhead(device);
 }
 
 bool PixImageHandler::canRead() const
@@ -103,14 +103,16 @@ bool PixImageHandler::readFrame(const FrameLocation& frame, QImage* image) const
     return true;
 }
 
+// A frame that gives no picture (one without pixels) is passed all the same,
+// or a loop that reads while canRead() would never end.
 bool PixImageHandler::read(QImage* image)
 {
     const int next = nextImage();
-    if (!load() || next >= m_index.frames.size() || !readFrame(m_index.frames[next], image))
+    if (!load() || next >= m_index.frames.size())
         return false;
     m_current = next;
     m_currentRead = true;
-    return true;
+    return readFrame(m_index.frames[next], image);
 }
 
 int PixImageHandler::imageCount() const

@@ -95,6 +95,7 @@ private slots:
     void recognisesPixFilesByContent();
     void damagedFileGivesTheFramesBeforeTheDamage();
     void readsFromMemoryInGrey();
+    void readLoopGivesEachFrameOnceThenStops_data();
     void readLoopGivesEachFrameOnceThenStops();
     void imageNumbersAgree_data();
     void imageNumbersAgree();
@@ -225,11 +226,21 @@ void TestPixPlugin::readsFromMemoryInGrey()
     QCOMPARE(image.colorTable(), greyRampColours());
 }
 
+void TestPixPlugin::readLoopGivesEachFrameOnceThenStops_data()
+{
+    QTest::addColumn<int>("middleWidth");
+    QTest::newRow("three frames") << 8;
+    QTest::newRow("a frame without pixels between two") << 0;
+}
+
 // The loop Qt's own documentation gives for animated formats, and viewers use
-// to read every page: each frame once, in order, and then an end.
+// to read every page: each frame once, in order, and then an end, even past
+// a frame that gives no picture.
 void TestPixPlugin::readLoopGivesEachFrameOnceThenStops()
 {
-    const QByteArray pix = encodePix({patternFrame("A.PIX", 8, 8, 0), patternFrame("B.PIX", 8, 8, 1), patternFrame("C.PIX", 8, 8, 2)});
+    QFETCH(int, middleWidth);
+    const QByteArray pix =
+        encodePix({patternFrame("A.PIX", 8, 8, 0), patternFrame("B.PIX", middleWidth, middleWidth, 1), patternFrame("C.PIX", 8, 8, 2)});
     const FrameIndex index = indexFrames(pix);
     QCOMPARE(index.frames.size(), 3);
     const QString path = outside(QStringLiteral("THREE.PIX"));
@@ -239,14 +250,14 @@ void TestPixPlugin::readLoopGivesEachFrameOnceThenStops()
     QList<QByteArray> read;
     while (reader.canRead() && read.size() < 10) {
         const QImage image = reader.read();
-        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(image.isNull(), index.frames[read.size()].pixelCount() == 0);
         QCOMPARE(reader.currentImageNumber(), int(read.size()));
         read << indicesOf(image);
     }
     QCOMPARE(read.size(), 3);
     for (int k = 0; k < 3; ++k)
         QCOMPARE(read[k], readFramePixels(pix, index.frames[k]).pixels);
-    QVERIFY(read[0] != read[1] && read[1] != read[2]);
+    QVERIFY(read[0] != read[1] && read[1] != read[2] && read[0] != read[2]);
     QVERIFY(reader.read().isNull());
     QVERIFY(!reader.canRead());
 }

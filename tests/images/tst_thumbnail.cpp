@@ -153,20 +153,25 @@ void TestThumbnail::writesIntoTheFileItIsGiven()
 
 void TestThumbnail::followsOnlyTrustedLinks_data()
 {
+    QTest::addColumn<bool>("input");
     QTest::addColumn<uid_t>("linkOwner");
     QTest::addColumn<uid_t>("folderOwner");
     QTest::addColumn<bool>("followed");
 
     constexpr uid_t kOther = 65534; // nobody
-    QTest::newRow("the user's own link is followed") << ::geteuid() << ::geteuid() << true;
-    QTest::newRow("a link by the folder's owner is followed") << kOther << kOther << true;
-    QTest::newRow("another user's link in the user's folder is refused") << kOther << ::geteuid() << false;
+    const uid_t user = ::geteuid();
+    QTest::newRow("OUT: the user's own link is followed") << false << user << user << true;
+    QTest::newRow("OUT: a link by the folder's owner is followed") << false << kOther << kOther << true;
+    QTest::newRow("OUT: another user's link in the user's folder is refused") << false << kOther << user << false;
+    QTest::newRow("FILE: the user's own link is followed") << true << user << user << true;
+    QTest::newRow("FILE: another user's link in the user's folder is refused") << true << kOther << user << false;
 }
 
-// The link stands where the file manager named the output; the file it
-// points to is the user's and must change only when the link can be trusted.
+// A link stands where the file manager named the output, or the file to
+// show; what it points to is written or shown only when it can be trusted.
 void TestThumbnail::followsOnlyTrustedLinks()
 {
+    QFETCH(bool, input);
     QFETCH(uid_t, linkOwner);
     QFETCH(uid_t, folderOwner);
     QFETCH(bool, followed);
@@ -174,21 +179,22 @@ void TestThumbnail::followsOnlyTrustedLinks()
         QSKIP("only root can make a link or a folder another user owns");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString target = outside(QStringLiteral("precious.txt"));
-    writeFileOrFail(target, "the user's own file");
-    const QString link = QDir(folder.path()).filePath(QStringLiteral("thumb.png"));
-    QVERIFY(QFile::link(target, link));
+    const QString pix = game(QStringLiteral("data/pixelmap/TEXTURES.PIX"));
+    const QString precious = outside(QStringLiteral("precious.txt"));
+    writeFileOrFail(precious, "the user's own file");
+    const QString link = QDir(folder.path()).filePath(input ? QStringLiteral("T.PIX") : QStringLiteral("thumb.png"));
+    QVERIFY(QFile::link(input ? pix : precious, link));
     QVERIFY(::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) == 0);
     QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), folderOwner, gid_t(-1)) == 0);
 
-    const Status written = writeThumbnail(game(QStringLiteral("data/pixelmap/TEXTURES.PIX")), link, 128);
+    const Status written = input ? writeThumbnail(link, precious, 128) : writeThumbnail(pix, link, 128);
     QCOMPARE(written.ok(), followed);
     QVERIFY(QFileInfo(link).isSymLink());
     if (followed) {
-        QCOMPARE(QImage(target, "png").size(), QSize(64, 64));
+        QCOMPARE(QImage(precious, "png").size(), QSize(64, 64));
     } else {
         QVERIFY2(written.error().contains(QStringLiteral("link")), qPrintable(written.error()));
-        QCOMPARE(readFileOrFail(target), QByteArray("the user's own file"));
+        QCOMPARE(readFileOrFail(precious), QByteArray("the user's own file"));
     }
 }
 

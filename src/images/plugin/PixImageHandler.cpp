@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill {

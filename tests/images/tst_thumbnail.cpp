@@ -228,8 +228,8 @@ void TestThumbnail::refusesWhatItCannotShow()
     QCOMPARE(readFileOrFail(out), QByteArray("older"));
 }
 
-// Where a memory limit lets no thread start, the thumbnail is still made (on
-// the calling thread) rather than the thumbnailer waiting for ever on one.
+// Where a memory limit lets no thread start, the thumbnail is still made and
+// written (on the calling thread) rather than the thumbnailer waiting for ever on one.
 // The frame is large enough that Qt's own conversion and scaling would share
 // the work out among threads.
 void TestThumbnail::scalesWhereNoThreadCanStart()
@@ -237,14 +237,14 @@ void TestThumbnail::scalesWhereNoThreadCanStart()
 #if defined(__GLIBC__)
     const QString path = outside(QStringLiteral("LARGE.PIX"));
     writeFileOrFail(path, encodePix({patternFrame("LARGE.PIX", 1024, 768)}));
+    const QString out = outside(QStringLiteral("large.png"));
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         if (!test::forbidNewThreads())
             ::_exit(77);
         ::alarm(30); // a wait for a thread that never comes ends here
-        const Result<QImage> thumbnail = renderThumbnail(path, 256);
-        ::_exit(thumbnail && thumbnail->size() == QSize(256, 192) ? 0 : 1);
+        ::_exit(writeThumbnail(path, out, 256).ok() ? 0 : 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -252,6 +252,7 @@ void TestThumbnail::scalesWhereNoThreadCanStart()
     if (WEXITSTATUS(status) == 77)
         QSKIP("this system starts a thread whatever stack it is asked for");
     QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(QImage(out, "png").size(), QSize(256, 192));
 #else
     QSKIP("the default stack of new threads is set through glibc");
 #endif

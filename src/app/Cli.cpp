@@ -226,7 +226,9 @@ const Command kCommands[] = {
      "(--format jasc) or a 16 x 16 swatch PNG (.png); OUT may be - with --format.",
      PixRead::None, nullptr, runPalette},
     {"thumbnail", "FILE OUT SIZE", 3, 3, kNoOptions,
-     "The first frame as a PNG of at most SIZE x SIZE pixels, for file managers.", PixRead::None, nullptr, runThumbnail},
+     "The first frame as a PNG of at most SIZE x SIZE pixels, for file managers, written into OUT as it is, or "
+     "to standard output for -.",
+     PixRead::None, nullptr, runThumbnail},
     {"make-sample", "DIR", 1, 1, kNoOptions, "Writes the sample game into DIR.", PixRead::None, nullptr, makeSample},
     {"set-game", "DIR", 1, 1, kNoOptions, "Stores DIR as the game directory of quillmark.", PixRead::None, nullptr, setGame},
 };

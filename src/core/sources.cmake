@@ -13,6 +13,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/SystemFiles.cpp core/pix/SystemFiles.h
+  core/pix/TrustedOpen.cpp core/pix/TrustedOpen.h
   core/pix/Result.h
   core/pix/Version.h
 )

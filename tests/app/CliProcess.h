@@ -16,10 +16,13 @@ struct Run {
     QByteArray err;
 };
 
-// `input`, when given, is the program's standard input, closed after it.
-inline Run runCli(const QStringList& args, const QByteArray* input = nullptr)
+// `input`, when given, is the program's standard input, closed after it;
+// `workingDir`, when given, the folder it runs in.
+inline Run runCli(const QStringList& args, const QByteArray* input, const QString& workingDir = {})
 {
     QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.start(hermeticCli(), args);
     if (input) {
         process.write(*input);
@@ -32,6 +35,11 @@ inline Run runCli(const QStringList& args, const QByteArray* input = nullptr)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+inline Run runCli(const QStringList& args, const QString& workingDir = {})
+{
+    return runCli(args, nullptr, workingDir);
 }
 
 } // namespace quill::test

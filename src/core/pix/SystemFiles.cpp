@@ -118,6 +118,12 @@ QString specialFileWords(const QString& path)
     return wordsFor(info.st_mode);
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
 {
     // Looked at before it is opened: opening a device can have effects of its own.
@@ -169,6 +175,23 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     // are handed back, not kept as long as these bytes.
     if (held < told)
         bytes.squeeze();
+    return bytes;
+}
+
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    qsizetype held = 0;
+    while (held < bytes.size()) {
+        const ssize_t got =
+            retried([&] { return ::pread(file.fd(), bytes.data() + held, size_t(bytes.size() - held), off_t(offset + held)); });
+        if (got < 0)
+            return systemError(QStringLiteral("Cannot read"), path, errno);
+        if (got == 0)
+            break;
+        held += got;
+    }
+    bytes.truncate(held);
     return bytes;
 }
 

@@ -51,6 +51,9 @@ FileKind fileKind(const QString& path);
 // device", "a pipe (FIFO)", "a socket".
 QString specialFileWords(const QString& path);
 
+// Whether `fd` is open on a regular file (not a device, a pipe or a socket).
+bool isRegularFile(int fd);
+
 // Opens an existing regular file for reading. The open never waits (a FIFO
 // would wait for a writer), and anything but a regular file is refused.
 // `size` is set to the file's size at the time of opening.
@@ -59,6 +62,10 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nul
 // Reads from the file until its end or until `limit` bytes are in, whichever
 // comes first; `expectedSize` (the size told at opening) only sizes the buffer.
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit);
+
+// Up to `length` bytes of the file from `offset` on, without moving its
+// position; fewer only where the file ends first.
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length);
 
 // A new, empty file beside `target` whose name no other file has:
 // ".NAME.xxxxxxxx.tmp", so a file cut short by a crash can be recognised

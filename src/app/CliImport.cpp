@@ -136,10 +136,7 @@ QString matchReport(const ImportPlan& plan)
 {
     if (plan.action != ImportAction::NeedsMatching)
         return QString();
-    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated").arg(plan.match.exact).arg(plan.match.approximated);
-    if (plan.match.transparent == 0)
-        return counts + QLatin1Char('\n');
-    return counts + QStringLiteral(", %1 transparent\n").arg(plan.match.transparent);
+    return matchCounts(plan.match) + QLatin1Char('\n');
 }
 
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)

@@ -74,7 +74,7 @@ struct ImportPlan {
     QString reason;       // Refuse: for the user, in whole sentences
     QSize pictureSize;    // the picture's; not valid when it could not be read
     IndexedImage indices; // the picture's own index values (Keep, and NeedsMatching with indices)
-    ColourMatch match;    // NeedsMatching: the matched frame and its exact and approximated counts
+    ColourMatch match;    // NeedsMatching: the matched frame and its counts
 
     // What the frame gets when the plan goes ahead: the kept indices or the match.
     const IndexedImage& pixels() const { return action == ImportAction::NeedsMatching ? match.image : indices; }
@@ -97,6 +97,12 @@ struct ImportPlan {
 // on NeedsMatching; a picture with indices keeps them on the user's word by
 // taking `indices` of that same plan.
 ImportPlan planImport(const DecodedPicture& picture, QSize frame, const std::optional<Palette>& game, ImportChoice choice);
+
+// What a match did, as one line without its full stop: "N pixels matched
+// exactly, K approximated", with ", M moved to another index of the same
+// colour" after the first count when pixels changed index without changing
+// colour, and ", T transparent" at the end when any pixel was.
+QString matchCounts(const ColourMatch& match);
 
 // A refusal for a picture that could not be read, in the plan's form.
 ImportPlan refusedPicture(const QString& reason);

@@ -118,6 +118,7 @@ FramePlan planFrame(int k, const PixDocument& pix, const QDir& dir, const QStrin
     if (verdict.action == ImportAction::Refuse)
         return plan;
     plan.exact = verdict.match.exact;
+    plan.moved = verdict.match.moved;
     plan.approximated = verdict.match.approximated;
     const Result<IndexedImage> before = pix.frame(k);
     pixels = verdict.pixels();

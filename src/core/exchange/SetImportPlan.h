@@ -35,6 +35,7 @@ struct FramePlan {
     int pictureHeight = 0;
     qint64 changedPixels = 0; // Ok and Matched frames: pixels whose index the import changes
     qint64 exact = 0;         // Matched frames: the match's counts
+    qint64 moved = 0;
     qint64 approximated = 0;
     ColourFit fit = ColourFit::ColoursOnly; // frames with a readable picture of their size
     Refusal refusal = Refusal::None;         // frames whose picture refuses the import

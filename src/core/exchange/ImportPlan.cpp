@@ -71,11 +71,13 @@ QString colourText(Rgb colour)
 
 QString disagreementText(const ColourDisagreement& differ)
 {
+    QString game = colourText(differ.game);
+    if (differ.gameFile != differ.game)
+        game += QStringLiteral(" (or %1, as the palette file stores it)").arg(colourText(differ.gameFile));
     if (!differ.own)
         return QStringLiteral("index %1 lies past the end of the picture's colour table and is %2 in the palette")
-            .arg(differ.index).arg(colourText(differ.game));
-    return QStringLiteral("index %1 is %2 in the picture and %3 in the palette")
-        .arg(differ.index).arg(colourText(*differ.own), colourText(differ.game));
+            .arg(differ.index).arg(game);
+    return QStringLiteral("index %1 is %2 in the picture and %3 in the palette").arg(differ.index).arg(colourText(*differ.own), game);
 }
 
 ImportPlan planColoursOnly(const DecodedPicture& picture, const std::optional<Palette>& game, ImportChoice choice)

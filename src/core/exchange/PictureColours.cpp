@@ -130,7 +130,7 @@ std::optional<ColourDisagreement> firstDisagreement(const IndexedImage& indices,
         if (!used[size_t(k)])
             continue;
         if (!entryAgrees(ownTable, k, game))
-            return ColourDisagreement{k, entryColour(ownTable, k), game.colour(k)};
+            return ColourDisagreement{k, entryColour(ownTable, k), game.colour(k), game.fileColour(k)};
     }
     return std::nullopt;
 }

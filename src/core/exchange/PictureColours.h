@@ -27,7 +27,8 @@ QByteArray bmpColourTable(QByteArrayView bmp);
 struct ColourDisagreement {
     int index = 0;
     std::optional<Rgb> own; // none: the index lies past the picture's own table
-    Rgb game;
+    Rgb game;               // the palette's colour, and the file's where it differs (colour 240)
+    Rgb gameFile;
 };
 
 // Whether entry `index` of a picture's own table is there and holds a colour

@@ -59,15 +59,16 @@ Palette Palette::withGamma(int gamma) const
     return palette;
 }
 
-Rgb Palette::lifted(Rgb base) const
+Rgb Palette::fileColour(int index) const
 {
+    const Rgb base = m_base[size_t(index & 0xff)];
     auto lift = [&](quint8 value) { return static_cast<quint8>(std::min(value + m_gamma, 255)); };
     return Rgb{lift(base.red), lift(base.green), lift(base.blue)};
 }
 
 Rgb Palette::colour(int index) const
 {
-    Rgb shown = lifted(m_base[size_t(index & 0xff)]);
+    Rgb shown = fileColour(index);
     if (m_marks240 && index == kDefaultPaletteMarkedColour)
         shown.red = 1;
     return shown;
@@ -75,9 +76,7 @@ Rgb Palette::colour(int index) const
 
 bool Palette::holds(int index, Rgb wanted) const
 {
-    if (wanted == colour(index))
-        return true;
-    return m_marks240 && index == kDefaultPaletteMarkedColour && wanted == lifted(m_base[size_t(index)]);
+    return wanted == colour(index) || wanted == fileColour(index);
 }
 
 quint32 Palette::argb(int index) const

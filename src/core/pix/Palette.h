@@ -45,11 +45,13 @@ public:
     int gamma() const { return m_gamma; }
 
     Rgb colour(int index) const;
-    // Whether `colour` is entry `index`'s: the colour colour() gives, or for
-    // the default palette's colour 240 also the one its file stores (with the
-    // gamma offset). The red 1 there is only this program's tables' (the
-    // game's loader marks that entry so); a copy of the palette that another
-    // tool read from the file carries the file's own colour.
+    // The colour as the palette file stores it, with the gamma offset: colour()
+    // but for the default palette's colour 240, whose red 1 only this
+    // program's tables carry (the game's own loader marks that entry so).
+    Rgb fileColour(int index) const;
+    // Whether `colour` is entry `index`'s: colour() or fileColour(), since a
+    // copy of the palette that another tool read from the file carries the
+    // file's own colour at 240.
     bool holds(int index, Rgb colour) const;
     // 0xffRRGGBB, Qt's colour layout, for pictures on screen.
     quint32 argb(int index) const;
@@ -59,8 +61,6 @@ public:
     bool operator==(const Palette& other) const;
 
 private:
-    Rgb lifted(Rgb base) const;
-
     std::array<Rgb, 256> m_base{};
     bool m_marks240 = false; // the default palette's colour 240 keeps red 1 at any gamma
     int m_gamma = 0;

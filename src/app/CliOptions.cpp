@@ -22,7 +22,8 @@ struct OptionText {
 
 constexpr OptionText kOptionTexts[] = {
     {Option::Game, "game", "DIR",
-     "the game whose palettes colour the pictures and judge imported ones (else the game stored by set-game)"},
+     "the game whose palettes colour the pictures and judge imported ones (else, for an import, the game the "
+     "file lies in; else the game stored by set-game)"},
     {Option::Menu, "menu", nullptr, "the menu palette instead of the default one"},
     {Option::Gamma, "gamma", "N", "brighten the colours by N (0 to 50, default 0)"},
     {Option::Png, "png", nullptr, "indexed PNG instead of BMP (a target named .png is PNG anyway)"},

@@ -14,6 +14,7 @@
 #include "core/exchange/SetExport.h"
 #include "core/exchange/TreeExport.h"
 #include "core/game/ConfigFile.h"
+#include "core/game/GameDir.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
@@ -165,7 +166,7 @@ int makeSample(const Console& console, const PixDocument*, const Invocation& cal
 int setGame(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString given = call.operands[1];
-    const QString clean = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    const QString clean = cleanAbsolutePath(given);
     for (const char* palette : {kDefaultPalettePath, kMenuPalettePath}) {
         if (!QFileInfo(resolveGamePath(clean, QString::fromLatin1(palette))).isFile())
             return console.fail(QStringLiteral("%1 is not a game folder, so nothing was stored: a game folder holds the game's "

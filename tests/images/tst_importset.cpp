@@ -63,6 +63,7 @@ private slots:
     void importSetJudgesColoursAsImportDoes();
     void importSetRefusesWhatItCannotTellApart_data();
     void importSetRefusesWhatItCannotTellApart();
+    void importSetTellsMovedPixelsApart();
 };
 
 void TestImportSet::commandFailures_data()
@@ -354,6 +355,36 @@ void TestImportSet::importSetRefusesWhatItCannotTellApart()
         QVERIFY2(result.err.contains(word.toUtf8()), result.err.constData());
     QCOMPARE(readFileOrFail(exported.pix), exported.original);
     QCOMPARE(filesBelow(folder), before);
+}
+
+// The tree's palette repeats every 64 entries, so a picture in the game's own
+// colours comes back from a match with 69 as 5: the table says so rather
+// than count those pixels as matched exactly.
+void TestImportSet::importSetTellsMovedPixelsApart()
+{
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    QByteArray table = treePalette().colourTable();
+    table.replace(4 * 255, 4, QByteArray("\x03\x02\x01\x00", 4)); // a colour the palette lacks
+    const int used[] = {5, 69, 255};
+    IndexedImage picture = patternImage(13, 7);
+    qint64 count[3] = {};
+    for (qsizetype p = 0; p < picture.pixels.size(); ++p) {
+        picture.pixels[p] = static_cast<char>(used[p % 3]);
+        ++count[p % 3];
+    }
+    writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), paletteBmp(picture, 8, table));
+
+    const Run result = importSet({exported.pix, exported.pictures}, {false, {ColourChoice::Match}, treePalette()});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QByteArray check = "matched 13x7: " + QByteArray::number(count[0]) + " exact, " + QByteArray::number(count[1]) +
+                             " moved to another index of the same colour, " + QByteArray::number(count[2]) + " approximated";
+    QVERIFY2(result.out.split('\n').value(2).startsWith("1\tOdd.Pix\tOdd.BMP\t" + check), result.out.constData());
+    const QByteArray after = readFileOrFail(exported.pix);
+    const IndexedImage written = readFramePixels(after, indexFrames(after).frames.value(1));
+    for (qsizetype p = 0; p < picture.pixels.size(); ++p)
+        if (used[p % 3] != 255)
+            QCOMPARE(written.pixels[p], char(5));
 }
 
 QTEST_GUILESS_MAIN(TestImportSet)

@@ -85,7 +85,9 @@ struct ImportPlan {
 //  1. a picture of another size than `frame` is refused, naming both sizes;
 //  2. with indices: taken as they are when no game palette is known, when
 //     the user keeps indices, or when the picture's own colours agree with
-//     `game` on every index it uses (unused entries do not matter);
+//     `game` on every index it uses (unused entries do not matter; colour
+//     240 agrees in either of its forms, Palette::holds), a refusal naming
+//     the first that does not;
 //  3. otherwise its colours (its own table's, or its colours only) are
 //     matched to `game` when the user asked for it (CIEDE2000, dithered if
 //     asked; transparent pixels take choice.transparentIndex, see

@@ -90,7 +90,7 @@ void TestCliGame::initTestCase()
 
 void TestCliGame::importJudgesByTheRightGame_data()
 {
-    QTest::addColumn<QString>("command"); // import, add or pack
+    QTest::addColumn<QString>("command"); // import, add, pack or import-set
     QTest::addColumn<bool>("inGame");     // the PIX file (pack: OUT) under game/data/pixelmap, else beside it
     QTest::addColumn<QString>("named");   // --game: game, other, plain (no palettes); empty for none
     QTest::addColumn<QString>("stored");  // the same, for QUILLMRK.CFG; empty for no file
@@ -112,6 +112,9 @@ void TestCliGame::importJudgesByTheRightGame_data()
     QTest::newRow("add: a stored game without palettes") << "add" << false << "" << "plain" << 1 << QByteArray("The stored game");
     QTest::newRow("pack: the game OUT lies in") << "pack" << true << "" << "other" << 0 << QByteArray();
     QTest::newRow("pack: the stored game judges") << "pack" << false << "" << "other" << 1 << QByteArray("--match");
+    QTest::newRow("import-set: the game the file lies in") << "import-set" << true << "" << "other" << 0 << QByteArray();
+    QTest::newRow("import-set: a stored game without palettes") << "import-set" << false << "" << "plain" << 1
+                                                                << QByteArray("The stored game");
 }
 
 void TestCliGame::importJudgesByTheRightGame()
@@ -136,7 +139,9 @@ void TestCliGame::importJudgesByTheRightGame()
     const QByteArray before = encodePix(kFrames);
     if (command != QLatin1String("pack"))
         writeFileOrFail(pix, before);
-    const QString picture = work.filePath(QStringLiteral("sign.bmp"));
+    // import-set finds it by the name the set export gives frame 1.
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("set")));
+    const QString picture = work.filePath(command == QLatin1String("import-set") ? QStringLiteral("set/SIGN.BMP") : QStringLiteral("sign.bmp"));
     const QByteArray table = Palette::fromPaletteFile(samplePaletteFile(false), PaletteKind::Default).colourTable();
     writeFileOrFail(picture, paletteBmp(samplePicture(), 8, table));
 
@@ -145,7 +150,7 @@ void TestCliGame::importJudgesByTheRightGame()
         args << QStringLiteral("#1");
     else if (command == QLatin1String("add"))
         args << QStringLiteral("NEW.PIX");
-    args << picture;
+    args << (command == QLatin1String("import-set") ? work.filePath(QStringLiteral("set")) : picture);
     if (!named.isEmpty())
         args << QStringLiteral("--game") << work.filePath(named);
     const Run run = runProgram(m_program, args);

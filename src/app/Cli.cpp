@@ -14,6 +14,7 @@
 #include "core/exchange/SetExport.h"
 #include "core/exchange/TreeExport.h"
 #include "core/game/ConfigFile.h"
+#include "core/game/GameDir.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
@@ -142,12 +143,12 @@ int exportAll(const Console& console, const PixDocument*, const Invocation& call
 }
 
 // A set usually comes back from export-all, whose colours are those of the
-// game the PIX file lies in; so that game comes before the stored one.
+// game the PIX file lies in; so that game comes before the stored one, as
+// for every import.
 int importSet(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString pixPath = call.operands[1];
-    const Result<QString> game = importGameDir(call.gameDir, {gameDirAbove(QFileInfo(pixPath).absolutePath()), storedGameDir()},
-                                               call.paletteKind());
+    const Result<QString> game = importGameDir(call.gameDir, pixPath, call.paletteKind());
     if (!game)
         return console.fail(game.error());
     const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex),
@@ -161,10 +162,23 @@ int makeSample(const Console& console, const PixDocument*, const Invocation& cal
     return written ? kExitOk : console.fail(written.error());
 }
 
+// Only a folder that holds both palettes is stored: every import judges its
+// pictures by the stored game, and one without palettes would have them all
+// taken by their index values alone. The path is stored clean ("/x/", not
+// "/../x/"), as the windowed program shows it.
 int setGame(const Console& console, const PixDocument*, const Invocation& call)
 {
+    const QString given = call.operands[1];
+    const QString clean = cleanAbsolutePath(given);
+    for (const char* palette : {kDefaultPalettePath, kMenuPalettePath}) {
+        if (!QFileInfo(resolveGamePath(clean, QString::fromLatin1(palette))).isFile())
+            return console.fail(QStringLiteral("%1 is not a game folder, so nothing was stored: a game folder holds the game's "
+                                               "palettes, data/reg/palettes/drrender.pal and data/reg/palettes/draceflc.pal "
+                                               "(in any case of letters); %2 is not there.")
+                                    .arg(given, QString::fromLatin1(palette)));
+    }
     const QString config = configPath();
-    const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
+    const QString dir = withTrailingSeparator(QDir::toNativeSeparators(clean));
     const bool stored = QFileInfo(config).size() > 0;
     const Status written = stored ? writeConfigDir(config, dir) : writeConfigDefaults(config, dir);
     return written ? kExitOk : console.fail(written.error());
@@ -230,7 +244,10 @@ const Command kCommands[] = {
      "to standard output for -.",
      PixRead::None, nullptr, runThumbnail},
     {"make-sample", "DIR", 1, 1, kNoOptions, "Writes the sample game into DIR.", PixRead::None, nullptr, makeSample},
-    {"set-game", "DIR", 1, 1, kNoOptions, "Stores DIR as the game directory of quillmark.", PixRead::None, nullptr, setGame},
+    {"set-game", "DIR", 1, 1, kNoOptions,
+     "Stores DIR, a game folder (one that holds data/reg/palettes/drrender.pal and draceflc.pal), as the game "
+     "directory of quillmark.",
+     PixRead::None, nullptr, setGame},
 };
 
 const Command* commandNamed(const QString& name)

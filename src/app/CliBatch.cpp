@@ -76,6 +76,7 @@ QByteArray tableRow(const FramePlan& frame)
         break;
     case FrameCheck::Matched:
         check = "matched " + size(frame.width, frame.height) + ": " + QByteArray::number(frame.exact) + " exact, " +
+                (frame.moved == 0 ? QByteArray() : QByteArray::number(frame.moved) + " moved to another index of the same colour, ") +
                 QByteArray::number(frame.approximated) + " approximated";
         changed = QByteArray::number(frame.changedPixels);
         break;

@@ -3,6 +3,7 @@
 #include "app/CliCodecs.h"
 #include "app/CliCommon.h"
 #include "core/exchange/RewriteSteps.h"
+#include "core/exchange/TreeExport.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 
@@ -47,17 +48,26 @@ std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
     return loadGamePalette(gameDir, kind);
 }
 
-Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind)
+Result<QString> importGameDir(const QString& named, const QString& place, PaletteKind kind)
 {
+    auto missing = [&](const QString& dir) { return QDir::toNativeSeparators(palettePath(dir, kind)); };
     if (!named.isEmpty()) {
         if (!holdsPalette(named, kind))
-            return Error{QStringLiteral("--game %1: there is no palette file %2").arg(named, QDir::toNativeSeparators(palettePath(named, kind)))};
+            return Error{QStringLiteral("--game %1: there is no palette file %2").arg(named, missing(named))};
         return named;
     }
-    for (const QString& dir : candidates)
-        if (holdsPalette(dir, kind))
-            return dir;
-    return QString();
+    if (const QString above = place.isEmpty() ? QString() : gameDirAbove(QFileInfo(place).absolutePath()); !above.isEmpty()) {
+        if (!holdsPalette(above, kind))
+            return Error{QStringLiteral("%1 lies in the game folder %2, which has no palette file %3; name the game with --game DIR.")
+                             .arg(place, QDir::toNativeSeparators(above), missing(above))};
+        return above;
+    }
+    const QString stored = storedGameDir();
+    if (!stored.isEmpty() && !holdsPalette(stored, kind))
+        return Error{QStringLiteral("The stored game %1 has no palette file %2; store the game folder with set-game DIR, or name "
+                                    "it with --game DIR.")
+                         .arg(stored, missing(stored))};
+    return stored;
 }
 
 QString optionsHint(Refusal refusal, ColourFit fit)
@@ -136,10 +146,7 @@ QString matchReport(const ImportPlan& plan)
 {
     if (plan.action != ImportAction::NeedsMatching)
         return QString();
-    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated").arg(plan.match.exact).arg(plan.match.approximated);
-    if (plan.match.transparent == 0)
-        return counts + QLatin1Char('\n');
-    return counts + QStringLiteral(", %1 transparent\n").arg(plan.match.transparent);
+    return matchCounts(plan.match) + QLatin1Char('\n');
 }
 
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)

@@ -18,6 +18,7 @@ using quill::test::patternFrame;
 using quill::test::readFileOrFail;
 using quill::test::filesIn;
 using quill::test::writeFileOrFail;
+using quill::test::writeGameFolder;
 
 namespace {
 
@@ -173,6 +174,8 @@ void TestCrashSafety::configurationSurvivesAKillAtEveryStep()
     QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), program));
     QVERIFY(QFile::setPermissions(program, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH))));
     const QString config = programDir.filePath(QStringLiteral("QUILLMRK.CFG"));
+    writeGameFolder(m_dir.filePath(QStringLiteral("old")));
+    writeGameFolder(m_dir.filePath(QStringLiteral("new")));
     QCOMPARE(runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("old"))}), 0);
     const QByteArray before = readFileOrFail(config);
     QCOMPARE(runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("new"))}), 0);

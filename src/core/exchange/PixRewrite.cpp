@@ -2,8 +2,10 @@
 
 #include "core/exchange/BmpImport.h"
 #include "core/exchange/FileLock.h"
+#include "core/exchange/Manifest.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
 
 #include <algorithm>
@@ -50,6 +52,29 @@ Result<RewriteNames> rewriteNames(const QString& pixPath)
 Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels, FileOps& ops)
 {
     return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePixelsPatch(file, frameNumber, pixels); });
+}
+
+Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber, const FrameSeen& seen, const IndexedImage& pixels,
+                                        bool overwrite, FileOps& ops)
+{
+    SeenFrameWrite outcome = SeenFrameWrite::Written;
+    const Status written = runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+        Result<FrameLocation> frame = wholeFrame(file, frameNumber);
+        if (!frame)
+            return Error{frame.error()};
+        if (frame->name != seen.name || frame->rowLength != seen.width || frame->height != seen.height)
+            outcome = SeenFrameWrite::NotTheFrame;
+        else if (!overwrite && pixelChecksum(readFramePixels(file, frame.value()).pixels) != seen.checksum)
+            outcome = SeenFrameWrite::PixelsChanged;
+        if (outcome != SeenFrameWrite::Written)
+            return Error{}; // told by the outcome
+        return onePatch(frame.value(), pixels);
+    });
+    if (outcome != SeenFrameWrite::Written)
+        return outcome;
+    if (!written)
+        return Error{written.error()};
+    return SeenFrameWrite::Written;
 }
 
 RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)

@@ -287,11 +287,11 @@ void TestRewriteSafety::nameWithoutExtensionStaysInItsFolder()
 void TestRewriteSafety::firstBackupKeepsTheOriginal_data()
 {
     QTest::addColumn<bool>("linksWork");
-    QTest::addColumn<bool>("nameTaken"); // ROAD.BAK is a link to nothing, which a new link cannot replace
+    QTest::addColumn<bool>("nameTaken"); // ROAD.BAK is a link to nothing, which the program did not make
     QTest::addColumn<bool>("sameInode");  // the backup is the original file itself under a second name
     QTest::newRow("links work: the original under a second name") << true << false << true;
     QTest::newRow("no links on this file system: a copy") << false << false << false;
-    QTest::newRow("the name taken by a dangling link: a copy in its place") << true << true << false;
+    QTest::newRow("the name taken by a dangling link: refused, nothing changed") << true << true << false;
 }
 
 // Whether linked or copied, the backup holds the original's bytes once the
@@ -314,6 +314,15 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
     FileOps& ops = linksWork ? FileOps::system() : noLinks;
 
     const Status status = rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
+    if (nameTaken) {
+        // Another user's link there would lead a restore to whatever it names.
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(QStringLiteral("ROAD.BAK is not a backup this program made: it is a link")), qPrintable(status.error()));
+        QCOMPARE(readFileOrFail(pix), twoFramePix());
+        QCOMPARE(statOf(pix).st_ino, original.st_ino);
+        QVERIFY(QFileInfo(backup).isSymLink());
+        return;
+    }
     QVERIFY2(status.ok(), qPrintable(status.error()));
     const struct stat made = statOf(backup);
     QVERIFY(S_ISREG(made.st_mode));

@@ -19,6 +19,7 @@ set(QUILLMARK_CORE_SOURCES
 )
 set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/BackupCheck.cpp core/exchange/BackupCheck.h
+  core/exchange/BackupParting.cpp core/exchange/BackupParting.h
   core/exchange/BmpImport.cpp core/exchange/BmpImport.h
   core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h

@@ -48,6 +48,12 @@ Error inUse(const FileHandle& held, const QString& file)
 
 Error cannotMake(const QString& file, const QString& lockPath, int error)
 {
+    // One there already that this user may not open is another user's, or
+    // left by a crash of theirs.
+    if (factsAt(lockPath))
+        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
+                                    "the file, delete the lock file (or ask its owner to) and try again.")
+                         .arg(file, lockPath, systemErrorText(error))};
     return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, systemErrorText(error))};
 }
 

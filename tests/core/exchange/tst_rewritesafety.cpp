@@ -79,17 +79,23 @@ private slots:
 void TestRewriteSafety::aHeldFileIsInUse_data()
 {
     QTest::addColumn<bool>("restore");
-    QTest::newRow("rewrite") << false;
-    QTest::newRow("restore") << true;
+    QTest::addColumn<bool>("stale"); // a lock file a crashed holder left, with longer lines than this one's
+    QTest::newRow("rewrite") << false << false;
+    QTest::newRow("restore") << true << false;
+    QTest::newRow("rewrite, the lock file taken over from a crashed holder") << false << true;
 }
 
 void TestRewriteSafety::aHeldFileIsInUse()
 {
     QFETCH(bool, restore);
+    QFETCH(bool, stale);
     QTemporaryDir dir;
     const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
     writeFileOrFail(pix, twoFramePix());
     writeFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK")), twoFramePix(5));
+    // Never truncated: the new holder's lines go over the old ones.
+    if (stale)
+        writeFileOrFail(dir.filePath(QStringLiteral(".ROAD.lock")), "123456789012\na-program-with-a-much-longer-name\nsomewhere\n");
     ImpatientOps ops;
     {
         Result<FileLock> held = holdLockOf(pix);
@@ -99,7 +105,7 @@ void TestRewriteSafety::aHeldFileIsInUse()
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QLatin1String("in use")), qPrintable(status.error()));
         // The holder says who it is, for the user to find it.
-        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        const QString holder = QStringLiteral("(%1, process %2)").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
         QVERIFY2(status.error().contains(holder), qPrintable(status.error()));
         QCOMPARE(readFileOrFail(pix), twoFramePix());
         QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix(5));

@@ -2,6 +2,7 @@
 
 #include "core/exchange/FileLock.h"
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteSteps.h"
 #include "core/exchange/RewriteTarget.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/FileTrust.h"
@@ -39,6 +40,8 @@ Status partFromBackup(const QString& pixPath, FileOps& ops)
     // Looked at again under the lock: another run may have parted them.
     if (!sharesBackup(target->pix, target->names.backup))
         return {};
+    // The run that crashed may have left its new file half written too.
+    clearLeftovers(ops, target->pix, target->names);
     const Result<FileBytes> bytes = ops.readFile(target->pix, Links::Refused);
     if (!bytes)
         return Error{bytes.error()};

@@ -45,9 +45,11 @@ Status checkWritable(const QString& pix)
     return {};
 }
 
+// A link in the folder is not looked through: its file's backup lies beside
+// that file, wherever it is, and what it points to is not this folder's.
 bool isPixFile(const QString& path)
 {
-    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
+    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader, Links::Refused);
     return start && startsWithPixHeader(start.value());
 }
 
@@ -60,7 +62,7 @@ bool sharesBackup(const QString& other, const RewriteNames& names)
     const Result<RewriteNames> theirs = rewriteNames(other);
     // By name alone: both lie in one folder, however each path spells it.
     return theirs && QFileInfo(theirs->backup).fileName().compare(QFileInfo(names.backup).fileName(), Qt::CaseInsensitive) == 0 &&
-           fileKind(other) == FileKind::Regular && isPixFile(other);
+           isPixFile(other);
 }
 
 // Compared without regard to case, as Windows names files.

@@ -144,6 +144,8 @@ void TestPlantedFiles::plantedNamesAreRefused_data()
     QTest::newRow("lock: a FIFO") << "fifo" << ".ROAD.lock" << "import" << "is a pipe (FIFO), " + noLock;
     QTest::newRow("lock: a folder") << "folder" << ".ROAD.lock" << "import" << "is a folder, " + noLock;
     QTest::newRow("export: a link to root's secret") << "link-secret" << "out.bmp" << "export" << notFollowed;
+    QTest::newRow("export: a link to root's folder on the way") << "link-private" << "dir" << "export" << notFollowed;
+    QTest::newRow("export-all: a link at a file's folder") << "link-private" << "OTHER.PIX" << "export-all" << notFollowed;
     QTest::newRow("export-set: a link at a frame's name") << "link-secret" << "ROAD.BMP" << "export-set" << notFollowed;
     QTest::newRow("palette: a link to root's secret") << "link-secret" << "pal.gpl" << "palette" << notFollowed;
 }
@@ -165,6 +167,8 @@ void TestPlantedFiles::plantedNamesAreRefused()
     const QString planted = folder.in(name);
     if (plant == QLatin1String("link-secret"))
         QVERIFY(runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), folder.secret(), planted}));
+    else if (plant == QLatin1String("link-private"))
+        QVERIFY(runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), folder.privateFolder(), planted}));
     else if (plant == QLatin1String("link-nowhere"))
         QVERIFY(runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), folder.in(QStringLiteral("gone")), planted}));
     else if (plant == QLatin1String("bytes"))
@@ -186,7 +190,9 @@ void TestPlantedFiles::plantedNamesAreRefused()
     else if (command == QLatin1String("restore"))
         args << pix;
     else if (command == QLatin1String("export"))
-        args << pix << QStringLiteral("#0") << planted;
+        args << pix << QStringLiteral("#0") << (plant == QLatin1String("link-private") ? planted + QStringLiteral("/out.bmp") : planted);
+    else if (command == QLatin1String("export-all"))
+        args << folder.privateFolder() << folder.shared();
     else if (command == QLatin1String("export-set"))
         args << pix << folder.shared();
     else
@@ -201,6 +207,7 @@ void TestPlantedFiles::plantedNamesAreRefused()
     QCOMPARE(readFileOrFail(folder.secret()), kSecret);
     QCOMPARE(int(lstatOf(folder.secret()).st_mode & 07777), 0600);
     QCOMPARE(readFileOrFail(folder.otherPix()), encodePix({patternFrame("OTHER.PIX", 4, 4, 3)}));
+    QCOMPARE(filesIn(folder.privateFolder()), (QStringList{"OTHER.PIX", "secret"}));
     const struct stat after = lstatOf(planted);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);

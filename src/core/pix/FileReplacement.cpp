@@ -35,7 +35,11 @@ Status FileReplacement::failure(const QString& why) const
 
 Status FileReplacement::open()
 {
-    // The common case costs one system call: a name not taken yet.
+    // Before anything is made: a link another user planted in a shared
+    // folder on the way leads nowhere this program writes.
+    if (Status followed = checkLinkMayBeFollowed(m_target); !followed)
+        return followed;
+    // The common case costs one open: a name not taken yet.
     m_file.setFileName(m_target);
     if (m_file.open(kNewFile)) {
         m_written = m_target;
@@ -44,8 +48,6 @@ Status FileReplacement::open()
     }
     const QString why = m_file.errorString();
     m_file.setFileName(QString());
-    if (Status followed = checkLinkMayBeFollowed(m_target); !followed)
-        return followed;
     const QString resolved = resolvedLink(m_target);
     switch (fileKind(resolved)) {
     case FileKind::Regular:

@@ -50,8 +50,9 @@ bool stillNamed(const FileHandle& file, const QString& path);
 // Refuses a link the system's own rule for shared folders would not follow:
 // in a folder anyone may write in that keeps each user's files their own
 // (a sticky one, like /tmp), a link is followed only when this user or the
-// folder's owner made it; elsewhere every link is. Every link of a chain
-// counts. `path` that is not a link passes.
+// folder's owner made it; elsewhere every link is. Every link on the way
+// counts, in the folders of the path as at its end; a path without links
+// passes.
 Status checkLinkMayBeFollowed(const QString& path);
 
 } // namespace quill

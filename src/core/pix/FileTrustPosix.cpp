@@ -1,9 +1,9 @@
 // The POSIX side of FileTrust.h.
 #include "core/pix/FileTrust.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
@@ -42,25 +42,34 @@ FileFacts factsFrom(const struct stat& info)
     return facts;
 }
 
-Result<QString> linkTarget(const QString& link)
+Result<QString> linkText(const QString& link)
 {
     QByteArray target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
     if (length < 0 || length >= target.size())
         return Error{QStringLiteral("Cannot follow the link %1: %2").arg(link, systemErrorText(length < 0 ? errno : ENAMETOOLONG))};
-    const QString to = QFile::decodeName(target.left(length));
-    return QDir::cleanPath(QFileInfo(to).isAbsolute() ? to : QFileInfo(link).absoluteDir().filePath(to));
+    return QFile::decodeName(target.left(length));
 }
 
 // The system's rule for links in shared folders (fs.protected_symlinks),
 // applied whether or not the system itself has it on.
-bool mayFollow(const QString& link, const struct stat& linkInfo)
+bool mayFollow(const QString& folderPath, const struct stat& linkInfo)
 {
     struct stat folder {};
-    if (::stat(QFile::encodeName(QFileInfo(link).absolutePath()).constData(), &folder) != 0)
+    if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0)
         return false;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+QStringList componentsOf(const QString& path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 } // namespace
@@ -121,21 +130,41 @@ bool stillNamed(const FileHandle& file, const QString& path)
 
 Status checkLinkMayBeFollowed(const QString& path)
 {
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int step = 0; step < kMaxLinkChain; ++step) {
+    // Walked a name at a time, as the system walks a path: a link anywhere
+    // in it counts, and what a link holds is walked in its place.
+    QStringList pending = componentsOf(QFileInfo(path).absoluteFilePath());
+    QString at = QStringLiteral("/"); // never a link itself
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            at = QFileInfo(at).path();
+            continue;
+        }
+        const QString next = joined(at, name);
         struct stat info {};
-        if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return {};
-        if (!mayFollow(current, info))
+        if (::lstat(QFile::encodeName(next).constData(), &info) != 0)
+            return {}; // nothing there to follow: the rest is made, or fails, as it is
+        if (!S_ISLNK(info.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++links > kMaxLinkChain)
+            return Error{QStringLiteral("Cannot write %1: it goes through more than %2 links.").arg(path).arg(kMaxLinkChain)};
+        if (!mayFollow(at, info))
             return Error{QStringLiteral("Cannot write %1: %2 is a link that another user made in a folder anyone may write in, "
                                         "so it is not followed. Delete it or choose another name.")
-                             .arg(path, current)};
-        Result<QString> next = linkTarget(current);
-        if (!next)
-            return Error{next.error()};
-        current = next.value();
+                             .arg(path, next)};
+        Result<QString> text = linkText(next);
+        if (!text)
+            return Error{text.error()};
+        if (text->startsWith(QLatin1Char('/')))
+            at = QStringLiteral("/");
+        pending = componentsOf(text.value()) + pending;
     }
-    return Error{QStringLiteral("Cannot write %1: it is a chain of more than %2 links.").arg(path).arg(kMaxLinkChain)};
+    return {};
 }
 
 } // namespace quill

@@ -106,6 +106,9 @@ Error tooLarge(const QString& path, qint64 size, qint64 maxBytes)
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
 {
+    // A link on the way is followed only as the other writers follow one.
+    if (Status followed = checkLinkMayBeFollowed(path); !followed)
+        return followed;
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
         return Error{temp.error()};

@@ -43,10 +43,12 @@ struct stat lstatOf(const QString& path)
 
 // A command run as the second user, nobody, the way that user would plant a
 // file in a folder both may write in.
-bool runAsNobody(const QStringList& command)
+bool runAsNobody(const QStringList& command, const QByteArray& input = {})
 {
     QProcess process;
     process.start(QStringLiteral("setpriv"), QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command);
+    process.write(input);
+    process.closeWriteChannel();
     return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -134,6 +136,7 @@ void TestPlantedFiles::plantedNamesAreRefused_data()
     QTest::newRow("backup: a link to root's secret, the first change") << "link-secret" << "ROAD.BAK" << "import" << notMade + ": it is a link";
     QTest::newRow("backup: a link to root's secret, a restore") << "link-secret" << "ROAD.BAK" << "restore" << notMade + ": it is a link";
     QTest::newRow("backup: bytes of nobody's that are no PIX file") << "bytes" << "ROAD.BAK" << "restore" << notMade + ": it is not a PIX file";
+    QTest::newRow("backup: a PIX file of nobody's own") << "pix" << "ROAD.BAK" << "restore" << notMade + ": it is a file of another user's";
     QTest::newRow("backup: a hard link to root's other texture") << "root-hardlink-pix" << "ROAD.BAK" << "restore"
                                                                << notMade + ": it is a second name of a file elsewhere";
     QTest::newRow("backup: a folder") << "folder" << "ROAD.BAK" << "import" << notMade + ": it is a folder";
@@ -173,6 +176,8 @@ void TestPlantedFiles::plantedNamesAreRefused()
         QVERIFY(runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), folder.in(QStringLiteral("gone")), planted}));
     else if (plant == QLatin1String("bytes"))
         QVERIFY(runAsNobody({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf 'not a texture' > \"$0\""), planted}));
+    else if (plant == QLatin1String("pix"))
+        QVERIFY(runAsNobody({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), planted}, m_pix));
     else if (plant == QLatin1String("fifo"))
         QVERIFY(runAsNobody({QStringLiteral("mkfifo"), planted}));
     else if (plant == QLatin1String("folder"))

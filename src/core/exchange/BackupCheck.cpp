@@ -22,16 +22,17 @@ Result<BackupFound> checkBackup(FileOps& ops, const QString& backup, const QStri
         return BackupFound::None; // gone since the look
     if (!facts->isFile())
         return untrustedBackup(backup, wordsForFacts(*facts));
-    if (facts->names > 1) {
-        const std::optional<FileFacts> pixFacts = factsAt(pix);
-        if (!pixFacts || !pixFacts->sameFileAs(*facts))
-            return untrustedBackup(backup, QStringLiteral("a second name of a file elsewhere"));
-    }
+    const std::optional<FileFacts> pixFacts = factsAt(pix);
+    if (facts->names > 1 && (!pixFacts || !pixFacts->sameFileAs(*facts)))
+        return untrustedBackup(backup, QStringLiteral("a second name of a file elsewhere"));
     const Result<QByteArray> start = readFileStart(backup, sizeof kPixFileHeader, Links::Refused);
     if (!start)
         return untrustedBackup(backup, QStringLiteral("a file that cannot be read (%1)").arg(start.error()));
     if (!startsWithPixHeader(start.value()))
         return untrustedBackup(backup, QStringLiteral("not a PIX file"));
+    // The program's own backup belongs to the file's owner, or to the user who changed it.
+    if (!ownedByTrustedUser(*facts, pixFacts))
+        return untrustedBackup(backup, QStringLiteral("a file of another user's"));
     return BackupFound::Trusted;
 }
 

@@ -12,8 +12,9 @@ namespace quill {
 // to a file only this user may read, bytes of their own, a pipe. Only what
 // this program would have made counts as a backup: a regular file there (not
 // a link), with no name outside the folder but the PIX file's own (a crash
-// between the backup's link and the rename leaves the two one file), that
-// reads as a PIX file. Anything else refuses the change and the restore with
+// between the backup's link and the rename leaves the two one file), owned
+// by the PIX file's owner, this user or the administrator, that reads as a
+// PIX file. Anything else refuses the change and the restore with
 // a message that names it and says what to do; it is left as it is.
 enum class BackupFound { None, Trusted };
 Result<BackupFound> checkBackup(FileOps& ops, const QString& backup, const QString& pix);

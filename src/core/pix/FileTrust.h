@@ -39,6 +39,11 @@ std::optional<FileFacts> factsOf(const FileHandle& file);
 // (FIFO)", "a file with other names as well".
 QString wordsForFacts(const FileFacts& facts);
 
+// Whether the file's owner is one whose files this user's runs may take as
+// their own: this user, the system's administrator, or the owner of
+// `beside` (the file it was made for), when there is one.
+bool ownedByTrustedUser(const FileFacts& file, const std::optional<FileFacts>& beside);
+
 // Gives an open file the owner and permissions in `like`, as far as the
 // system lets this user (a user who is not root keeps owning the file).
 void giveOwnerAndMode(const FileHandle& file, const FileFacts& like);

@@ -109,6 +109,11 @@ QString wordsForFacts(const FileFacts& facts)
     return QStringLiteral("not a file");
 }
 
+bool ownedByTrustedUser(const FileFacts& file, const std::optional<FileFacts>& beside)
+{
+    return file.owner == 0 || file.owner == uint(::geteuid()) || (beside && file.owner == beside->owner);
+}
+
 void giveOwnerAndMode(const FileHandle& file, const FileFacts& like)
 {
     struct stat now {};

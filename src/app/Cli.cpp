@@ -10,6 +10,7 @@
 #include "app/CliOptions.h"
 #include "app/CliView.h"
 
+#include "core/exchange/BackupParting.h"
 #include "core/exchange/ExportNames.h"
 #include "core/exchange/SetExport.h"
 #include "core/exchange/TreeExport.h"
@@ -265,6 +266,10 @@ const Command* commandNamed(const QString& name)
 // mapping of the old file whole.
 int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
+    // A file left one with its backup by a crash is parted from it before
+    // any command reads it; one that cannot be parted reads the same.
+    if (QByteArrayView(command.operands).startsWith("FILE") && call.operands.size() > 1 && QFileInfo(call.operands[1]).isFile())
+        static_cast<void>(partFromBackup(call.operands[1]));
     if (command.read == PixRead::None)
         return command.run(console, nullptr, call);
     const Result<PixDocumentPtr> document = PixDocument::open(call.operands[1], DocumentBytes::Mapped);

@@ -156,15 +156,17 @@ void TestThumbnail::followsOnlyTrustedLinks_data()
     QTest::addColumn<bool>("input");
     QTest::addColumn<uid_t>("linkOwner");
     QTest::addColumn<uid_t>("folderOwner");
+    QTest::addColumn<bool>("shared"); // sticky and writable by anyone, as /tmp
     QTest::addColumn<bool>("followed");
 
     constexpr uid_t kOther = 65534; // nobody
     const uid_t user = ::geteuid();
-    QTest::newRow("OUT: the user's own link is followed") << false << user << user << true;
-    QTest::newRow("OUT: a link by the folder's owner is followed") << false << kOther << kOther << true;
-    QTest::newRow("OUT: another user's link in the user's folder is refused") << false << kOther << user << false;
-    QTest::newRow("FILE: the user's own link is followed") << true << user << user << true;
-    QTest::newRow("FILE: another user's link in the user's folder is refused") << true << kOther << user << false;
+    QTest::newRow("OUT: the user's own link in a shared folder is followed") << false << user << user << true << true;
+    QTest::newRow("OUT: a link by the shared folder's owner is followed") << false << kOther << kOther << true << true;
+    QTest::newRow("OUT: another user's link in a shared folder is refused") << false << kOther << user << true << false;
+    QTest::newRow("OUT: another user's link in a private folder is followed") << false << kOther << user << false << true;
+    QTest::newRow("FILE: the user's own link in a shared folder is followed") << true << user << user << true << true;
+    QTest::newRow("FILE: another user's link in a shared folder is refused") << true << kOther << user << true << false;
 }
 
 // A link stands where the file manager named the output, or the file to
@@ -174,6 +176,7 @@ void TestThumbnail::followsOnlyTrustedLinks()
     QFETCH(bool, input);
     QFETCH(uid_t, linkOwner);
     QFETCH(uid_t, folderOwner);
+    QFETCH(bool, shared);
     QFETCH(bool, followed);
     if ((linkOwner != ::geteuid() || folderOwner != ::geteuid()) && ::geteuid() != 0)
         QSKIP("only root can make a link or a folder another user owns");
@@ -186,6 +189,7 @@ void TestThumbnail::followsOnlyTrustedLinks()
     QVERIFY(QFile::link(input ? pix : precious, link));
     QVERIFY(::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) == 0);
     QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), folderOwner, gid_t(-1)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), shared ? 01777 : 0755) == 0);
 
     const Status written = input ? writeThumbnail(link, precious, 128) : writeThumbnail(pix, link, 128);
     QCOMPARE(written.ok(), followed);

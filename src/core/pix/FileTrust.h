@@ -52,6 +52,10 @@ void giveOwnerAndMode(const FileHandle& file, const FileFacts& like);
 // file made in a shared folder away and put something else in its place.
 bool stillNamed(const FileHandle& file, const QString& path);
 
+// The system's own rule for shared folders, for one link: whether a link in
+// `folder` that `linkOwner` made may be followed (see below).
+bool mayFollowLink(const QString& folder, uint linkOwner);
+
 // Refuses a link the system's own rule for shared folders would not follow:
 // in a folder anyone may write in that keeps each user's files their own
 // (a sticky one, like /tmp), a link is followed only when this user or the

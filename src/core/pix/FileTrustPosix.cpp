@@ -51,16 +51,6 @@ Result<QString> linkText(const QString& link)
     return QFile::decodeName(target.left(length));
 }
 
-// The system's rule for links in shared folders (fs.protected_symlinks),
-// applied whether or not the system itself has it on.
-bool mayFollow(const QString& folderPath, const struct stat& linkInfo)
-{
-    struct stat folder {};
-    if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
-}
 
 QStringList componentsOf(const QString& path)
 {
@@ -107,6 +97,17 @@ QString wordsForFacts(const FileFacts& facts)
         return QStringLiteral("a socket");
     }
     return QStringLiteral("not a file");
+}
+
+// The system's rule for links in shared folders (fs.protected_symlinks),
+// applied whether or not the system itself has it on.
+bool mayFollowLink(const QString& folderPath, uint linkOwner)
+{
+    struct stat folder {};
+    if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkOwner == uint(::geteuid()) || linkOwner == uint(folder.st_uid);
 }
 
 bool ownedByTrustedUser(const FileFacts& file, const std::optional<FileFacts>& beside)
@@ -158,7 +159,7 @@ Status checkLinkMayBeFollowed(const QString& path)
         }
         if (++links > kMaxLinkChain)
             return Error{QStringLiteral("Cannot write %1: it goes through more than %2 links.").arg(path).arg(kMaxLinkChain)};
-        if (!mayFollow(at, info))
+        if (!mayFollowLink(at, uint(info.st_uid)))
             return Error{QStringLiteral("Cannot write %1: %2 is a link that another user made in a folder anyone may write in, "
                                         "so it is not followed. Delete it or choose another name.")
                              .arg(path, next)};

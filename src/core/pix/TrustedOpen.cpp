@@ -1,5 +1,7 @@
 #include "core/pix/TrustedOpen.h"
 
+#include "core/pix/FileTrust.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -35,10 +37,7 @@ QByteArray folderOf(const QByteArray& name)
 
 bool linkTrusted(const QByteArray& link, const struct stat& info)
 {
-    if (info.st_uid == ::geteuid())
-        return true;
-    struct stat folder {};
-    return ::stat(folderOf(link).constData(), &folder) == 0 && folder.st_uid == info.st_uid;
+    return mayFollowLink(QFile::decodeName(folderOf(link)), uint(info.st_uid));
 }
 
 Result<QByteArray> linkTarget(const QByteArray& link, const QString& path)
@@ -61,8 +60,9 @@ Result<Resolved> resolveTrusted(const QString& path)
         if (!S_ISLNK(info.st_mode))
             return Resolved{name, info.st_mode};
         if (!linkTrusted(name, info))
-            return Error{QStringLiteral("Cannot open %1: it is a link made by another user (%2) in a folder not theirs, and it was not followed.")
-                             .arg(QFile::decodeName(name)).arg(info.st_uid)};
+            return Error{QStringLiteral("Cannot open %1: it is a link that another user made in a folder anyone may write in, "
+                                        "so it is not followed. Delete it or choose another name.")
+                             .arg(QFile::decodeName(name))};
         Result<QByteArray> target = linkTarget(name, path);
         if (!target)
             return Error{target.error()};

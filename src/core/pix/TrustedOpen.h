@@ -8,13 +8,12 @@
 namespace quill {
 
 // Opening a name the program was handed for a file it did not make (a
-// download, a file manager's output name in /tmp) the way the kernel's
-// protected_symlinks rule follows links in shared folders, but in every
-// folder: a link is followed only when the user owns it, or when whoever owns
-// the link also owns the folder it lies in. Another user's link is refused,
-// so nobody can point such a name at a file of their choosing. Every open is
-// made without following a link, so a name that turns into one after it was
-// looked at is looked at again, never followed unchecked.
+// download, a file manager's output name in /tmp) as the kernel's
+// protected_symlinks rule follows links in shared folders (mayFollowLink):
+// there another user's link is refused, so nobody can point such a name at a
+// file of their choosing. Every open is made without following a link, so a
+// name that turns into one after it was looked at is looked at again, never
+// followed unchecked.
 
 // The regular file at `path`, for reading; `size` is set to its size when
 // opened. Anything but a regular file is refused before it is opened.

@@ -231,8 +231,8 @@ const Command kCommands[] = {
      PixRead::Mapped, checkMove, runMove},
     {"edit", "FILE FRAME", 2, 2, kEdit,
      "Opens the frame, as an indexed PNG in the game's palette at gamma 0, in another program (--with, else the "
-     "desktop's program for PNG files), waits for it to end, and imports the picture when it was changed, as "
-     "import does.",
+     "desktop's program for PNG files, whose opener returns at once: then Enter on standard input says the picture "
+     "is saved), waits for it to end, and imports the picture when it was changed, as import does.",
      PixRead::Mapped, nullptr, runEdit},
     {"pack", "OUT PICTURE...", 2, kAnyNumber, kPack,
      "Makes a new PIX file of the pictures, in order, each frame named after its file (bricks.png gives "

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -39,15 +41,35 @@ void waitForTheUser(const Console& console, const QString& workFile)
     static_cast<void>(std::fgets(line, sizeof line, stdin));
 }
 
+// --with names a program, or a program and its own arguments ("gimp
+// --new-instance", words in quotes kept together): a program that hands the
+// picture to a copy of itself already running, and ends at once, can be told
+// not to. A name that is a program as it stands is taken whole, so a path
+// with spaces needs no quotes.
+QStringList editorCommand(const QString& named)
+{
+    if (named.isEmpty())
+        return {QString::fromLatin1(kDesktopOpener)};
+    // As a shell finds a program: a name without a slash on the PATH only.
+    const QFileInfo whole(named);
+    const bool isProgram = named.contains(QLatin1Char('/')) ? whole.isFile() && whole.isExecutable()
+                                                            : !QStandardPaths::findExecutable(named).isEmpty();
+    if (isProgram)
+        return {named};
+    const QStringList words = QProcess::splitCommand(named);
+    return words.isEmpty() ? QStringList{named} : words;
+}
+
 // Runs the program on the work file, no shell between, and waits for it.
 // Its own output goes to the command's error stream: standard output holds
 // only what this command reports.
 Status runEditor(const Console& console, const QString& named, const QString& workFile)
 {
-    const QString program = named.isEmpty() ? QString::fromLatin1(kDesktopOpener) : named;
+    QStringList command = editorCommand(named);
+    const QString program = command.takeFirst();
     QProcess process;
     process.setProgram(program);
-    process.setArguments({workFile});
+    process.setArguments(command << workFile);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     const int errors = ::fileno(console.err());

@@ -37,8 +37,9 @@ constexpr OptionText kOptionTexts[] = {
     {Option::At, "at", "N", "put the new frame before frame N (0: first; default: after the last)"},
     {Option::To, "to", "N", "the place the frame moves to: N from 0, the frames between shifting by one"},
     {Option::With, "with", "PROGRAM",
-     "the program the picture is opened with (a name on the PATH or a path, run without a shell, the picture's "
-     "path its last argument); default: the desktop's program for PNG files"},
+     "the program the picture is opened with: a name on the PATH or a path, with arguments of its own if need be "
+     "(\"gimp --new-instance\"; double quotes keep words together), run without a shell, the picture's path its last "
+     "argument; default: the desktop's program for PNG files"},
     {Option::Force, "force", nullptr, "replace an existing OUT, keeping it as its .BAK backup"},
     {Option::Json, "json", nullptr, "print the index as JSON: index, name, width, height, offset"},
     {Option::Format, "format", "NAME",

@@ -215,10 +215,31 @@ void TestCliEdit::editLoop_data()
         << Editor::FailsAfterSave << QStringList{} << 1 << After::AsBefore << false << true << QByteArray("status 3");
     QTest::newRow("another program changed the frame meanwhile: not written over")
         << Editor::RaceAnother << QStringList{} << 1 << After::Other << true << true << QByteArray("changed by another program");
+    QTest::newRow("a program with arguments of its own, the picture's path last")
+        << Editor::Paints << QStringList{QStringLiteral("@with=sh -e \"@editor\"")} << 0 << After::Painted << true << false
+        << QByteArray();
+    QTest::newRow("a program whose path has a space, unquoted")
+        << Editor::Paints << QStringList{QStringLiteral("@with=@spaced")} << 0 << After::Painted << true << false << QByteArray();
     QTest::newRow("a program that cannot start")
         << Editor::Leaves << QStringList{QStringLiteral("@with=/nonexistent/paint")} << 1 << After::AsBefore << false << false
         << QByteArray("Cannot start /nonexistent/paint");
 }
+
+namespace {
+
+// The stand-in again, in a folder whose name has a space.
+QString spacedCopy(const QString& program)
+{
+    const QString folder = QFileInfo(program).path() + QStringLiteral("/paint programs");
+    QDir().mkpath(folder);
+    const QString copy = folder + QStringLiteral("/paint");
+    QFile::remove(copy);
+    QFile::copy(program, copy);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return copy;
+}
+
+} // namespace
 
 void TestCliEdit::editLoop()
 {
@@ -238,8 +259,10 @@ void TestCliEdit::editLoop()
     for (const QString& option : options) {
         if (option.startsWith(QLatin1String("@frame=")))
             frame = option.mid(7);
+        else if (option == QLatin1String("@with=@spaced"))
+            program = spacedCopy(program);
         else if (option.startsWith(QLatin1String("@with=")))
-            program = option.mid(6);
+            program = option.mid(6).replace(QLatin1String("@editor"), program);
         else
             args << option;
     }

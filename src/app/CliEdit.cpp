@@ -93,9 +93,9 @@ Status runEditor(const Console& console, const QString& named, const QString& wo
 
 // A picture that is not taken back stays where the user saved it, so no
 // work is lost; the line says where.
-int keptBack(const Console& console, const QString& why, const QString& workFile)
+int keptBack(const Console& console, const QString& why, const QString& workFile, const QString& then = {})
 {
-    return console.fail(QStringLiteral("%1 Nothing was written; the picture is kept at %2.").arg(why, shownPath(workFile)));
+    return console.fail(QStringLiteral("%1 Nothing was written; the picture is kept at %2%3.").arg(why, shownPath(workFile), then));
 }
 
 int nothingToTake(const Console& console, const ExternalEdit& edit, const QString& how)
@@ -118,9 +118,7 @@ int written(const Console& console, const ExternalEdit& edit, const EditResult& 
         console.note(report.toUtf8());
         return kExitOk;
     case EditOutcome::ChangedMeanwhile:
-        return keptBack(console,
-                        result.reason + QStringLiteral(" To write the picture over that change, import it with import."),
-                        edit.workFile);
+        return keptBack(console, result.reason, edit.workFile, QStringLiteral(", for import to write over that change"));
     default:
         return keptBack(console, refusalText(result), edit.workFile);
     }

@@ -80,6 +80,7 @@ private slots:
     void editLoop();
     void thePictureGoesOutInTheGamesPalette();
     void theDesktopsProgramIsWaitedForByTheUsersWord();
+    void gimpPaintsInTheFramesOwnColourMap();
 
 private:
     QString editor(Editor kind) const;
@@ -340,6 +341,47 @@ void TestCliEdit::theDesktopsProgramIsWaitedForByTheUsersWord()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains("press Enter"), run.err.constData());
     QCOMPARE(readFileOrFail(m_pix), fileAfter(After::Painted));
+}
+
+// The real thing: GIMP, in batch mode, as the program. The picture it is
+// given is indexed, so it paints with the frame's own colour map and saves
+// indices that come back without --match.
+void TestCliEdit::gimpPaintsInTheFramesOwnColourMap()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gimp")).isEmpty())
+        QSKIP("GIMP is not installed (package gimp)");
+    const Rgb paint = palette().colour(17);
+    const QString script = m_dir.filePath(QStringLiteral("gimp-paint.sh"));
+    writeFileOrFail(script, QStringLiteral(
+        "#!/bin/sh\n"
+        "exec gimp -i -d -f -b \"(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \\\"$1\\\" \\\"$1\\\")))"
+        " (drawable (car (gimp-image-get-active-drawable image))))"
+        " (gimp-context-set-foreground '(%1 %2 %3))"
+        " (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 1 1 2 2)"
+        " (gimp-drawable-edit-fill drawable FILL-FOREGROUND)"
+        " (file-png-save-defaults RUN-NONINTERACTIVE image drawable \\\"$1\\\" \\\"$1\\\"))\""
+        " -b '(gimp-quit 0)'\n").arg(paint.red).arg(paint.green).arg(paint.blue).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const Run run = runCli({QStringLiteral("edit"), m_pix, QStringLiteral("B.PIX"), QStringLiteral("--with"), script});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QByteArray bytes = readFileOrFail(m_pix);
+    const FrameIndex index = indexFrames(bytes);
+    QCOMPARE(index.frames.size(), kFrames.size());
+    const IndexedImage now = readFramePixels(bytes, index.frames[1]);
+    const IndexedImage& old = kFrames[1].image;
+    QCOMPARE(now.width, old.width);
+    QCOMPARE(now.height, old.height);
+    for (int y = 0; y < now.height; ++y) {
+        for (int x = 0; x < now.width; ++x) {
+            if (x >= 1 && x < 3 && y >= 1 && y < 3)
+                QCOMPARE(palette().colour(now.at(x, y)), paint);
+            else
+                QCOMPARE(now.at(x, y), old.at(x, y));
+        }
+    }
+    QCOMPARE(readFramePixels(bytes, index.frames[0]).pixels, kFrames[0].image.pixels);
+    QCOMPARE(readFramePixels(bytes, index.frames[2]).pixels, kFrames[2].image.pixels);
 }
 
 QTEST_MAIN(TestCliEdit)

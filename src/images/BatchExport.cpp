@@ -1,7 +1,7 @@
 #include "images/BatchExport.h"
 
 #include "core/exchange/TreeExport.h"
-#include "images/PngExchange.h"
+#include "core/pix/PngWriter.h"
 
 namespace quill {
 
@@ -9,7 +9,7 @@ FrameFileFormat pngFileFormat()
 {
     return {QStringLiteral("png"), [](const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable) {
                 return madeFileJob(path, [pixBytes, frame, colourTable] {
-                    return encodeIndexedPng(readFramePixels(pixBytes, frame), colourTable);
+                    return encodeIndexedPngFrame(pixBytes, frame, colourTable);
                 });
             }};
 }

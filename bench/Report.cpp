@@ -1,8 +1,11 @@
 #include "Report.h"
 
+#include "Timing.h"
+
 #include <sched.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace quill::bench {
 
@@ -49,6 +52,20 @@ int usableCores()
     if (sched_getaffinity(0, sizeof(set), &set) != 0)
         return 1;
     return CPU_COUNT(&set);
+}
+
+QByteArray loadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    return QByteArray::number(load[0], 'f', 2) + ", " + QByteArray::number(load[1], 'f', 2) + ", " + QByteArray::number(load[2], 'f', 2);
+}
+
+void printMachine(const char* when)
+{
+    std::printf("%s: %d cores usable (CPUs %s), load average %s\n", when, usableCores(), qPrintable(cpuList(0)), loadAverage().constData());
+    std::fflush(stdout);
 }
 
 } // namespace quill::bench

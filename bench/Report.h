@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <optional>
 
 namespace quill::bench {
@@ -23,5 +25,11 @@ void printNote(const char* text);
 
 // Processors this process may run on (what nproc prints).
 int usableCores();
+
+// The machine's load average over 1, 5 and 15 minutes, as uptime prints it.
+QByteArray loadAverage();
+
+// One line: the processors the benchmark runs on and the load average.
+void printMachine(const char* when);
 
 } // namespace quill::bench

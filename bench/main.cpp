@@ -206,8 +206,10 @@ int main(int argc, char* argv[])
     root.setAutoRemove(!qEnvironmentVariableIsSet("QUILLMARK_BENCH_KEEP"));
     std::printf("Generating the workload in %s ...\n", qPrintable(root.path()));
     const Workload w = makeWorkload(root.path());
-    std::printf("Cores: %d. Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs (%d for a start).\n",
-                usableCores(), kRuns, kStartRuns);
+    printMachine("Before");
+    std::printf("Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs (%d for a start). "
+                "\"N cores\": held to the first N of the CPUs above.\n",
+                kRuns, kStartRuns);
     // Named groups alone when some are named (quillmark-bench set start), else all.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const std::pair<const char*, std::function<void()>> groups[] = {
@@ -216,6 +218,7 @@ int main(int argc, char* argv[])
         {"peers", [&] { benchPeers(w, programs.cli); }},
         {"all", [&] { benchExportAll(programs, w); }},
         {"frame", [&] { benchOneLargeFrame(programs, w); }},
+        {"framepng", [&] { benchLargeFramePng(w, programs.cli); }},
         {"encode", [&] { benchEncoders(w); }},
         {"png", [&] { benchPngLevels(w); }},
         {"import", [&] { benchImport(programs, w); }},
@@ -226,5 +229,6 @@ int main(int argc, char* argv[])
     for (const auto& [name, run] : groups)
         if (wanted.isEmpty() || wanted.contains(QLatin1String(name)))
             run();
+    printMachine("After");
     return 0;
 }

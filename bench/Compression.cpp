@@ -48,10 +48,13 @@ std::vector<IndexedImage> framesOf(const QString& path)
 
 } // namespace
 
-// What the PNG encoder's effort buys, on one thread: zlib's level and
+// What the PNG encoder's effort buys, on one thread: the deflate level and
 // strategy and the rows' filter, on texture-like frames (which the choice
 // rests on) and flat ones. libpng and Pillow write indexed frames unfiltered
-// at level 6, the first line.
+// at zlib's level 6, as the first line does. A 64 x 64 frame is one piece,
+// deflated by libdeflate where the build has it; a 1024 x 1024 one is
+// several, deflated by zlib (one thread here: the pieces are then only
+// what they cost in size).
 void benchPngLevels(const Workload& w)
 {
     const QByteArray table(1024, '\x40');

@@ -135,6 +135,7 @@ QByteArray indicesThroughLibpng(const QByteArray& file)
 } // namespace
 
 Q_DECLARE_METATYPE(IndexedImage)
+Q_DECLARE_METATYPE(PngCompression)
 
 class TestPngWriter : public QObject {
     Q_OBJECT
@@ -152,28 +153,24 @@ private slots:
 void TestPngWriter::theSameBytesOnAnyThreadCount_data()
 {
     QTest::addColumn<IndexedImage>("image");
-    QTest::addColumn<int>("filter");
-    QTest::addColumn<bool>("rle");
-    QTest::addColumn<int>("level");
-    QTest::newRow("texture-like, many pieces, default compression") << textureLike(1500, 400, 1) << int(PngFilter::Sub) << false << 3;
-    QTest::newRow("pieces not a multiple of the rows") << textureLike(1000, 397, 2) << int(PngFilter::Sub) << false << 3;
-    QTest::newRow("Up filter refers to the row above a piece") << textureLike(700, 600, 3) << int(PngFilter::Up) << false << 6;
-    QTest::newRow("no filter, level 9") << textureLike(900, 300, 4) << int(PngFilter::None) << false << 9;
-    QTest::newRow("run lengths only") << textureLike(800, 400, 5) << int(PngFilter::Sub) << true << 6;
-    QTest::newRow("flat frame, pieces of back references") << flat(2048, 512) << int(PngFilter::Sub) << false << 1;
-    QTest::newRow("widest rows, a few per piece") << textureLike(kMaxDimension, 40, 6) << int(PngFilter::Sub) << false << 3;
+    QTest::addColumn<PngCompression>("compression");
+    QTest::newRow("texture-like, many pieces, the default compression") << textureLike(1500, 400, 1) << PngCompression{};
+    QTest::newRow("pieces not a multiple of the rows") << textureLike(1000, 397, 2) << PngCompression{};
+    QTest::newRow("Up filter refers to the row above a piece") << textureLike(700, 600, 3) << PngCompression{6, PngFilter::Up, false};
+    QTest::newRow("no filter, level 9") << textureLike(900, 300, 4) << PngCompression{9, PngFilter::None, false};
+    QTest::newRow("run lengths only") << textureLike(800, 400, 5) << PngCompression{6, PngFilter::Sub, true};
+    QTest::newRow("flat frame, pieces of back references") << flat(2048, 512) << PngCompression{3, PngFilter::Sub, false};
+    QTest::newRow("widest rows, a few per piece") << textureLike(kMaxDimension, 40, 6) << PngCompression{};
 }
 
 void TestPngWriter::theSameBytesOnAnyThreadCount()
 {
     QFETCH(IndexedImage, image);
-    QFETCH(int, filter);
-    QFETCH(bool, rle);
-    QFETCH(int, level);
+    QFETCH(PngCompression, compression);
     // The fixture must span pieces, or there is nothing to join.
     QVERIFY(qint64(image.width + 1) * image.height > 2 * kPngPieceBytes);
     PngOptions options;
-    options.compression = PngCompression{level, PngFilter(filter), rle};
+    options.compression = compression;
     options.threads = 1;
     const Result<QByteArray> alone = encodeIndexedPngFile(image, greyTable(), options);
     QVERIFY2(alone.ok(), qPrintable(alone.error()));
@@ -191,7 +188,7 @@ void TestPngWriter::theSameBytesOnAnyThreadCount()
     QCOMPARE(uncompress(reinterpret_cast<Bytef*>(filtered.data()), &size, reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())), Z_OK);
     QCOMPARE(qint64(size), qint64(filtered.size()));
     for (int y = 0; y < image.height; ++y)
-        QCOMPARE(int(filtered[qint64(y) * (image.width + 1)]), filter);
+        QCOMPARE(int(filtered[qint64(y) * (image.width + 1)]), int(compression.filter));
 }
 
 void TestPngWriter::readersGetTheIndicesBack_data()

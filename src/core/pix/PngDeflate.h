@@ -22,7 +22,7 @@ enum class PngFilter { None, Sub, Up };
 // What the encoder spends on compression. The default was chosen by size
 // and time on texture-like frames (quillmark-bench png): see README.md.
 struct PngCompression {
-    int level = 3;               // zlib's level, 1 to 9
+    int level = 1;               // zlib's level, 1 to 9
     PngFilter filter = PngFilter::Sub;
     bool runLengthOnly = false;  // zlib's Z_RLE strategy
 };

@@ -73,6 +73,12 @@ QByteArray idatData(const QByteArray& png)
     return data;
 }
 
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Indices as Qt's PNG reader sees them.
 QByteArray indicesThroughQt(const QByteArray& png, QSize& size)
 {
@@ -146,6 +152,7 @@ private slots:
     void readersGetTheIndicesBack_data();
     void readersGetTheIndicesBack();
     void pillowGetsTheIndicesBack();
+    void gimpGetsTheIndicesBack();
     void aCutFileGivesZeroRows();
     void framesWithoutPixelsAreRefused();
 };
@@ -250,6 +257,42 @@ void TestPngWriter::pillowGetsTheIndicesBack()
     QFile back(raw);
     QVERIFY(back.open(QIODevice::ReadOnly));
     QVERIFY(back.readAll() == image.pixels);
+}
+
+// GIMP loads the file as an indexed picture and saves it again as indexed
+// PNG; Qt then reads GIMP's file, which must hold the frame's indices.
+void TestPngWriter::gimpGetsTheIndicesBack()
+{
+    const QString gimp = QStringLiteral("/usr/bin/gimp-console");
+    if (!QFile::exists(gimp))
+        QSKIP("GIMP (Debian's gimp, /usr/bin/gimp-console) is not installed");
+    QTemporaryDir dir;
+    const IndexedImage image = textureLike(700, 500, 14);
+    PngOptions options;
+    options.threads = 4;
+    const QString in = dir.filePath(QStringLiteral("frame.png"));
+    const QString out = dir.filePath(QStringLiteral("again.png"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(encodeIndexedPngFile(image, greyTable(), options).value());
+    file.close();
+    const QString script = QStringLiteral("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"%1\" \"%1\")))"
+                                          " (layer (car (gimp-image-get-active-layer image))))"
+                                          " (if (= (car (gimp-image-base-type image)) INDEXED)"
+                                          " (file-png-save2 RUN-NONINTERACTIVE image layer \"%2\" \"%2\" 0 9 0 0 0 0 0 0 0)))")
+                               .arg(in, out);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path()); // GIMP's settings go there, not the user's
+    process.setProcessEnvironment(environment);
+    process.start(gimp, {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("-f"), QStringLiteral("-b"), script, QStringLiteral("-b"),
+                         QStringLiteral("(gimp-quit 0)")});
+    QVERIFY(process.waitForFinished(200000));
+    QVERIFY2(QFile::exists(out), "GIMP did not load the file as an indexed picture");
+    QSize size;
+    const QByteArray back = indicesThroughQt(readWhole(out), size);
+    QCOMPARE(size, QSize(image.width, image.height));
+    QVERIFY(back == image.pixels);
 }
 
 void TestPngWriter::aCutFileGivesZeroRows()

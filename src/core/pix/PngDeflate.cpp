@@ -23,7 +23,7 @@ namespace {
 constexpr qint64 kWindow = 32 * 1024; // deflate's window: the most a piece can refer back
 constexpr char kFilterType[] = {0, 1, 2};
 
-// Rows of a piece, and the rows before it that fill its window.
+// The rows one piece deflates; those before it prime its window.
 struct Piece {
     int firstRow = 0;
     int rowCount = 0;

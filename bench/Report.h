@@ -6,9 +6,9 @@
 
 namespace quill::bench {
 
-// What a figure is held to: the ratio it may reach at most, and how the
-// target reads in the issue that set it. A figure without a limit is shown
-// for scale only.
+// What a figure is held to: the ratio it may reach at most, and that limit
+// in words as the table prints it ("at most 1.5 x"). A figure without a
+// limit is shown for scale only.
 struct Target {
     std::optional<double> atMost;
     const char* text = "for scale only";

@@ -222,6 +222,7 @@ int main(int argc, char* argv[])
         {"encode", [&] { benchEncoders(w); }},
         {"png", [&] { benchPngLevels(w); }},
         {"import", [&] { benchImport(programs, w); }},
+        {"author", [&] { benchAuthoring(programs, w); }},
         {"editor", [&] { benchEditor(w); }},
         {"preview", [&] { benchPreview(w); }},
         {"start", [&] { benchStart(programs, w); }},

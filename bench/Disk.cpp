@@ -7,11 +7,8 @@
 #include "core/pix/FileIo.h"
 #include "core/pix/PixLayout.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
-#include <QImageWriter>
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,11 +40,34 @@ Target setTarget(int cores)
     return cores >= 4 ? Target{1.0, "at most 1.0 x on 4+ cores"} : Target{1.3, "at most 1.3 x on 2 cores"};
 }
 
+Target pngSetTarget(int cores)
+{
+    if (cores >= 4)
+        return Target{1.0, "at most 1.0 x on 4 cores"};
+    return cores == 2 ? Target{1.5, "at most 1.5 x on 2 cores"} : Target{};
+}
+
+QByteArray onCores(const char* what, int cores)
+{
+    return QByteArray(what) + ", " + QByteArray::number(cores ? cores : usableCores()) + " cores";
+}
+
 void setOnCores(const Programs& programs, const Workload& w, int cores)
 {
     const QString out = w.root + QStringLiteral("/set");
-    const QByteArray label = cores ? QByteArray("export-set 2000 BMP, cli, ") + QByteArray::number(cores) + " cores" : "export-set 2000 BMP, cli";
-    againstCopy(label.constData(), cores, programs.cli, {QStringLiteral("export-set"), w.manyFrames, out, QStringLiteral("--game"), w.game}, out, setTarget(cores ? cores : usableCores()));
+    againstCopy(onCores("export-set 2000 BMP, cli", cores).constData(), cores, programs.cli,
+                {QStringLiteral("export-set"), w.manyFrames, out, QStringLiteral("--game"), w.game}, out, setTarget(cores ? cores : usableCores()));
+}
+
+// The PNG set export of texture-like frames is judged; flat ones, which
+// compress to almost nothing, are shown beside them.
+void pngSetOnCores(const Programs& programs, const Workload& w, int cores, bool textureLike)
+{
+    const QString out = w.root + (textureLike ? QStringLiteral("/set-png") : QStringLiteral("/set-png-flat"));
+    const char* what = textureLike ? "export-set 2000 PNG texture-like, cli" : "export-set 2000 PNG flat, cli";
+    againstCopy(onCores(what, cores).constData(), cores, programs.cli,
+                {QStringLiteral("export-set"), textureLike ? w.manyFrames : w.flatFrames, out, QStringLiteral("--png"), QStringLiteral("--game"), w.game},
+                out, textureLike ? pngSetTarget(cores) : Target{});
 }
 
 QString palettePath(const Workload& w)
@@ -78,7 +98,7 @@ void writerOnCores(const Programs& programs, const Workload& w, int threads, int
     // The targets judge the thread count the programs use (ParallelWrite's
     // default); the other counts are there to show why it is that one.
     const int used = std::min(cores ? cores : usableCores(), 4);
-    const Target judged = png ? Target{2.0, "at most 2 x"} : setTarget(cores ? cores : usableCores());
+    const Target judged = png ? pngSetTarget(cores ? cores : std::min(usableCores(), 4)) : setTarget(cores ? cores : usableCores());
     const Target target = threads == used ? judged : Target{};
     againstCopy(label.constData(), cores, programs.writer, args, out, target);
     if (threads == 4)
@@ -147,11 +167,15 @@ void benchExportSet(const Programs& programs, const Workload& w)
 {
     const int cores = usableCores();
     setOnCores(programs, w, 0);
-    if (cores > 2)
-        setOnCores(programs, w, 2);
-    const QString png = w.root + QStringLiteral("/set-png");
-    againstCopy("export-set 2000 PNG, cli", 0, programs.cli, {QStringLiteral("export-set"), w.manyFrames, png, QStringLiteral("--png"), QStringLiteral("--game"), w.game}, png,
-                Target{2.0, "at most 2 x"});
+    for (const int some : {2, 4})
+        if (cores > some)
+            setOnCores(programs, w, some);
+    for (const int some : {1, 2, 4})
+        if (cores >= some)
+            pngSetOnCores(programs, w, some, true);
+    for (const int some : {2, 4})
+        if (cores >= some)
+            pngSetOnCores(programs, w, some, false);
     benchWriter(programs, w);
 }
 
@@ -299,46 +323,6 @@ void benchImport(const Programs& programs, const Workload& w)
                     fresh(true)};
     const Pair saved = pairedMedians(kRuns, save, safeCopy);
     printRatio("editor save into an 8 MB file, in process", saved.ours, "cp to temporary, sync, mv", saved.reference, Target{});
-}
-
-} // namespace quill::bench
-
-namespace quill::bench {
-
-// How much the PNG encoder's effort buys: Qt offers its quality setting
-// (zlib's level, inverted) and picks the row filters itself.
-void benchPngLevels(const Workload& w)
-{
-    const QByteArray pix = readWholeFile(w.manyFrames).value();
-    const FrameIndex index = indexFrames(pix);
-    QList<QRgb> colours;
-    for (int k = 0; k < 256; ++k)
-        colours.append(qRgb(k, 255 - k, k ^ 0x5a));
-    std::vector<QImage> pictures;
-    for (const FrameLocation& frame : index.frames) {
-        QImage picture(reinterpret_cast<const uchar*>(pix.constData() + frame.pixelOffset), frame.rowLength, frame.height, frame.rowLength,
-                       QImage::Format_Indexed8);
-        picture.setColorTable(colours);
-        pictures.push_back(picture.copy());
-    }
-    for (const int quality : {-1, 0, 50, 80, 90}) {
-        qint64 bytes = 0;
-        const double ms = medianMs(3, [&] {
-            bytes = 0;
-            for (const QImage& picture : pictures) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                QImageWriter writer(&buffer, "png");
-                writer.setQuality(quality);
-                writer.write(picture);
-                bytes += png.size();
-            }
-        });
-        std::printf("%-40s %9.2f ms | %lld KiB in all\n", qPrintable(QStringLiteral("encode 2000 PNG, Qt quality %1").arg(quality)), ms,
-                    bytes / 1024);
-    }
-    std::fflush(stdout);
 }
 
 } // namespace quill::bench

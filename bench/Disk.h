@@ -12,6 +12,9 @@ void benchExportSet(const Programs& programs, const Workload& w);
 void benchExportAll(const Programs& programs, const Workload& w);
 void benchOneLargeFrame(const Programs& programs, const Workload& w);
 void benchImport(const Programs& programs, const Workload& w);
+// add, remove, rename and pack --force on an 8 MB file beside the same
+// crash-safe copy, with the memory each takes.
+void benchAuthoring(const Programs& programs, const Workload& w);
 // The one-pass BMP encoder beside the former way, in process: whether
 // clearing buffers before filling them mattered.
 void benchEncoders(const Workload& w);

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <sched.h>
+
 namespace quill::bench {
 
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare)
@@ -78,11 +80,24 @@ long peakKiB(const QString& program, const QStringList& args)
     return lines.isEmpty() ? -1 : lines.last().toLong();
 }
 
+QString cpuList(int cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return QStringLiteral("0");
+    QStringList cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && (cores <= 0 || cpus.size() < cores); ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            cpus.append(QString::number(cpu));
+    return cpus.join(QLatin1Char(','));
+}
+
 Command pinned(int cores, const QString& program, const QStringList& args)
 {
     if (cores <= 0)
         return {program, args};
-    return {QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0-%1").arg(cores - 1), program} + args};
+    return {QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), cpuList(cores), program} + args};
 }
 
 void runOrDie(const Command& command)

@@ -50,12 +50,18 @@ struct Programs {
     QString writer;
 };
 
-// A command to run, optionally held to the first `cores` processors (0: all).
+// A command to run, optionally held to `cores` of the processors this
+// process may run on (0: all of them).
 struct Command {
     QString program;
     QStringList args;
 };
 Command pinned(int cores, const QString& program, const QStringList& args);
+
+// The first `cores` processors of those this process may run on (its
+// affinity, as taskset or a container set it), as taskset -c lists them;
+// all of them for 0 or more than there are.
+QString cpuList(int cores);
 void runOrDie(const Command& command);
 
 } // namespace quill::bench

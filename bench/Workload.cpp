@@ -7,11 +7,14 @@
 #include "core/pix/PixWriter.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 namespace quill::bench {
 
 namespace {
 
+// A diagonal gradient: compresses to almost nothing (a 64 x 64 frame to
+// about 1 KB of PNG), which flatters an encoder.
 IndexedImage pattern(int width, int height, int seed)
 {
     IndexedImage image{width, height, QByteArray(qsizetype(width) * height, '\0')};
@@ -21,11 +24,25 @@ IndexedImage pattern(int width, int height, int seed)
     return image;
 }
 
-QList<PixFrame> frames(int count, int width, int height, const char* prefix)
+} // namespace
+
+IndexedImage textureLikeFrame(int width, int height, int seed)
+{
+    IndexedImage image = pattern(width, height, seed);
+    QRandomGenerator noise(quint32(seed) + 1);
+    for (char& pixel : image.pixels)
+        pixel = static_cast<char>(pixel + char(noise.generate() & 3));
+    return image;
+}
+
+namespace {
+
+QList<PixFrame> frames(int count, int width, int height, const char* prefix, bool textureLike = false)
 {
     QList<PixFrame> result;
     for (int k = 0; k < count; ++k)
-        result.append({QByteArray(prefix) + QByteArray::number(k).rightJustified(4, '0') + ".PIX", pattern(width, height, k)});
+        result.append({QByteArray(prefix) + QByteArray::number(k).rightJustified(4, '0') + ".PIX",
+                       textureLike ? textureLikeFrame(width, height, k) : pattern(width, height, k)});
     return result;
 }
 
@@ -48,10 +65,14 @@ Workload makeWorkload(const QString& root)
     w.manyFrames = pixelmap + QStringLiteral("MANY.PIX");
     w.bigFrame = pixelmap + QStringLiteral("BIG.PIX");
     w.previewFile = pixelmap + QStringLiteral("SHEET.PIX");
-    write(w.manyFrames, encodePix(frames(2000, 64, 64, "T")));
+    w.flatFrames = pixelmap + QStringLiteral("FLAT.PIX");
+    write(w.manyFrames, encodePix(frames(2000, 64, 64, "T", true)));
+    write(w.flatFrames, encodePix(frames(2000, 64, 64, "T")));
     write(w.bigFrame, encodePix({{"BIG.PIX", pattern(1024, 1024, 3)}}));
     w.hugeFrame = pixelmap + QStringLiteral("HUGE.PIX");
-    write(w.hugeFrame, encodePix({{"HUGE.PIX", pattern(4096, 4096, 5)}}));
+    write(w.hugeFrame, encodePix({{"HUGE.PIX", textureLikeFrame(4096, 4096, 5)}}));
+    w.hugeFlatFrame = pixelmap + QStringLiteral("HUGEFLAT.PIX");
+    write(w.hugeFlatFrame, encodePix({{"HUGEFLAT.PIX", pattern(4096, 4096, 5)}}));
     write(w.previewFile, encodePix(frames(196, 64, 64, "S")));
 
     w.folder = QDir(root).filePath(QStringLiteral("folder"));

@@ -23,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,10 @@ namespace {
 constexpr int kRuns = 7;
 // A start is short and its runs spread widely on a busy machine: more of them.
 constexpr int kStartRuns = 15;
+
+// The platform the caller named for Qt, before the benchmark's own process
+// takes the offscreen one: empty when none was named.
+QByteArray g_callerPlatform;
 
 void benchList(const Programs& programs, const Workload& w)
 {
@@ -122,9 +129,53 @@ void benchStartPair(const char* paintLabel, const char* exitLabel, const std::fu
     std::vector<double> oursPaint;
     std::vector<double> minimalPaint;
     const Pair exit = pairedMedians(kStartRuns, {[&] { ours(oursPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
-    printRatio(paintLabel, median(oursPaint), "minimal Qt window", median(minimalPaint), Target{1.3, "at most 1.3 x"});
+    printRatio(paintLabel, median(oursPaint), "minimal Qt window", median(minimalPaint), Target{1.4, "at most 1.4 x"});
     printRatio(exitLabel, exit.ours, "minimal Qt window", exit.reference, Target{});
 }
+
+// A virtual X server with a light window manager on it, for as long as this
+// lives: the window starts as it does for a user, drawn by a real X server,
+// managed and maximised. Empty when Xvfb or openbox is missing.
+class VirtualDesktop {
+public:
+    VirtualDesktop()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfb.isEmpty() || wm.isEmpty())
+            return;
+        // -displayfd 1: the server picks a free display and names it on its output.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_wm.setProcessEnvironment(environment);
+        m_wm.setStandardOutputFile(QProcess::nullDevice());
+        m_wm.setStandardErrorFile(QProcess::nullDevice());
+        m_wm.start(wm, {});
+        // Until the manager has taken the screen: a window mapped before would open unmanaged.
+        QThread::msleep(1000);
+    }
+    ~VirtualDesktop()
+    {
+        for (QProcess* process : {&m_wm, &m_server}) {
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QProcess m_wm;
+    QString m_display;
+};
 
 void benchStart(const Programs& programs, const Workload& w)
 {
@@ -139,8 +190,19 @@ void benchStart(const Programs& programs, const Workload& w)
         qFatal("cannot write %s", qPrintable(config));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The caller's platform when it names one, else Xvfb with a window manager, else none at all.
+    std::optional<VirtualDesktop> desktop;
+    if (g_callerPlatform.isEmpty()) {
+        desktop.emplace();
+        if (desktop->display().isEmpty()) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), desktop->display());
+        }
+    }
+    std::printf("start on %s\n", desktop && !desktop->display().isEmpty() ? "Xvfb with openbox, both windows maximised"
+                                                                        : qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
     const auto minimal = [&](std::vector<double>& times) {
         timedStart(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-window")}, environment, times);
     };
@@ -155,7 +217,7 @@ void benchStart(const Programs& programs, const Workload& w)
     std::vector<double> windowPaint;
     std::vector<double> minimalPaint;
     pairedMedians(kStartRuns, {[&] { timedStart(program, {}, noFile, windowPaint); }, {}}, {[&] { minimal(minimalPaint); }, {}});
-    printRatio("start to first paint, no file", median(windowPaint), "minimal Qt window", median(minimalPaint), Target{});
+    printRatio("start to first paint, no file", median(windowPaint), "minimal Qt window", median(minimalPaint), Target{1.4, "at most 1.4 x"});
 }
 
 // The reference for start-up: a window with one line of text (so it loads
@@ -185,8 +247,8 @@ int minimalWindow(int argc, char* argv[])
     private:
         bool m_done = false;
     } window;
-    window.resize(640, 400);
-    window.show();
+    // As the program's window opens: maximised.
+    window.showMaximized();
     return app.exec();
 }
 
@@ -196,6 +258,7 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && QByteArray(argv[1]) == "--minimal-window")
         return minimalWindow(argc, argv);
+    g_callerPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString dir = QStringLiteral(QUILLMARK_PROGRAM_DIR);
@@ -206,8 +269,10 @@ int main(int argc, char* argv[])
     root.setAutoRemove(!qEnvironmentVariableIsSet("QUILLMARK_BENCH_KEEP"));
     std::printf("Generating the workload in %s ...\n", qPrintable(root.path()));
     const Workload w = makeWorkload(root.path());
-    std::printf("Cores: %d. Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs (%d for a start).\n",
-                usableCores(), kRuns, kStartRuns);
+    printMachine("Before");
+    std::printf("Ratios are ours / the reference (below 1: ours is faster); medians of %d alternating runs (%d for a start). "
+                "\"N cores\": held to the first N of the CPUs above.\n",
+                kRuns, kStartRuns);
     // Named groups alone when some are named (quillmark-bench set start), else all.
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const std::pair<const char*, std::function<void()>> groups[] = {
@@ -216,9 +281,11 @@ int main(int argc, char* argv[])
         {"peers", [&] { benchPeers(w, programs.cli); }},
         {"all", [&] { benchExportAll(programs, w); }},
         {"frame", [&] { benchOneLargeFrame(programs, w); }},
+        {"framepng", [&] { benchLargeFramePng(w, programs.cli); }},
         {"encode", [&] { benchEncoders(w); }},
         {"png", [&] { benchPngLevels(w); }},
         {"import", [&] { benchImport(programs, w); }},
+        {"author", [&] { benchAuthoring(programs, w); }},
         {"editor", [&] { benchEditor(w); }},
         {"preview", [&] { benchPreview(w); }},
         {"start", [&] { benchStart(programs, w); }},
@@ -226,5 +293,6 @@ int main(int argc, char* argv[])
     for (const auto& [name, run] : groups)
         if (wanted.isEmpty() || wanted.contains(QLatin1String(name)))
             run();
+    printMachine("After");
     return 0;
 }

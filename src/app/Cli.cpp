@@ -22,6 +22,7 @@
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 #include "core/pix/PixLayout.h"
+#include "core/pix/PngWriter.h"
 #include "core/pix/SystemFiles.h"
 #include "core/pix/Version.h"
 
@@ -41,18 +42,25 @@ bool isPngName(const QString& path)
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
 }
 
+// PNG is written by the core's own encoder: no need of the codecs module,
+// whose Qt Gui took a command longer to load than a small frame takes to write.
 Result<QByteArray> encodePng(const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})
 {
-    return withCodecs(QStringLiteral("write PNG pictures"),
-                      [&](const PictureCodecs& codecs) { return codecs.encodeIndexedPng(image, table, transparentIndex); });
+    PngOptions options;
+    options.transparentIndex = transparentIndex;
+    return encodeIndexedPngFile(image, table, options);
+}
+
+Status writePngFile(const QString& target, const Result<QByteArray>& png)
+{
+    if (!png)
+        return Error{png.error()};
+    return writeFileAtomically(target, png.value(), Durability::Unsynced);
 }
 
 Status writePng(const QString& target, const IndexedImage& image, QByteArrayView table, std::optional<quint8> transparentIndex = {})
 {
-    const Result<QByteArray> png = encodePng(image, table, transparentIndex);
-    if (!png)
-        return Error{png.error()};
-    return writeFileAtomically(target, png.value(), Durability::Unsynced);
+    return writePngFile(target, encodePng(image, table, transparentIndex));
 }
 
 // "-" for a target: the picture goes to standard output, for a pipe.
@@ -110,9 +118,9 @@ int exportFrame(const Console& console, const PixDocument* document, const Invoc
         return printPicture(console, readFramePixels(bytes, frame), colourTableFor(call), call.png);
     if (QFileInfo(target).isDir())
         target = QDir(target).filePath(defaultExportName(frame.name, call.png ? QStringLiteral("png") : QStringLiteral("BMP")));
-    // Straight from the mapped file: a BMP of any size costs no copy of the frame.
+    // Straight from the mapped file: a BMP or PNG of any size costs no copy of the frame.
     const QByteArray table = colourTableFor(call);
-    const Status written = isPngName(target) ? writePng(target, readFramePixels(bytes, frame), table)
+    const Status written = isPngName(target) ? writePngFile(target, encodeIndexedPngFrame(bytes, frame, table))
                                              : writeBmpFrameFile(target, bytes, frame, table,
                                                                  document->mapped() ? FramePages::Released : FramePages::Kept);
     if (!written)

@@ -26,6 +26,11 @@ Status rewriteWhole(const QString& pixPath, const WholeChange& make)
     return runWholeRewrite(FileOps::system(), pixPath, make);
 }
 
+Status rewriteSpliced(const QString& pixPath, const SpliceChange& make)
+{
+    return runSplicedRewrite(FileOps::system(), pixPath, make);
+}
+
 Result<int> frameIn(QByteArrayView file, const QString& wanted)
 {
     return findFrame(indexFrames(file), wanted);
@@ -61,11 +66,11 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
     const Result<PicturePixels> picture = pictureAtOwnSize(call.operands[3], rule.game, rule.choice);
     if (!picture)
         return console.fail(picture.error());
-    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return replaceFrame(file, k.value(), picture->pixels);
+        return replaceFrameSplice(file, k.value(), picture->pixels);
     });
     return finish(console, written, picture->report);
 }
@@ -105,19 +110,19 @@ int runAdd(const Console& console, const PixDocument*, const Invocation& call)
     if (!picture)
         return console.fail(picture.error());
     const PixFrame frame{name, picture->pixels};
-    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) {
-        return addFrame(file, frame, call.at.value_or(kAfterLastFrame));
+    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) {
+        return addFrameSplice(file, frame, call.at.value_or(kAfterLastFrame));
     });
     return finish(console, written, picture->report);
 }
 
 int runRemove(const Console& console, const PixDocument*, const Invocation& call)
 {
-    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return removeFrame(file, k.value());
+        return removeFrameSplice(file, k.value());
     });
     return finish(console, written, {});
 }
@@ -132,11 +137,11 @@ int runRename(const Console& console, const PixDocument* document, const Invocat
     const Result<int> named = findFrame(document->index(), call.operands[2]);
     if (named && document->index().frames[named.value()].name == newName)
         return kExitOk;
-    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return renameFrame(file, k.value(), newName);
+        return renameFrameSplice(file, k.value(), newName);
     });
     return finish(console, written, {});
 }

@@ -36,9 +36,7 @@ Result<DecodedPicture> decodeAnyPicture(QByteArrayView file)
 
 Result<FrameFileFormat> setFileFormat(bool png)
 {
-    if (!png)
-        return bmpFileFormat();
-    return withCodecs(QStringLiteral("write PNG pictures"), [](const PictureCodecs& codecs) -> Result<FrameFileFormat> { return codecs.pngFileFormat(); });
+    return png ? pngFileFormat() : bmpFileFormat();
 }
 
 std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)

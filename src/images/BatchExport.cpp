@@ -1,18 +1,6 @@
 #include "images/BatchExport.h"
 
-#include "core/exchange/TreeExport.h"
-#include "images/PngExchange.h"
-
 namespace quill {
-
-FrameFileFormat pngFileFormat()
-{
-    return {QStringLiteral("png"), [](const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable) {
-                return madeFileJob(path, [pixBytes, frame, colourTable] {
-                    return encodeIndexedPng(readFramePixels(pixBytes, frame), colourTable);
-                });
-            }};
-}
 
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
                                           PictureFormat format, const ExportProgress& progress)

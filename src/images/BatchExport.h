@@ -10,10 +10,6 @@ namespace quill {
 
 enum class PictureFormat { Bmp, Png };
 
-// Each frame as an indexed PNG (see encodeIndexedPng), named as the BMP
-// files are, ending in ".png" instead of ".BMP".
-FrameFileFormat pngFileFormat();
-
 // exportAllFrames with a choice of format.
 Result<SetExportReport> exportAllFramesAs(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,
                                           PictureFormat format, const ExportProgress& progress = {});

@@ -17,7 +17,8 @@ bool isPngName(const QString& path);
 
 // An 8-bit indexed PNG: the pixels are the frame's indices and its PLTE holds
 // all 256 entries of `colourTable` (blue, green, red, 0) in the game's order,
-// none dropped or reordered, so the file's indices are the frame's.
+// none dropped or reordered, so the file's indices are the frame's. Made by
+// the core's encoder (encodeIndexedPngFile), on as many threads as pay.
 Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable);
 
 // encodeIndexedPng with `transparentIndex` fully transparent through a tRNS
@@ -40,7 +41,8 @@ Status writeFrameImage(const QString& target, const IndexedImage& image, const Q
 
 // The same straight from a PIX file's bytes (mapped, as a PixDocument holds
 // them): a BMP costs no copy of the frame, so a frame of any size takes no
-// more memory than its mapped pages and one row; a PNG is encoded whole first.
+// more memory than its mapped pages and one row; a PNG is made from the
+// mapped rows and held whole before it is written.
 Status writeFrameImage(const QString& target, QByteArrayView pixBytes, const FrameLocation& frame, const QByteArray& colourTable);
 
 } // namespace quill

@@ -2,7 +2,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
-  ui/common/FileLists.cpp ui/common/FileLists.h
+  ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
   ui/common/FontWarmUp.cpp ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
   ui/common/PictureBox.cpp ui/common/PictureBox.h

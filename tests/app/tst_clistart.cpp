@@ -79,8 +79,10 @@ void TestCliStart::withoutItsCodecs_data()
     QTest::newRow("export to BMP") << QStringList{"export", "TEST.PIX", "#0", "out.bmp"} << "";
     QTest::newRow("export-set to BMP") << QStringList{"export-set", "TEST.PIX", "."} << "";
     QTest::newRow("import of an 8-bit BMP") << QStringList{"import", "TEST.PIX", "#0", "road.bmp"} << "";
-    QTest::newRow("export to PNG") << QStringList{"export", "TEST.PIX", "#0", "out.png"} << "cannot write PNG pictures";
-    QTest::newRow("export-set to PNG") << QStringList{"export-set", "TEST.PIX", ".", "--png"} << "cannot write PNG pictures";
+    // PNG is written by the core's own encoder; reading one takes the codecs.
+    QTest::newRow("export to PNG") << QStringList{"export", "TEST.PIX", "#0", "out.png"} << "";
+    QTest::newRow("export with --alpha") << QStringList{"export", "TEST.PIX", "#0", "alpha.png", "--alpha"} << "";
+    QTest::newRow("export-set to PNG") << QStringList{"export-set", "TEST.PIX", ".", "--png"} << "";
     QTest::newRow("import of a PNG") << QStringList{"import", "TEST.PIX", "#0", "road.png"} << "cannot read PNG pictures";
     QTest::newRow("thumbnail") << QStringList{"thumbnail", "TEST.PIX", "thumb.png", "32"} << "cannot make thumbnails";
 }

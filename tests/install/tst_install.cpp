@@ -288,8 +288,8 @@ void TestInstall::installedCliRuns()
     QCOMPARE(installedRun.out, built.out);
 }
 
-// PNG is the codecs module's: the installed program must find it where it
-// was installed, not in the build tree.
+// The installed program writes PNG, and finds its codecs module (thumbnails
+// are drawn through Qt Gui there) where it was installed, not in the build tree.
 void TestInstall::installedCliWritesPng()
 {
     QTemporaryDir work;
@@ -301,6 +301,10 @@ void TestInstall::installedCliWritesPng()
     const QImage picture(png, "png");
     QCOMPARE(picture.size(), QSize(7, 5));
     QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    const QString thumbnail = work.filePath(QStringLiteral("thumb.png"));
+    const Run drawn = run(bin(QStringLiteral("quillmark-cli")), {QStringLiteral("thumbnail"), pix, thumbnail, QStringLiteral("32")});
+    QVERIFY2(drawn.exitCode == 0, drawn.err);
+    QVERIFY(!QImage(thumbnail, "png").isNull());
 }
 
 QTEST_MAIN(TestInstall)

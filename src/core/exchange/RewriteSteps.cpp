@@ -197,4 +197,16 @@ Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& 
     });
 }
 
+Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make)
+{
+    PixSplice made; // outlives the rewrite, as its patch must
+    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+        Result<PixSplice> splice = make(file);
+        if (!splice)
+            return Error{splice.error()};
+        made = std::move(splice).value();
+        return QList<Patch>{Patch{made.from, made.insert, made.to - made.from}};
+    });
+}
+
 } // namespace quill

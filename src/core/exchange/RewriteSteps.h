@@ -3,6 +3,7 @@
 #include "core/exchange/FileOps.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/PixEdit.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/Result.h"
 
@@ -61,5 +62,13 @@ using WholeChange = std::function<Result<QByteArray>(QByteArrayView file)>;
 
 // runRewrite for a change that makes the whole file anew.
 Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make);
+
+// The one splice that moves frames (adding, removing, renaming, resizing),
+// made from the file as read under its lock.
+using SpliceChange = std::function<Result<PixSplice>(QByteArrayView file)>;
+
+// runRewrite for a splice: the file's own bytes around it are streamed from
+// the file as read, so a rewrite holds no more than the splice's bytes.
+Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make);
 
 } // namespace quill

@@ -1,6 +1,8 @@
 #include "core/exchange/SetExport.h"
 
 #include "core/exchange/ExportNames.h"
+#include "core/exchange/TreeExport.h"
+#include "core/pix/PngWriter.h"
 
 #include <QDir>
 
@@ -9,6 +11,13 @@ namespace quill {
 FrameFileFormat bmpFileFormat()
 {
     return {QStringLiteral("BMP"), bmpFrameJob};
+}
+
+FrameFileFormat pngFileFormat()
+{
+    return {QStringLiteral("png"), [](const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable) {
+                return madeFileJob(path, [pixBytes, frame, colourTable] { return encodeIndexedPngFrame(pixBytes, frame, colourTable); });
+            }};
 }
 
 Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView colourTable, const QString& folder,

@@ -33,6 +33,10 @@ struct FrameFileFormat {
 // 8-bit BMP, the format of every export unless another is asked for.
 FrameFileFormat bmpFileFormat();
 
+// Each frame as an indexed PNG (see encodeIndexedPngFrame), named as the BMP
+// files are, ending in ".png" instead of ".BMP".
+FrameFileFormat pngFileFormat();
+
 // Writes every frame of a PIX file into `folder` as an 8-bit BMP (or in
 // `format`) coloured by `colourTable`. Frames are found by the frame index, so
 // a damaged file exports the frames before the damage and then reports it.

@@ -192,14 +192,7 @@ void writeGroup(std::vector<PendingFile>& group, const BatchColours& colours, co
 
 FileJob madeFileJob(const QString& path, std::function<Result<QByteArray>()> make)
 {
-    return {path, [path, make = std::move(make)](QIODevice& out) -> Status {
-                const Result<QByteArray> bytes = make();
-                if (!bytes)
-                    return Error{bytes.error()};
-                if (out.write(bytes.value()) != bytes->size())
-                    return Error{QStringLiteral("Cannot write %1: %2").arg(path, out.errorString())};
-                return {};
-            }};
+    return {path, {}, std::move(make)};
 }
 
 QString gameDirAbove(const QString& dir)

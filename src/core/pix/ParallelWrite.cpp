@@ -10,9 +10,12 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -40,19 +43,30 @@ constexpr std::chrono::milliseconds kReportEvery{20};
 // again this often.
 constexpr std::chrono::milliseconds kTellStillEvery{100};
 
-Status writeOne(const FileJob& job)
+Status writeOne(const FileJob& job, QByteArrayView made = {})
 {
     FileReplacement file(job.path);
     if (Status opened = file.open(); !opened)
         return opened;
-    if (Status written = job.write(file.device()); !written)
-        return written;
+    if (job.write) {
+        if (Status written = job.write(file.device()); !written)
+            return written;
+    } else if (file.device().write(made.data(), made.size()) != made.size()) {
+        return Error{QStringLiteral("Cannot write %1: %2").arg(job.path, file.device().errorString())};
+    }
     return file.commit();
 }
 
 // The shared state of one batch. Jobs are taken in order by an atomic
-// counter and a taken job is always finished, so when the batch stops the
-// jobs done are exactly those before the counter: a cancel leaves a prefix.
+// counter and written in that order, so when the batch stops the jobs done
+// are a prefix of them: a cancel leaves the first files whole.
+//
+// Files of one folder are created one at a time by the file system anyway,
+// and threads that wait for it in the kernel spin on its lock. So the files
+// are made on every worker but written by one at a time (under m_files):
+// a made file waits in m_made for its turn, and the worker that makes the
+// file whose turn it is writes it and every one waiting after it, while the
+// others go on making theirs.
 class Batch {
 public:
     Batch(const QList<FileJob>& jobs, bool keepGoing) : m_jobs(jobs), m_total(int(jobs.size())), m_keepGoing(keepGoing) {}
@@ -61,7 +75,11 @@ public:
     Result<ParallelWriteReport> run(int threads, const WriteProgress& progress);
 
 private:
+    void take(int job);
+    void streamInTurn(int job);
+    void writeWaiting();
     void finished(int job, const Status& status);
+    void stop();
     void reportUntilDone(const WriteProgress& progress);
 
     const QList<FileJob>& m_jobs;
@@ -70,6 +88,12 @@ private:
     std::atomic<int> m_next{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
+    std::mutex m_files;
+    std::mutex m_madeMutex;
+    std::condition_variable m_turn;   // with m_madeMutex: a file was written, or the batch stopped
+    std::condition_variable m_room;   // with m_madeMutex: few made files wait now, or the batch stopped
+    std::map<int, std::optional<QByteArray>> m_made; // guarded by m_madeMutex, like m_turnOf; none: not made, told already
+    int m_turnOf = 0;                 // the job whose file is written next
     std::condition_variable m_changed;
     int m_done = 0;    // guarded by m_mutex, like the three below
     int m_running = 0; // workers not yet returned
@@ -78,17 +102,112 @@ private:
     QList<JobFailure> m_failures; // with m_keepGoing
 };
 
+// Made files waiting beyond this hold the workers back until some are
+// written: memory stays bounded when the disk is slow.
+constexpr size_t kMostMadeWaiting = 64;
+
 void Batch::work()
 {
     while (!m_stop.load()) {
+        {
+            std::unique_lock lock(m_madeMutex);
+            m_room.wait(lock, [&] { return m_made.size() < kMostMadeWaiting || m_stop.load(); });
+        }
         const int job = m_next.fetch_add(1);
         if (job >= m_total)
             break;
-        finished(job, writeOne(m_jobs[job]));
+        take(job);
     }
     const std::lock_guard lock(m_mutex);
     --m_running;
     m_changed.notify_one();
+}
+
+void Batch::take(int job)
+{
+    const FileJob& file = m_jobs[job];
+    if (file.write || !file.make)
+        return streamInTurn(job);
+    Result<QByteArray> made = file.make();
+    // A file that cannot be made is told at once; its turn passes when it comes.
+    if (!made)
+        finished(job, Error{made.error()});
+    bool mine = false;
+    {
+        const std::lock_guard lock(m_madeMutex);
+        m_made.emplace(job, made ? std::optional<QByteArray>(std::move(made).value()) : std::nullopt);
+        mine = job == m_turnOf;
+    }
+    // The worker that made the file whose turn it is waits for the writer's
+    // lock; any other writes only if the lock is free.
+    std::unique_lock files(m_files, std::defer_lock);
+    if (mine)
+        files.lock();
+    else if (!files.try_lock())
+        return;
+    writeWaiting();
+}
+
+// A file too large to be made in memory is written into as it is made, by
+// the worker that took it, once the files before it are written.
+void Batch::streamInTurn(int job)
+{
+    {
+        std::unique_lock lock(m_madeMutex);
+        m_turn.wait(lock, [&] { return m_turnOf == job || m_stop.load(); });
+        if (m_turnOf != job)
+            return; // stopped before its turn: never begun
+    }
+    const std::lock_guard files(m_files);
+    finished(job, writeOne(m_jobs[job]));
+    {
+        const std::lock_guard lock(m_madeMutex);
+        ++m_turnOf;
+    }
+    m_turn.notify_all();
+    writeWaiting();
+}
+
+// With m_files held: the waiting files whose turn has come, in turn, until
+// the next is not made yet. After a stop none is begun.
+void Batch::writeWaiting()
+{
+    for (;;) {
+        std::optional<QByteArray> bytes;
+        int job = 0;
+        {
+            const std::lock_guard lock(m_madeMutex);
+            const auto next = m_made.find(m_turnOf);
+            if (next == m_made.end() || m_stop.load())
+                return;
+            job = next->first;
+            bytes = std::move(next->second);
+            m_made.erase(next);
+        }
+        if (bytes)
+            finished(job, writeOne(m_jobs[job], *bytes));
+        bool room = false;
+        {
+            const std::lock_guard lock(m_madeMutex);
+            ++m_turnOf;
+            room = m_made.size() == kMostMadeWaiting / 2;
+        }
+        m_turn.notify_all();
+        // Held-back workers go on once half the waiting files are out, not one by one.
+        if (room)
+            m_room.notify_all();
+    }
+}
+
+// No file is begun from now on; workers waiting for a turn give it up.
+void Batch::stop()
+{
+    m_stop.store(true);
+    {
+        const std::lock_guard lock(m_madeMutex);
+    }
+    m_turn.notify_all();
+    m_room.notify_all();
 }
 
 void Batch::finished(int job, const Status& status)
@@ -103,7 +222,7 @@ void Batch::finished(int job, const Status& status)
             m_failedAt = job;
             m_error = status.error();
         }
-        m_stop.store(true);
+        stop();
     }
 }
 
@@ -124,7 +243,7 @@ void Batch::reportUntilDone(const WriteProgress& progress)
             told = Clock::now();
             lock.lock();
             if (!goOn)
-                m_stop.store(true);
+                stop();
             continue; // the last count is told before the batch ends
         }
         if (allReturned)
@@ -197,14 +316,9 @@ Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, con
 
 FileJob bmpFrameJob(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)
 {
-    return {path, [path, pixBytes, frame, colourTable](QIODevice& out) -> Status {
-                if (frame.pixelCount() > kWholeFrameLimit)
-                    return writeBmpFrame(out, pixBytes, frame, colourTable);
-                const QByteArray bmp = encodeBmpFrame(pixBytes, frame, colourTable);
-                if (out.write(bmp) != bmp.size())
-                    return Error{QStringLiteral("Cannot write %1: %2").arg(path, out.errorString())};
-                return {};
-            }};
+    if (frame.pixelCount() > kWholeFrameLimit)
+        return {path, [pixBytes, frame, colourTable](QIODevice& out) { return writeBmpFrame(out, pixBytes, frame, colourTable); }, {}};
+    return {path, {}, [pixBytes, frame, colourTable]() -> Result<QByteArray> { return encodeBmpFrame(pixBytes, frame, colourTable); }};
 }
 
 } // namespace quill

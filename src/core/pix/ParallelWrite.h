@@ -13,11 +13,15 @@
 namespace quill {
 
 // One file of a batch: where it goes, decided before any is written, and what
-// writes its bytes. `write` runs on a worker thread, so it must only read what
-// it shares with the other jobs (a mapped file, a colour table).
+// writes its bytes: `write`, which streams them into the open file, or for a
+// file small enough to be made whole in memory, `make` (used when there is no
+// `write`). Both run on a worker
+// thread, so they must only read what they share with the other jobs (a
+// mapped file, a colour table).
 struct FileJob {
     QString path;
     std::function<Status(QIODevice& out)> write;
+    std::function<Result<QByteArray>()> make;
 };
 
 // Told on the calling thread while files finish, a few dozen times a second

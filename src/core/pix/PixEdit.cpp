@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace quill {
 
@@ -172,6 +173,25 @@ quint32 scaledOrigin(quint32 value, int from, int to)
     return quint32(std::min<quint64>(scaled, 0xFFFF));
 }
 
+// The splice, once the frame it writes reads back alone, behind the file's
+// own header, as exactly `intended` and nothing more: the frames around it
+// are whole frames of the file, their bytes untouched.
+Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixFrame& intended)
+{
+    QByteArray alone;
+    alone.reserve(kFileHeaderBytes + splice.insert.size());
+    alone.append(pix.first(kFileHeaderBytes)).append(splice.insert);
+    const FrameIndex index = indexFrames(alone);
+    if (index.ok() && index.frames.size() == 1 && frameEnd(index.frames.first()) == alone.size()) {
+        Result<QByteArray> same = readBack(std::move(alone), {intended});
+        if (!same)
+            return Error{same.error()};
+        return splice;
+    }
+    return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
+                     .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
+}
+
 } // namespace
 
 Status checkFrameName(QByteArrayView name)
@@ -227,33 +247,34 @@ Result<QByteArray> frameNameForPicture(const QString& picturePath)
     return name;
 }
 
-Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image)
+Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image)
 {
     if (Status valid = checkImage(image); !valid)
         return Error{valid.error()};
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
         return Error{frames.error()};
-
     const FrameLocation& frame = frames.value()[k];
-    QByteArray out = spliced(pix, frame.pixelOffset, frame.pixelOffset + frame.pixelCount(), image.pixels);
+    const qint64 start = frameStart(frame);
+    const qint64 pixelEnd = frame.pixelOffset + frame.pixelCount();
+    QByteArray out;
+    out.reserve(frameEnd(frame) - start - frame.pixelCount() + image.pixels.size());
+    out.append(pix.sliced(start, frame.pixelOffset - start)).append(image.pixels).append(pix.sliced(pixelEnd, frameEnd(frame) - pixelEnd));
     // A frame of the same size keeps its header exactly, as an import always has.
     if (image.width != frame.rowLength || image.height != frame.height) {
         const auto count = quint32(image.pixels.size());
-        putBigEndian(out, frame.offset, quint32(image.width), 2);
-        putBigEndian(out, frame.offset + 2, quint32(image.width), 2);
-        putBigEndian(out, frame.offset + 4, quint32(image.height), 2);
-        putBigEndian(out, frame.offset + 6, scaledOrigin(readBigEndian(pix, frame.offset + 6), frame.rowLength, image.width), 2);
-        putBigEndian(out, frame.offset + 8, scaledOrigin(readBigEndian(pix, frame.offset + 8), frame.height, image.height), 2);
-        putBigEndian(out, frame.pixelOffset - 12, count + kPixelBlockFixedBytes, 4);
-        putBigEndian(out, frame.pixelOffset - 8, count, 4);
+        putBigEndian(out, frame.offset - start, quint32(image.width), 2);
+        putBigEndian(out, frame.offset - start + 2, quint32(image.width), 2);
+        putBigEndian(out, frame.offset - start + 4, quint32(image.height), 2);
+        putBigEndian(out, frame.offset - start + 6, scaledOrigin(readBigEndian(pix, frame.offset + 6), frame.rowLength, image.width), 2);
+        putBigEndian(out, frame.offset - start + 8, scaledOrigin(readBigEndian(pix, frame.offset + 8), frame.height, image.height), 2);
+        putBigEndian(out, frame.pixelOffset - start - 12, count + kPixelBlockFixedBytes, 4);
+        putBigEndian(out, frame.pixelOffset - start - 8, count, 4);
     }
-    QList<PixFrame> intended = framesOf(pix, frames.value());
-    intended[k].image = image;
-    return readBack(std::move(out), intended);
+    return checkedSplice(pix, {start, frameEnd(frame), std::move(out)}, {frame.name, image});
 }
 
-Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
+Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int at)
 {
     if (Status valid = checkFrameName(frame.name); !valid)
         return Error{valid.error()};
@@ -269,14 +290,11 @@ Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
         return Error{QStringLiteral("A new frame goes at #0 to #%1 (after the last); #%2 is not among them.").arg(count).arg(at)};
     if (Status unused = checkUnused(frames.value(), frame.name, -1); !unused)
         return Error{unused.error()};
-
     const qint64 where = at == count ? frameEnd(frames->last()) : frameStart(frames.value()[at]);
-    QList<PixFrame> intended = framesOf(pix, frames.value());
-    intended.insert(at, frame);
-    return readBack(spliced(pix, where, where, encodeFrame(frame)), intended);
+    return checkedSplice(pix, {where, where, encodeFrame(frame)}, frame);
 }
 
-Result<QByteArray> removeFrame(QByteArrayView pix, int k)
+Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k)
 {
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
@@ -284,14 +302,11 @@ Result<QByteArray> removeFrame(QByteArrayView pix, int k)
     if (frames->size() == 1)
         return Error{QStringLiteral("\"%1\" is the file's only frame; a PIX file without frames cannot be read.")
                          .arg(printable(frames->first().name))};
-
     const FrameLocation& frame = frames.value()[k];
-    QList<PixFrame> intended = framesOf(pix, frames.value());
-    intended.removeAt(k);
-    return readBack(spliced(pix, frameStart(frame), frameEnd(frame), {}), intended);
+    return PixSplice{frameStart(frame), frameEnd(frame), {}};
 }
 
-Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName)
+Result<PixSplice> renameFrameSplice(QByteArrayView pix, int k, const QByteArray& newName)
 {
     if (Status valid = checkFrameName(newName); !valid)
         return Error{valid.error()};
@@ -300,14 +315,57 @@ Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newN
         return Error{frames.error()};
     if (Status unused = checkUnused(frames.value(), newName, k); !unused)
         return Error{unused.error()};
-
     const FrameLocation& frame = frames.value()[k];
+    const qint64 start = frameStart(frame);
     const qint64 nameStart = frame.offset + 10;
-    QByteArray out = spliced(pix, nameStart, nameStart + frame.name.size(), newName);
-    putBigEndian(out, frameStart(frame) + 4, kHeaderBlockFixedBytes + quint32(newName.size()), 4);
-    QList<PixFrame> intended = framesOf(pix, frames.value());
-    intended[k].name = newName;
-    return readBack(std::move(out), intended);
+    const qint64 nameEnd = nameStart + frame.name.size();
+    QByteArray out;
+    out.reserve(frameEnd(frame) - start - frame.name.size() + newName.size());
+    out.append(pix.sliced(start, nameStart - start)).append(newName).append(pix.sliced(nameEnd, frameEnd(frame) - nameEnd));
+    putBigEndian(out, 4, kHeaderBlockFixedBytes + quint32(newName.size()), 4);
+    const PixFrame intended{newName, {frame.rowLength, frame.height, pix.sliced(frame.pixelOffset, frame.pixelCount()).toByteArray()}};
+    return checkedSplice(pix, {start, frameEnd(frame), std::move(out)}, intended);
+}
+
+QByteArray applySplice(QByteArrayView pix, const PixSplice& splice)
+{
+    return spliced(pix, splice.from, splice.to, splice.insert);
+}
+
+namespace {
+
+// The whole new file, read back in full: what the splice promises, checked again.
+Result<QByteArray> appliedAndReadBack(QByteArrayView pix, const Result<PixSplice>& splice, const std::function<void(QList<PixFrame>&)>& intend)
+{
+    if (!splice)
+        return Error{splice.error()};
+    QList<PixFrame> intended = framesOf(pix, wholeFrames(pix).value());
+    intend(intended);
+    return readBack(applySplice(pix, splice.value()), intended);
+}
+
+} // namespace
+
+Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image)
+{
+    return appliedAndReadBack(pix, replaceFrameSplice(pix, k, image), [&](QList<PixFrame>& frames) { frames[k].image = image; });
+}
+
+Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
+{
+    return appliedAndReadBack(pix, addFrameSplice(pix, frame, at), [&](QList<PixFrame>& frames) {
+        frames.insert(at == kAfterLastFrame ? frames.size() : at, frame);
+    });
+}
+
+Result<QByteArray> removeFrame(QByteArrayView pix, int k)
+{
+    return appliedAndReadBack(pix, removeFrameSplice(pix, k), [&](QList<PixFrame>& frames) { frames.removeAt(k); });
+}
+
+Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName)
+{
+    return appliedAndReadBack(pix, renameFrameSplice(pix, k, newName), [&](QList<PixFrame>& frames) { frames[k].name = newName; });
 }
 
 Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to)

@@ -72,6 +72,27 @@ Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newN
 // file's bytes back unchanged.
 Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to);
 
+// One change to a file's bytes: those from `from` to `to` give way to
+// `insert`. The authoring calls above are each one splice; a rewrite can
+// stream the file's own bytes around it instead of building the new file.
+struct PixSplice {
+    qint64 from = 0;
+    qint64 to = 0;
+    QByteArray insert;
+};
+
+// The same changes as splices. Each has been checked before it is returned:
+// the frame it writes (if any) reads back alone as exactly the one intended,
+// and it replaces whole frames only, so the frames around it keep their
+// bytes and read as before.
+Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image);
+Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int at = kAfterLastFrame);
+Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k);
+Result<PixSplice> renameFrameSplice(QByteArrayView pix, int k, const QByteArray& newName);
+
+// The file with the splice applied.
+QByteArray applySplice(QByteArrayView pix, const PixSplice& splice);
+
 // A new PIX file of `frames`, in order, with the 16-byte lead-in the game's
 // files start with. Names must be valid and distinct in any case.
 Result<QByteArray> packFrames(const QList<PixFrame>& frames);

@@ -1,12 +1,12 @@
 #include "ui/common/FileLists.h"
 
 #include "core/pix/GamePaths.h"
+#include "ui/common/DrawnParts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStorageInfo>
-#include <QStyle>
 
 namespace quill {
 
@@ -102,8 +102,8 @@ bool DirList::setPath(const QString& path)
 void DirList::rebuild()
 {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = folderIcon(true);
+    const QIcon closed = folderIcon(false);
 
     QStringList chain;
     for (QDir dir(m_path);; ) {

@@ -259,8 +259,8 @@ Status Import::writeFrame(int frame, const IndexedImage& pixels, bool resize) co
     BusyCursor busy;
     if (!resize)
         return rewriteFramePixels(m_source.pixPath, frame, pixels);
-    return runWholeRewrite(FileOps::system(), m_source.pixPath,
-                           [&](QByteArrayView file) { return replaceFrame(file, frame, pixels); });
+    return runSplicedRewrite(FileOps::system(), m_source.pixPath,
+                             [&](QByteArrayView file) { return replaceFrameSplice(file, frame, pixels); });
 }
 
 } // namespace quill

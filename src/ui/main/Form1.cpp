@@ -1,6 +1,7 @@
 #include "ui/main/Form1.h"
 
 #include "ui/common/DialogParts.h"
+#include "ui/common/DrawnParts.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
 #include "ui/main/FullScreen.h"
@@ -134,6 +135,7 @@ void Form1::buildTopControls()
 void Form1::buildContainer()
 {
     m_container = named(new QGroupBox(QStringLiteral("PIX File"), this), "Container");
+    useEtchedFrame(m_container);
     placeTwips(m_container, 5400, 30, 4095, 5805);
     QWidget* box = m_container;
     m_exportButton = button(box, "ExportButton", QStringLiteral("&Export"), 120, 240);

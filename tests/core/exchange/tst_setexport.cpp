@@ -282,10 +282,15 @@ FrameFileFormat bmpAfter(std::function<void(int frame)> before)
     format.job = [bmp, before](const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView table) {
         FileJob job = bmp(path, pix, frame, table);
         const int number = QFileInfo(path).baseName().mid(1).toInt();
+        if (job.make)
+            return FileJob{path, {}, [make = job.make, before, number] {
+                               before(number);
+                               return make();
+                           }};
         return FileJob{path, [write = job.write, before, number](QIODevice& out) {
                            before(number);
                            return write(out);
-                       }};
+                       }, {}};
     };
     return format;
 }
@@ -356,7 +361,7 @@ void TestSetExport::failureMidSetLeavesNoPartOfAFile()
         return FileJob{path, [](QIODevice& out) -> Status {
                            out.write(QByteArray(500, 'z'));
                            return Error{QStringLiteral("the disk is full")};
-                       }};
+                       }, {}};
     };
     QTemporaryDir out;
     if (replacing)

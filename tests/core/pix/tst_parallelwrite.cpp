@@ -68,7 +68,7 @@ FileJob numberedJob(const QString& folder, int k, std::function<void()> before =
                     if (out.write(QByteArray(1000, char('a' + k % 26))) != 1000)
                         return Error{QStringLiteral("short write")};
                 return {};
-            }};
+            }, {}};
 }
 
 } // namespace
@@ -82,6 +82,8 @@ private slots:
     void cancelLeavesWholeFilesOfAPrefix();
     void failureIsTheEarliestJobsAndLeavesNoTemporary_data();
     void failureIsTheEarliestJobsAndLeavesNoTemporary();
+    void madeFilesAfterAFailureAreNeverBegun_data();
+    void madeFilesAfterAFailureAreNeverBegun();
     void slowFileStillTellsProgress();
     void keepGoingListsEveryFailure();
     void replacementTargets_data();
@@ -198,7 +200,7 @@ void TestParallelWrite::failureIsTheEarliestJobsAndLeavesNoTemporary()
             return Error{QStringLiteral("job %1 failed").arg(failing)};
         };
     }
-    jobs.append({dir.filePath(QStringLiteral("missing/LAST.BMP")), jobs[0].write});
+    jobs.append({dir.filePath(QStringLiteral("missing/LAST.BMP")), jobs[0].write, jobs[0].make});
     const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, {}});
     QVERIFY(!report.ok());
     QCOMPARE(report.error(), QStringLiteral("job 5 failed"));
@@ -216,6 +218,41 @@ void TestParallelWrite::failureIsTheEarliestJobsAndLeavesNoTemporary()
 
 // A window answers its Cancel only inside the progress call, so one file
 // that takes long must not silence it.
+void TestParallelWrite::madeFilesAfterAFailureAreNeverBegun_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+    QTest::newRow("four threads") << 4;
+}
+
+// Files made in memory are written in their jobs' order whichever worker
+// made them first: job 5 takes its time and fails, and the files the other
+// workers made meanwhile for jobs 6 on are never begun, those before it whole.
+void TestParallelWrite::madeFilesAfterAFailureAreNeverBegun()
+{
+    QFETCH(int, threads);
+    QTemporaryDir dir;
+    QList<FileJob> jobs;
+    for (int k = 0; k < 20; ++k) {
+        jobs.append({QDir(dir.path()).filePath(nameOf(k)), {}, [k]() -> Result<QByteArray> {
+                         if (k != 5)
+                             return QByteArray(3000, char('a' + k));
+                         QThread::msleep(100);
+                         return Error{QStringLiteral("job 5 failed")};
+                     }});
+    }
+    const Result<ParallelWriteReport> report = writeFilesInParallel(jobs, {threads, {}});
+    QVERIFY(!report.ok());
+    QCOMPARE(report.error(), QStringLiteral("job 5 failed"));
+    QStringList expected;
+    for (int k = 0; k < 5; ++k) {
+        expected.append(nameOf(k));
+        QCOMPARE(test::readFileOrFail(QDir(dir.path()).filePath(nameOf(k))), QByteArray(3000, char('a' + k)));
+    }
+    QCOMPARE(filesIn(dir.path()), expected);
+}
+
 void TestParallelWrite::slowFileStillTellsProgress()
 {
     QTemporaryDir dir;

@@ -23,6 +23,8 @@ using quill::test::patternImage;
 namespace {
 
 using Edit = std::function<Result<QByteArray>()>;
+using SpliceEdit = std::function<Result<PixSplice>(QByteArrayView)>;
+using WholeEdit = std::function<Result<QByteArray>(QByteArrayView)>;
 
 quint32 bigEndian(const QByteArray& bytes, qint64 at, int size)
 {
@@ -85,6 +87,8 @@ QByteArray markedFile()
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(SpliceEdit)
+Q_DECLARE_METATYPE(WholeEdit)
 
 class TestPixEdit : public QObject {
     Q_OBJECT
@@ -102,6 +106,8 @@ private slots:
     void moveReordersWholeFramesOnly_data();
     void moveReordersWholeFramesOnly();
     void ownNameOrPlaceGivesTheSameBytes();
+    void splicesReplaceWholeFramesOnly_data();
+    void splicesReplaceWholeFramesOnly();
     void packStartsLikeTheSampleGamesFiles();
     void refusals_data();
     void refusals();
@@ -339,6 +345,60 @@ void TestPixEdit::ownNameOrPlaceGivesTheSameBytes()
     const Result<QByteArray> moved = moveFrame(pix, 2, 2);
     QVERIFY2(moved.ok(), qPrintable(moved.error()));
     QCOMPARE(moved.value(), pix);
+}
+
+void TestPixEdit::splicesReplaceWholeFramesOnly_data()
+{
+    QTest::addColumn<SpliceEdit>("splice");
+    QTest::addColumn<WholeEdit>("whole");
+    QTest::addColumn<int>("written"); // the frame the splice writes in the new file, -1 for none
+
+    const IndexedImage image = patternImage(3, 5, 9);
+    const PixFrame added{"NEW.PIX", image};
+    QTest::newRow("same-size pixels of the middle frame")
+        << SpliceEdit([](QByteArrayView pix) { return replaceFrameSplice(pix, 1, patternImage(5, 3, 4)); })
+        << WholeEdit([](QByteArrayView pix) { return replaceFrame(pix, 1, patternImage(5, 3, 4)); }) << 1;
+    QTest::newRow("the last frame resized")
+        << SpliceEdit([=](QByteArrayView pix) { return replaceFrameSplice(pix, 2, image); })
+        << WholeEdit([=](QByteArrayView pix) { return replaceFrame(pix, 2, image); }) << 2;
+    QTest::newRow("added first") << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, added, 0); })
+                                 << WholeEdit([=](QByteArrayView pix) { return addFrame(pix, added, 0); }) << 0;
+    QTest::newRow("added after the last, before the stray bytes")
+        << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, added); })
+        << WholeEdit([=](QByteArrayView pix) { return addFrame(pix, added); }) << 3;
+    QTest::newRow("middle removed") << SpliceEdit([](QByteArrayView pix) { return removeFrameSplice(pix, 1); })
+                                    << WholeEdit([](QByteArrayView pix) { return removeFrame(pix, 1); }) << -1;
+    QTest::newRow("first renamed longer")
+        << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, 0, "ROADSIDE.PIX"); })
+        << WholeEdit([](QByteArrayView pix) { return renameFrame(pix, 0, "ROADSIDE.PIX"); }) << 0;
+    QTest::newRow("last renamed shorter") << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, 2, "S.PIX"); })
+                                          << WholeEdit([](QByteArrayView pix) { return renameFrame(pix, 2, "S.PIX"); }) << 2;
+}
+
+// A rewrite streams the file's own bytes around a splice, so the splice must
+// begin and end where frames do and hold nothing but the frame it writes.
+void TestPixEdit::splicesReplaceWholeFramesOnly()
+{
+    QFETCH(SpliceEdit, splice);
+    QFETCH(WholeEdit, whole);
+    QFETCH(int, written);
+    const QByteArray pix = markedFile();
+    QList<qint64> boundaries;
+    for (const FrameLocation& frame : framesOf(pix))
+        boundaries << frame.offset - 9 << frame.pixelOffset + frame.pixelCount() + 8;
+
+    const Result<PixSplice> made = splice(pix);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    QVERIFY2(boundaries.contains(made->from), qPrintable(QString::number(made->from)));
+    QVERIFY2(boundaries.contains(made->to), qPrintable(QString::number(made->to)));
+    const QByteArray applied = applySplice(pix, made.value());
+    const Result<QByteArray> expected = whole(pix);
+    QVERIFY2(expected.ok(), qPrintable(expected.error()));
+    QCOMPARE(applied, expected.value());
+    if (written < 0)
+        QVERIFY(made->insert.isEmpty());
+    else
+        QCOMPARE(made->insert, span(applied, framesOf(applied)[written]));
 }
 
 void TestPixEdit::packStartsLikeTheSampleGamesFiles()

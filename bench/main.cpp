@@ -10,6 +10,7 @@
 #include "Workload.h"
 
 #include "ui/editor/ImageOps.h"
+#include "core/pix/IndexOps.h"
 #include "core/game/ConfigFile.h"
 #include "ui/exchange/Preview.h"
 #include "core/game/AppState.h"

@@ -59,14 +59,6 @@ QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
     return line;
 }
 
-// The disc test of Use CD: the game's CARMA.EXE opens in the drive's root.
-bool holdsGameCd(const CdDrive& drive)
-{
-    const QString path = resolveGamePath(drive.root, QStringLiteral("CARMA.EXE"));
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly); // closed again at once
-}
-
 } // namespace
 
 CarmaPath::CarmaPath(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)

@@ -8,12 +8,9 @@
 #include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
-#include "core/pix/GamePaths.h"
 
 #include <QColor>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>

@@ -21,7 +21,7 @@ Result<QList<Patch>> onePatch(const FrameLocation& frame, const IndexedImage& pi
 {
     Result<Patch> patch = framePatch(frame, pixels);
     if (!patch)
-        return Error{patch.error()};
+        return patch.failure();
     return QList<Patch>{patch.value()};
 }
 
@@ -29,7 +29,7 @@ Result<QList<Patch>> framePixelsPatch(QByteArrayView file, int frameNumber, cons
 {
     Result<FrameLocation> frame = wholeFrame(file, frameNumber);
     if (!frame)
-        return Error{frame.error()};
+        return frame.failure();
     return onePatch(frame.value(), pixels);
 }
 
@@ -64,19 +64,19 @@ Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber,
     const Status written = runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<FrameLocation> frame = wholeFrame(file, frameNumber);
         if (!frame)
-            return Error{frame.error()};
+            return frame.failure();
         if (frame->name != seen.name || frame->rowLength != seen.width || frame->height != seen.height)
             outcome = SeenFrameWrite::NotTheFrame;
         else if (!overwrite && pixelChecksum(readFramePixels(file, frame.value()).pixels) != seen.checksum)
             outcome = SeenFrameWrite::PixelsChanged;
         if (outcome != SeenFrameWrite::Written)
-            return Error{}; // told by the outcome
+            return Error::cancelled(); // told by the outcome
         return onePatch(frame.value(), pixels);
     });
     if (outcome != SeenFrameWrite::Written)
         return outcome;
     if (!written)
-        return Error{written.error()};
+        return written.failure();
     return SeenFrameWrite::Written;
 }
 
@@ -88,48 +88,61 @@ Status putBackupInPlace(FileOps& ops, const QString& backup, const QString& pix)
 {
     const Result<FileBytes> bytes = ops.readFile(backup, Links::Refused);
     if (!bytes)
-        return Error{bytes.error()};
+        return bytes.failure();
     if (!startsWithPixHeader(bytes->view()))
         return untrustedBackup(backup, QStringLiteral("not a PIX file"));
     // The file keeps its owner and permissions; a file gone since is given the backup's.
     const std::optional<FileFacts> now = factsAt(pix);
     Result<TempFile> staged = stageFile(ops, pix, {bytes->view()}, now && now->isFile() ? *now : bytes->facts());
     if (!staged)
-        return Error{staged.error()};
+        return staged.failure();
     return commitFile(ops, staged.value(), pix);
 }
 
 } // namespace
 
-RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
+Result<RestoreDone> restoreBackup(const QString& pixPath, FileOps& ops)
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return {RestoreEnd::NotRestored, target.error()};
+        return target.failure();
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
-        return {RestoreEnd::NotRestored, lock.error()};
+        return lock.failure();
     const QString& pix = target->pix;
     const QString& backup = target->names.backup;
     clearLeftovers(ops, pix, target->names);
     const Result<BackupFound> found = checkBackup(ops, backup, pix);
     if (!found)
-        return {RestoreEnd::NotRestored, found.error()};
+        return found.failure();
     if (found.value() == BackupFound::None)
-        return {RestoreEnd::NoBackup, QStringLiteral("Backup file not found: %1").arg(backup)};
+        return Error::missing(QStringLiteral("Backup file not found: %1").arg(backup));
     if (Status copied = putBackupInPlace(ops, backup, pix); !copied)
-        return {RestoreEnd::NotRestored, QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error())};
+        return copied.failure().reworded(QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error()));
     if (Status removed = ops.remove(backup); !removed)
-        return {RestoreEnd::BackupKept, QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error())};
-    return {};
+        return RestoreDone{removed.failure().reworded(
+            QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error()))};
+    return RestoreDone{};
 }
 
 Status restoreFromBackup(const QString& pixPath, FileOps& ops)
 {
-    RestoreReport report = restoreFromBackupReported(pixPath, ops);
-    if (report.end == RestoreEnd::Restored)
-        return {};
-    return Error{std::move(report.error)};
+    Result<RestoreDone> restored = restoreBackup(pixPath, ops);
+    if (!restored)
+        return restored.failure();
+    if (restored->backupKept)
+        return *restored->backupKept;
+    return {};
+}
+
+RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
+{
+    const Result<RestoreDone> restored = restoreBackup(pixPath, ops);
+    if (!restored)
+        return {restored.failure().kind == ErrorKind::Missing ? RestoreEnd::NoBackup : RestoreEnd::NotRestored, restored.error()};
+    if (restored->backupKept)
+        return {RestoreEnd::BackupKept, restored->backupKept->message};
+    return {};
 }
 
 Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)
@@ -137,16 +150,16 @@ Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& p
     // Read before the lock is taken: it needs no lock, and its failures come first.
     Result<FileBytes> picture = ops.readFile(picturePath, Links::Followed);
     if (!picture)
-        return Error{picture.error()};
+        return picture.failure();
     // The frame's size is known only once the file is read under the lock.
     IndexedImage pixels;
     return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<FrameLocation> frame = wholeFrame(file, frameNumber);
         if (!frame)
-            return Error{frame.error()};
+            return frame.failure();
         Result<IndexedImage> image = decode(picture->view(), frame->rowLength, frame->height);
         if (!image)
-            return Error{image.error()};
+            return image.failure();
         pixels = std::move(image).value();
         return onePatch(frame.value(), pixels);
     });

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quill {
 
@@ -54,12 +55,24 @@ enum class SeenFrameWrite {
 Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber, const FrameSeen& seen, const IndexedImage& pixels,
                                         bool overwrite, FileOps& ops = FileOps::system());
 
+// A restore that put the file back: the backup is deleted after, and when
+// that fails the file stays restored and `backupKept` says why.
+struct RestoreDone {
+    std::optional<Error> backupKept;
+};
+
 // Puts the backup's bytes back in place of the PIX file, then deletes the
-// backup; under the file's lock and with the checks of every rewrite.
+// backup; under the file's lock and with the checks of every rewrite. No
+// backup is an Error of kind Missing: a window words "there is no backup"
+// apart from "nothing was restored", since in the second case the backup
+// is still there and the user must not think it lost.
+Result<RestoreDone> restoreBackup(const QString& pixPath, FileOps& ops = FileOps::system());
+
+// restoreBackup for callers that only report: a kept backup is a failure too.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
-// The same, telling apart how it ended: a window words "there is no backup",
-// "nothing was restored" and "restored, but the backup stayed" differently.
+// restoreBackup in the words of the main window's earlier interface, which it
+// still calls.
 enum class RestoreEnd { Restored, NoBackup, NotRestored, BackupKept };
 struct RestoreReport {
     RestoreEnd end = RestoreEnd::Restored;

@@ -68,10 +68,10 @@ Status Rewrite::run(const ContentChange& change)
     // would otherwise wait for them.
     const Result<FileBytes> original = m_ops.readFile(m_pix, Links::Refused);
     if (!original)
-        return Error{original.error()};
+        return original.failure();
     Result<TempFile> staged = stage(original.value(), change);
     if (!staged)
-        return Error{staged.error()};
+        return staged.failure();
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
         return fail(QStringLiteral("Cannot replace %1. %2").arg(m_pix, committed.error()));
     return {};
@@ -83,12 +83,12 @@ Result<TempFile> Rewrite::stage(const FileBytes& original, const ContentChange& 
 {
     Result<QList<Patch>> patches = change(original.view());
     if (!patches)
-        return Error{patches.error()};
+        return patches.failure();
     const Result<FilePieces> content = piecesOf(original.view(), std::move(patches).value());
     if (!content)
-        return Error{content.error()};
+        return content.failure();
     if (Status backedUp = makeBackup(original); !backedUp)
-        return Error{backedUp.error()};
+        return backedUp.failure();
     // The replacement is the user's file as before: same owner, same permissions.
     Result<TempFile> staged = stageFile(m_ops, m_pix, content.value(), original.facts());
     if (!staged)
@@ -104,18 +104,18 @@ Status Rewrite::makeBackup(const FileBytes& original)
 {
     const Result<BackupFound> found = checkBackup(m_ops, m_names.backup, m_pix);
     if (!found)
-        return Error{found.error()};
+        return found.failure();
     if (found.value() == BackupFound::Trusted)
         return {};
     Result<Linked> linked = m_ops.hardLink(m_pix, m_names.backup);
     if (!linked)
-        return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error())};
+        return linked.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error()));
     if (linked.value() == Linked::Unsupported) {
         // As private as the file itself, from its first byte.
         Result<TempFile> copy = stageFile(m_ops, m_names.backup, {original.view()}, original.facts());
-        Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(Error{copy.error()});
+        Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(copy.failure());
         if (!copied)
-            return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error())};
+            return copied.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error()));
     }
     m_madeBackup = true;
     return {};
@@ -176,12 +176,12 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return Error{target.error()};
+        return target.failure();
     // Held until the new file is in place: whatever another writer did
     // before, this rewrite reads the file afresh after it.
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
-        return Error{lock.error()};
+        return lock.failure();
     return Rewrite(ops, target.value()).run(change);
 }
 
@@ -191,7 +191,7 @@ Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& 
     return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<QByteArray> changed = make(file);
         if (!changed)
-            return Error{changed.error()};
+            return changed.failure();
         made = std::move(changed).value();
         return QList<Patch>{Patch{0, made, file.size()}};
     });

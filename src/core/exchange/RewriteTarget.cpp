@@ -106,13 +106,13 @@ Result<RewriteTarget> rewriteTarget(const QString& pixPath)
     const QString pix = resolvedLink(pixPath);
     Result<RewriteNames> names = rewriteNames(pix);
     if (!names)
-        return Error{names.error()};
+        return names.failure();
     if (Status twin = checkNoBackupTwin(pix, names.value()); !twin)
-        return Error{twin.error()};
+        return twin.failure();
     if (Status regular = checkRegular(pix); !regular)
-        return Error{regular.error()};
+        return regular.failure();
     if (Status writable = checkWritable(pix); !writable)
-        return Error{writable.error()};
+        return writable.failure();
     const QString lock = lockPathFor(names.value());
     return RewriteTarget{pix, std::move(names).value(), lock};
 }

@@ -195,7 +195,7 @@ FileJob madeFileJob(const QString& path, std::function<Result<QByteArray>()> mak
     return {path, [path, make = std::move(make)](QIODevice& out) -> Status {
                 const Result<QByteArray> bytes = make();
                 if (!bytes)
-                    return Error{bytes.error()};
+                    return bytes.failure();
                 if (out.write(bytes.value()) != bytes->size())
                     return Error{QStringLiteral("Cannot write %1: %2").arg(path, out.errorString())};
                 return {};

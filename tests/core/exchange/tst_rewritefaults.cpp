@@ -74,6 +74,7 @@ private slots:
     void everyFailingStepKeepsTheFile_data();
     void everyFailingStepKeepsTheFile();
     void everyFailingRestoreStepKeepsTheBackup();
+    void aRestoreTellsTheBackupKeptFromNothingRestored();
 };
 
 void TestRewriteFaults::everyFailingStepKeepsTheFile_data()
@@ -148,6 +149,44 @@ void TestRewriteFaults::everyFailingRestoreStepKeepsTheBackup()
         QVERIFY2(filesIn(dir.path()) == (QStringList{"ROAD.BAK", "ROAD.PIX"}), qPrintable(step + QLatin1String(" left: ") + filesIn(dir.path()).join(QLatin1Char(' '))));
         writeFileOrFail(pixPath, changed);
     }
+    QCOMPARE(readFileOrFail(pixPath), kept);
+    QCOMPARE(filesIn(dir.path()), QStringList{"ROAD.PIX"});
+}
+
+// A restore that failed left the file as it was; one whose backup could not
+// be deleted afterwards has restored the file, and says so apart.
+void TestRewriteFaults::aRestoreTellsTheBackupKeptFromNothingRestored()
+{
+    QTemporaryDir dir;
+    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    const QByteArray changed = twoFramePix();
+    const QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+    writeFileOrFail(pixPath, changed);
+    writeFileOrFail(backup, kept);
+
+    bool sawBackupKept = false;
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the restore never succeeded");
+        FailingOps ops(failAt, true);
+        const Result<RestoreDone> restored = restoreBackup(pixPath, ops);
+        const QString step = ops.injected();
+        if (!restored) {
+            QVERIFY2(restored.failure().kind != ErrorKind::Missing, qPrintable(step));
+            QVERIFY2(readFileOrFail(pixPath) == changed || readFileOrFail(pixPath) == kept, qPrintable(step));
+        } else if (restored->backupKept) {
+            sawBackupKept = true;
+            QVERIFY2(restored->backupKept->message.contains(QLatin1String("could not be deleted")),
+                     qPrintable(restored->backupKept->message));
+            QCOMPARE(readFileOrFail(pixPath), kept);
+            QCOMPARE(readFileOrFail(backup), kept);
+        } else {
+            QVERIFY(!ops.failed());
+            break;
+        }
+        writeFileOrFail(pixPath, changed);
+    }
+    QVERIFY(sawBackupKept);
     QCOMPARE(readFileOrFail(pixPath), kept);
     QCOMPARE(filesIn(dir.path()), QStringList{"ROAD.PIX"});
 }

@@ -78,10 +78,12 @@ void bmpDecoder(QByteArrayView bytes)
     require(image->pixels.size() == qint64(image->width) * image->height, "pixels match the size");
     require(image->width <= kMaxDimension && image->height <= kMaxDimension && image->pixels.size() <= kMaxFramePixels,
             "decoded picture within the limits");
-    const Result<IndexedImage> sized = decodeBmpForFrame(bytes, image->width, image->height);
-    require(sized.ok() && sized->pixels == image->pixels, "the frame-sized reading agrees");
-    const Result<IndexedImage> wrong = decodeBmpForFrame(bytes, image->width + 1, image->height);
-    require(!wrong.ok(), "a picture of another size is refused");
+    DecodedPicture picture;
+    picture.indices = image.value();
+    const ImportPlan sized = planImport(picture, QSize(image->width, image->height), std::nullopt, ImportChoice{});
+    require(sized.action == ImportAction::Keep && sized.pixels().pixels == image->pixels, "a frame of its size takes it as read");
+    const ImportPlan wrong = planImport(picture, QSize(image->width + 1, image->height), std::nullopt, ImportChoice{});
+    require(wrong.refusal == Refusal::SizeDiffers, "a picture of another size is refused");
 }
 
 void configReader(QByteArrayView bytes)

@@ -195,15 +195,4 @@ Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp)
     return readPixels(bmp, header.value());
 }
 
-Result<IndexedImage> decodeBmpForFrame(QByteArrayView bmp, int width, int height)
-{
-    Result<BmpHeader> header = readHeader(bmp);
-    if (!header)
-        return header.failure();
-    if (header->width != width || header->height != height)
-        return Error::refused(QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(header->width).arg(header->height).arg(width).arg(height));
-    return readPixels(bmp, header.value());
-}
-
 } // namespace quill

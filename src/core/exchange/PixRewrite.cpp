@@ -1,7 +1,6 @@
 #include "core/exchange/PixRewrite.h"
 
 #include "core/exchange/BackupCheck.h"
-#include "core/exchange/BmpImport.h"
 #include "core/exchange/FileLock.h"
 #include "core/exchange/Manifest.h"
 #include "core/exchange/RewriteSteps.h"
@@ -143,31 +142,6 @@ RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
     if (restored->backupKept)
         return {RestoreEnd::BackupKept, restored->backupKept->message};
     return {};
-}
-
-Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)
-{
-    // Read before the lock is taken: it needs no lock, and its failures come first.
-    Result<FileBytes> picture = ops.readFile(picturePath, Links::Followed);
-    if (!picture)
-        return picture.failure();
-    // The frame's size is known only once the file is read under the lock.
-    IndexedImage pixels;
-    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
-        Result<FrameLocation> frame = wholeFrame(file, frameNumber);
-        if (!frame)
-            return frame.failure();
-        Result<IndexedImage> image = decode(picture->view(), frame->rowLength, frame->height);
-        if (!image)
-            return image.failure();
-        pixels = std::move(image).value();
-        return onePatch(frame.value(), pixels);
-    });
-}
-
-Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath, FileOps& ops)
-{
-    return importIntoFrame(pixPath, frameNumber, bmpPath, decodeBmpForFrame, ops);
 }
 
 } // namespace quill

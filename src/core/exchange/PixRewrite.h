@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quill {
@@ -79,18 +78,5 @@ struct RestoreReport {
     QString error;
 };
 RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops = FileOps::system());
-
-// Reads a picture file, turns it into the frame's pixels with `decode` (given
-// the file's bytes and the frame's size, found under the lock; it refuses
-// what it cannot take) and rewrites the frame with them, reading the PIX file
-// once. A refusal leaves every file as it was.
-using FrameDecoder = std::function<Result<IndexedImage>(QByteArrayView file, int width, int height)>;
-Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode,
-                       FileOps& ops = FileOps::system());
-
-// Reads an 8-bit BMP of the frame's size and rewrites the frame with its
-// pixels. A picture that cannot be taken leaves every file as it was.
-Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath,
-                          FileOps& ops = FileOps::system());
 
 } // namespace quill

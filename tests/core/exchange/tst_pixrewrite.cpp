@@ -163,7 +163,7 @@ void TestPixRewrite::exportThenImportIsByteIdentical()
     writeFileOrFail(pixPath, original);
     writeFileOrFail(bmpPath, bmpOfFrame(original, frameNumber));
 
-    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    const Status status = importBmp(pixPath, frameNumber, bmpPath);
     QVERIFY2(status.ok(), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), original);
     QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), original);
@@ -188,7 +188,7 @@ void TestPixRewrite::importsBmpWrittenByQt()
             picture.setPixel(x, y, wanted.at(x, y));
     QVERIFY(picture.save(bmpPath, "BMP"));
 
-    const Status status = importBmpIntoFrame(pixPath, 1, bmpPath);
+    const Status status = importBmp(pixPath, 1, bmpPath);
     QVERIFY2(status.ok(), qPrintable(status.error()));
     const QByteArray after = readFileOrFail(pixPath);
     QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, wanted.pixels);
@@ -225,7 +225,7 @@ void TestPixRewrite::refusedImportsWriteNothing()
         writeFileOrFail(bmpPath, bmp);
     const QStringList filesBefore = filesIn(dir.path());
 
-    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    const Status status = importBmp(pixPath, frameNumber, bmpPath);
     QVERIFY(!status.ok());
     QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), twoFramePix());

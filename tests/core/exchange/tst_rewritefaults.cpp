@@ -106,7 +106,7 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the import never succeeded");
         FailingOps ops(failAt, linksWork);
-        const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
+        const Status status = importBmp(pixPath, 1, bmpPath, ops);
         if (status.ok()) {
             QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
             break;

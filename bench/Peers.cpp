@@ -132,7 +132,7 @@ void benchPeers(const Workload& w, const QString& cli)
     if (!hasMagick && !hasPillow)
         return;
 
-    const QByteArray table = buildColourTable(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), PaletteKind::Default).colourTable();
     const PeerFiles files = makePeerFiles(w, table);
     const QString ours = w.root + QStringLiteral("/peer-ours");
     const QString out = w.root + QStringLiteral("/peer-out");

@@ -40,7 +40,7 @@ void pixReader(QByteArrayView bytes)
 {
     const FrameIndex index = indexFrames(bytes);
     require(index.ok() || !index.error.isEmpty(), "a failed index says why");
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     for (qsizetype k = 0; k < index.frames.size(); ++k) {
         const FrameLocation& frame = index.frames[k];
         require(frame.rowLength <= kMaxDimension && frame.height <= kMaxDimension, "dimensions within the limit");
@@ -61,7 +61,7 @@ void paletteReader(QByteArrayView bytes)
 {
     const int gamma = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % (kMaxGamma + 1);
     for (PaletteKind kind : {PaletteKind::Default, PaletteKind::Menu}) {
-        const QByteArray table = buildColourTable(bytes, gamma, kind);
+        const QByteArray table = Palette::fromPaletteFile(bytes, kind).withGamma(gamma).colourTable();
         require(table.size() == kColourTableSize, "a table is always 1024 bytes");
         for (int k = 0; k < 256; ++k)
             require(table[4 * k + 3] == 0, "the fourth byte of each entry is 0");

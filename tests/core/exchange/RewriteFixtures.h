@@ -25,7 +25,7 @@ inline FrameLocation frameOf(const QByteArray& pix, int number)
 
 inline QByteArray greyTable()
 {
-    return buildColourTable({}, 7, PaletteKind::Default);
+    return Palette::fromPaletteFile({}, PaletteKind::Default).withGamma(7).colourTable();
 }
 
 inline QByteArray bmpOfFrame(const QByteArray& pix, int number)

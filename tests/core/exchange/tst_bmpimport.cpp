@@ -144,7 +144,7 @@ void TestBmpImport::readsTheProgramsOwnFiles()
     QFETCH(int, width);
     QFETCH(int, height);
     const IndexedImage image = patternImage(width, height, 3);
-    const Result<IndexedImage> decoded = decodeIndexedBmp(encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default)));
+    const Result<IndexedImage> decoded = decodeIndexedBmp(encodeBmp(image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded->width, width);
     QCOMPARE(decoded->height, height);
@@ -332,7 +332,7 @@ void TestBmpImport::refusesDamagedFiles()
 void TestBmpImport::checksTheFrameSize()
 {
     const IndexedImage image = patternImage(32, 16);
-    const QByteArray bmp = encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default));
+    const QByteArray bmp = encodeBmp(image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable());
 
     const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));

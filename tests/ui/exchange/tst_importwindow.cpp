@@ -94,7 +94,7 @@ void TestImportWindow::init()
     m_pix = m_f->pixelmap() + QStringLiteral("ROADS.PIX");
     m_original = readFileOrFail(m_pix);
     // Pictures in the game's own colours: their indices are taken as they are.
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWODD.BMP")), encodeBmp(patternImage(13, 7, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWROAD.BMP")), encodeBmp(patternImage(64, 32, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("WRONG.BMP")), encodeBmp(patternImage(10, 10, 9), table));
@@ -190,7 +190,7 @@ void TestImportWindow::pictureOfAnotherSizeAsksToResize()
     QFETCH(QString, question);
     QFETCH(bool, resized);
     QFETCH(bool, importAgain);
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     const IndexedImage wanted = patternImage(10, 10, 9);
     if (trueColour)
         QVERIFY(toQImage(wanted, table).convertToFormat(QImage::Format_RGB888).save(m_bmps->filePath(QStringLiteral("WRONG.BMP")), "BMP"));
@@ -332,7 +332,7 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
     QFETCH(bool, trueColour);
     QFETCH(int, answer);
     QFETCH(bool, matched);
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     const IndexedImage wanted = patternImage(13, 7, 9);
     QImage picture = toQImage(wanted, table);
     if (trueColour) {

@@ -1,7 +1,7 @@
 #include "core/pix/IndexOps.h"
+#include "support/Fixtures.h"
 
 #include <QList>
-
 #include <QTest>
 
 using namespace quill;
@@ -37,19 +37,6 @@ PaletteEntries only(quint8 index)
     PaletteEntries entries;
     entries.set(index);
     return entries;
-}
-
-// A palette of the given colours from entry 0, the rest one far green.
-Palette paletteOf(const QList<Rgb>& first)
-{
-    QByteArray table(1024, '\0');
-    for (int k = 0; k < 256; ++k) {
-        const Rgb c = k < first.size() ? first[k] : Rgb{0, 200, 0};
-        table[4 * k] = static_cast<char>(c.blue);
-        table[4 * k + 1] = static_cast<char>(c.green);
-        table[4 * k + 2] = static_cast<char>(c.red);
-    }
-    return Palette::fromColourTable(table);
 }
 
 } // namespace
@@ -152,7 +139,7 @@ private slots:
 
     void blackEntriesAreTheExactlyBlackOnes()
     {
-        const Palette palette = paletteOf({{0, 0, 0}, {1, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}});
+        const Palette palette = test::paletteOf({{0, 0, 0}, {1, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 0, 1}});
         PaletteEntries expected = only(0);
         expected.set(3);
         QCOMPARE(blackEntries(palette), expected);

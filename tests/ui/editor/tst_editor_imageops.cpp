@@ -1,21 +1,11 @@
 #include "ui/editor/ImageOps.h"
-#include "core/pix/IndexOps.h"
+#include "support/Fixtures.h"
 
 #include <QTest>
 
 using namespace quill;
 
 namespace {
-
-// Every pixel its own index, so a misplaced copy shows.
-IndexedImage numbered(int width, int height)
-{
-    IndexedImage image = blankIndices(width, height, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            setIndexClipped(image, QPoint(x, y), static_cast<quint8>(10 + y * width + x));
-    return image;
-}
 
 QList<QRgb> spreadColours()
 {
@@ -41,7 +31,7 @@ private slots:
     void viewReplicatesEachPixelInItsColour()
     {
         QFETCH(int, factor);
-        const IndexedImage image = numbered(7, 3);
+        const IndexedImage image = test::patternImage(7, 3); // neighbours differ, so a misplaced copy shows
         const QList<QRgb> colours = spreadColours();
         QImage target(3, 3, kEditorFormat); // of another size: the view makes it fit
         drawView(image, colours, factor, target);

@@ -39,7 +39,7 @@ Result<RewriteNames> rewriteNames(const QString& pixPath)
     const qsizetype nameStart = std::max(pixPath.lastIndexOf(QLatin1Char('/')), pixPath.lastIndexOf(QLatin1Char('\\'))) + 1;
     const qsizetype nameLength = pixPath.size() - nameStart;
     if (nameLength == 0)
-        return Error{QStringLiteral("\"%1\" names no file, so it has no backup.").arg(pixPath)};
+        return Error::refused(QStringLiteral("\"%1\" names no file, so it has no backup.").arg(pixPath));
     // Only a real extension is replaced: cutting four characters off a
     // shorter name would reach into the folder's name.
     const bool hasExtension = nameLength > 4 && pixPath[pixPath.size() - 4] == QLatin1Char('.');
@@ -47,7 +47,7 @@ Result<RewriteNames> rewriteNames(const QString& pixPath)
     RewriteNames names{base + QStringLiteral(".BAK"), base + QStringLiteral(".OLD")};
     // Compared without regard to case, as Windows names files.
     if (names.backup.compare(pixPath, Qt::CaseInsensitive) == 0 || names.working.compare(pixPath, Qt::CaseInsensitive) == 0)
-        return Error{QStringLiteral("%1 cannot be changed: its backup or working copy would have its own name.").arg(pixPath)};
+        return Error::refused(QStringLiteral("%1 cannot be changed: its backup or working copy would have its own name.").arg(pixPath));
     return names;
 }
 

@@ -135,7 +135,7 @@ Error Rewrite::fail(const QString& message)
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
 {
     if (frameNumber < 0)
-        return Error{QStringLiteral("The file has no frame number %1.").arg(frameNumber)};
+        return Error::missing(QStringLiteral("The file has no frame number %1.").arg(frameNumber));
     std::optional<FrameLocation> frame;
     int walked = 0;
     const QString damage = walkFrames(bytes, [&](const FrameLocation& found) {
@@ -145,23 +145,23 @@ Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
         return false;
     });
     if (!frame && !damage.isEmpty())
-        return Error{damage};
+        return Error::damaged(damage);
     if (!frame)
-        return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked)};
+        return Error::missing(QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked));
     if (frame->pixelOffset + frame->pixelCount() > bytes.size())
-        return Error{QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
-                         .arg(QString::fromLatin1(frame->name))};
+        return Error::damaged(QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
+                                  .arg(QString::fromLatin1(frame->name)));
     return *frame;
 }
 
 Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels)
 {
     if (frame.rowLength != pixels.width || frame.height != pixels.height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(pixels.width).arg(pixels.height).arg(frame.rowLength).arg(frame.height)};
+        return Error::refused(QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                                  .arg(pixels.width).arg(pixels.height).arg(frame.rowLength).arg(frame.height));
     if (pixels.pixels.size() != frame.pixelCount())
-        return Error{QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
-                         .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height)};
+        return Error::refused(QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
+                                  .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height));
     return Patch{frame.pixelOffset, pixels.pixels};
 }
 

@@ -319,10 +319,11 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
 {
     QTest::addColumn<bool>("trueColour");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("matched");
+    QTest::addColumn<bool>("written");
     QTest::newRow("true colour, Yes imports the match") << true << int(QMessageBox::Yes) << true;
     QTest::newRow("true colour, No writes nothing") << true << int(QMessageBox::No) << false;
-    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << false;
+    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << true;
+    QTest::newRow("own palette, Cancel writes nothing") << false << int(QMessageBox::Cancel) << false;
 }
 
 // A picture in the game's colours but stored without its palette (or with
@@ -331,7 +332,7 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
 {
     QFETCH(bool, trueColour);
     QFETCH(int, answer);
-    QFETCH(bool, matched);
+    QFETCH(bool, written);
     const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     const IndexedImage wanted = patternImage(13, 7, 9);
     QImage picture = toQImage(wanted, table);
@@ -356,10 +357,11 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
     const char* expectedQuestion = trueColour ? "91 pixels matched exactly, 0 approximated." : "The picture's palette is not the game's.";
     QVERIFY2(question.text.contains(QLatin1String(expectedQuestion)), qPrintable(question.text));
     QList<PixFrame> expected = frames();
-    if (matched || !trueColour)
+    if (written)
         expected[1].image = wanted; // the own-palette file's indices are the wanted ones too
-    const bool written = matched || !trueColour;
     QCOMPARE(readFileOrFail(m_pix), written ? encodePix(expected) : m_original);
+    // A written frame is reported; a declined one is not, not even by an empty box.
+    QCOMPARE(result.shown, written);
 }
 
 QTEST_MAIN(TestImportWindow)

@@ -26,6 +26,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
+  core/exchange/ExternalEdit.cpp core/exchange/ExternalEdit.h
   core/exchange/FileLock.cpp core/exchange/FileLock.h
   core/exchange/FileOps.cpp core/exchange/FileOps.h
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quill {
 
 namespace {
@@ -90,14 +92,18 @@ Result<QList<FrameLocation>> framesHolding(QByteArrayView pix, int k)
     return frames;
 }
 
+QList<QByteArray> namesOf(const QList<FrameLocation>& frames)
+{
+    QList<QByteArray> names;
+    names.reserve(frames.size());
+    for (const FrameLocation& frame : frames)
+        names.append(frame.name);
+    return names;
+}
+
 Status checkUnused(const QList<FrameLocation>& frames, QByteArrayView name, int except)
 {
-    for (int k = 0; k < frames.size(); ++k) {
-        if (k != except && frames[k].name == name)
-            return Error{QStringLiteral("The file already has a frame named \"%1\" (#%2); a second could not be chosen by name.")
-                             .arg(printable(name)).arg(k)};
-    }
-    return {};
+    return checkNameUnused(namesOf(frames), name, except);
 }
 
 QList<PixFrame> framesOf(QByteArrayView pix, const QList<FrameLocation>& frames)
@@ -149,6 +155,23 @@ QByteArray spliced(QByteArrayView pix, qint64 from, qint64 to, QByteArrayView in
     return out;
 }
 
+quint32 readBigEndian(QByteArrayView bytes, qint64 at)
+{
+    return (quint32(static_cast<unsigned char>(bytes[at])) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+}
+
+// The two values after the height: the origin, which add and pack put at
+// the frame's centre. A resize keeps it where it was in proportion, and a
+// centre (half the size, rounded down) stays the centre. A frame that had
+// no width or height had no place to keep: it gets the centre, as a new one.
+quint32 scaledOrigin(quint32 value, int from, int to)
+{
+    if (from <= 0 || value == quint32(from / 2))
+        return quint32(to / 2);
+    const quint64 scaled = (quint64(value) * quint64(to) * 2 + quint64(from)) / (quint64(from) * 2);
+    return quint32(std::min<quint64>(scaled, 0xFFFF));
+}
+
 } // namespace
 
 Status checkFrameName(QByteArrayView name)
@@ -164,6 +187,25 @@ Status checkFrameName(QByteArrayView name)
         if (c < '!' || c > '~')
             return Error{QStringLiteral("\"%1\" holds a character other than visible ASCII (letters, digits, "
                                         "punctuation; no spaces).").arg(printable(name))};
+    }
+    return {};
+}
+
+bool sameFrameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Status checkNameUnused(const QList<QByteArray>& names, QByteArrayView name, int except)
+{
+    for (int k = 0; k < names.size(); ++k) {
+        if (k == except || !sameFrameName(names[k], name))
+            continue;
+        const QString other = printable(names[k]);
+        const QString sameCase = other == printable(name) ? QString()
+            : QStringLiteral(" (the game does not tell letter case apart in names)");
+        return Error{QStringLiteral("The file already has a frame named \"%1\" (#%2)%3; a second could not be chosen by name.")
+                         .arg(other).arg(k).arg(sameCase)};
     }
     return {};
 }
@@ -201,6 +243,8 @@ Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& i
         putBigEndian(out, frame.offset, quint32(image.width), 2);
         putBigEndian(out, frame.offset + 2, quint32(image.width), 2);
         putBigEndian(out, frame.offset + 4, quint32(image.height), 2);
+        putBigEndian(out, frame.offset + 6, scaledOrigin(readBigEndian(pix, frame.offset + 6), frame.rowLength, image.width), 2);
+        putBigEndian(out, frame.offset + 8, scaledOrigin(readBigEndian(pix, frame.offset + 8), frame.height, image.height), 2);
         putBigEndian(out, frame.pixelOffset - 12, count + kPixelBlockFixedBytes, 4);
         putBigEndian(out, frame.pixelOffset - 8, count, 4);
     }
@@ -266,6 +310,35 @@ Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newN
     return readBack(std::move(out), intended);
 }
 
+Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to)
+{
+    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
+    if (!frames)
+        return frames.failure();
+    const auto count = int(frames->size());
+    if (to < 0 || to >= count)
+        return Error{QStringLiteral("A frame moves to #0 to #%1; #%2 is not among them.").arg(count - 1).arg(to)};
+    QList<PixFrame> intended = framesOf(pix, frames.value());
+    if (to == k)
+        return readBack(pix.toByteArray(), intended);
+    intended.move(k, to);
+
+    // The frames' spans in their new order; whatever lies between two frames
+    // (or before the first, or after the last) stays at its place in the row.
+    QList<FrameLocation> order = frames.value();
+    order.move(k, to);
+    QByteArray out;
+    out.reserve(pix.size());
+    out.append(pix.first(frameStart(frames->first())));
+    for (int i = 0; i < count; ++i) {
+        const FrameLocation& frame = order[i];
+        out.append(pix.sliced(frameStart(frame), frameEnd(frame) - frameStart(frame)));
+        const qint64 gapEnd = i + 1 < count ? frameStart(frames.value()[i + 1]) : pix.size();
+        out.append(pix.sliced(frameEnd(frames.value()[i]), gapEnd - frameEnd(frames.value()[i])));
+    }
+    return readBack(std::move(out), intended);
+}
+
 Result<QByteArray> packFrames(const QList<PixFrame>& frames)
 {
     if (frames.isEmpty())
@@ -276,9 +349,9 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames)
         if (Status valid = checkImage(frames[k].image); !valid)
             return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(frames[k].name), valid.error()));
         for (int j = 0; j < k; ++j) {
-            if (frames[j].name == frames[k].name)
-                return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3); the second could not be "
-                                            "chosen by name.").arg(printable(frames[k].name)).arg(j).arg(k)};
+            if (sameFrameName(frames[j].name, frames[k].name))
+                return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
+                                            "could not be chosen by name.").arg(printable(frames[k].name)).arg(j).arg(k)};
         }
     }
     return readBack(encodePix(frames), frames);

@@ -30,6 +30,14 @@ inline constexpr int kAfterLastFrame = -1;
 // (the byte that ends a name for the game's reader).
 Status checkFrameName(QByteArrayView name);
 
+// Whether two frame names are the same name to the game, which reads them
+// as DOS file names: letter case does not tell them apart.
+bool sameFrameName(QByteArrayView a, QByteArrayView b);
+
+// Whether `name` may be given to frame `except` (-1 for a new frame) of a
+// file whose frames are named `names`: no other frame has it in any case.
+Status checkNameUnused(const QList<QByteArray>& names, QByteArrayView name, int except = -1);
+
 // The frame name `pack` gives a picture: its file name upper-cased, the last
 // extension replaced by ".PIX" (bricks.png gives BRICKS.PIX, as the game's
 // frames are named). Fails when the result is no valid frame name.
@@ -37,25 +45,35 @@ Result<QByteArray> frameNameForPicture(const QString& picturePath);
 
 // Frame k (0 = first) with `image` as its pixels. A picture of another size
 // resizes the frame: its row length, second size value and height, its pixel
-// block's length and pixel count are rewritten; every other byte of the frame
-// is kept as the file has it.
+// block's length and pixel count are rewritten, and the two values after the
+// height (the origin) scaled with it, a centred one staying centred; every
+// other byte of the frame is kept as the file has it.
 Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image);
 
 // A new frame before frame `at` (0 to the frame count, or kAfterLastFrame),
 // laid out as encodePix lays out frames. The name must be valid and not be
-// the name of a frame the file already has.
+// the name of a frame the file already has, in any case.
 Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at = kAfterLastFrame);
 
 // The file without frame k. The last frame cannot be removed: a PIX file
 // without frames is not a PIX file.
 Result<QByteArray> removeFrame(QByteArrayView pix, int k);
 
-// Frame k under `newName` (valid, and no other frame's name). The header
-// block's length follows the name's; every other byte is kept.
+// Frame k under `newName` (valid, and no other frame's name in any case).
+// The header block's length follows the name's; every other byte is kept.
+// The frame's own name gives the file's bytes back unchanged: a caller that
+// sees them equal has nothing to write (and no backup to make).
 Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName);
 
+// Frame k moved to position `to` (0 to the frame count less one), the frames
+// between shifting by one. Only the frames' order changes: each frame's
+// bytes are copied whole, and what lies before the first frame and after
+// the last stays where it is. A move to the frame's own place gives the
+// file's bytes back unchanged.
+Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to);
+
 // A new PIX file of `frames`, in order, with the 16-byte lead-in the game's
-// files start with. Names must be valid and distinct.
+// files start with. Names must be valid and distinct in any case.
 Result<QByteArray> packFrames(const QList<PixFrame>& frames);
 
 } // namespace quill

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 
 using namespace quill;
@@ -96,6 +99,9 @@ private slots:
     void removeKeepsTheOtherFramesByteForByte();
     void renameKeepsEverythingButNameAndLength_data();
     void renameKeepsEverythingButNameAndLength();
+    void moveReordersWholeFramesOnly_data();
+    void moveReordersWholeFramesOnly();
+    void ownNameOrPlaceGivesTheSameBytes();
     void packStartsLikeTheSampleGamesFiles();
     void refusals_data();
     void refusals();
@@ -162,10 +168,17 @@ void TestPixEdit::resizeRewritesSizesAndKeepsTheRest()
     QCOMPARE(bigEndian(bytes, now.offset + 4, 2), quint32(height));
     QCOMPARE(bigEndian(bytes, now.pixelOffset - 12, 4), quint32(width * height + 8));
     QCOMPARE(bigEndian(bytes, now.pixelOffset - 8, 4), quint32(width * height));
-    // Block header, pixel type, the two 2-byte values, name and marker; the
-    // bytes per pixel; the end block: all as the file had them.
+    // The two values after the height, the origin, in proportion to the
+    // new size (these marks lie far outside the frame, so at the top).
+    auto scaled = [](quint32 value, int from, int to) {
+        return quint32(std::min(65535.0, std::floor(double(value) * to / from + 0.5)));
+    };
+    QCOMPARE(bigEndian(bytes, now.offset + 6, 2), scaled(bigEndian(pix, old.offset + 6, 2), old.rowLength, width));
+    QCOMPARE(bigEndian(bytes, now.offset + 8, 2), scaled(bigEndian(pix, old.offset + 8, 2), old.height, height));
+    // Block header, pixel type, name and marker; the bytes per pixel; the
+    // end block: all as the file had them.
     QCOMPARE(bytes.mid(now.offset - 9, 9), pix.mid(old.offset - 9, 9));
-    QCOMPARE(bytes.mid(now.offset + 6, now.pixelOffset - 12 - (now.offset + 6)), pix.mid(old.offset + 6, old.pixelOffset - 12 - (old.offset + 6)));
+    QCOMPARE(bytes.mid(now.offset + 10, now.pixelOffset - 12 - (now.offset + 10)), pix.mid(old.offset + 10, old.pixelOffset - 12 - (old.offset + 10)));
     QCOMPARE(bytes.mid(now.pixelOffset - 4, 4), pix.mid(old.pixelOffset - 4, 4));
     QCOMPARE(bytes.mid(now.pixelOffset + now.pixelCount(), 8), pix.mid(old.pixelOffset + old.pixelCount(), 8));
 }
@@ -284,6 +297,50 @@ void TestPixEdit::renameKeepsEverythingButNameAndLength()
     QCOMPARE(renamedBack, span(pix, before[frame]));
 }
 
+void TestPixEdit::moveReordersWholeFramesOnly_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("order"); // the old numbers of the frames, in their new order
+
+    QTest::newRow("first to last") << 0 << 2 << QList<int>{1, 2, 0};
+    QTest::newRow("last to first") << 2 << 0 << QList<int>{2, 0, 1};
+    QTest::newRow("middle down one") << 1 << 2 << QList<int>{0, 2, 1};
+    QTest::newRow("middle up one") << 1 << 0 << QList<int>{1, 0, 2};
+}
+
+// Each frame's bytes travel whole (the fields no writer would choose with
+// them); the file's lead-in and the stray bytes after the last frame stay put.
+void TestPixEdit::moveReordersWholeFramesOnly()
+{
+    QFETCH(int, frame);
+    QFETCH(int, to);
+    QFETCH(QList<int>, order);
+    const QByteArray pix = markedFile();
+    const QList<FrameLocation> before = framesOf(pix);
+
+    const Result<QByteArray> out = moveFrame(pix, frame, to);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
+    QByteArray expected = pix.left(16);
+    for (int k : order)
+        expected += span(pix, before[k]);
+    QCOMPARE(out.value(), expected + kTail);
+    QCOMPARE(namesOf(out.value()).at(to), before[frame].name);
+}
+
+// What a window asks for when the user changes nothing: no new bytes, so
+// nothing is worth a rewrite.
+void TestPixEdit::ownNameOrPlaceGivesTheSameBytes()
+{
+    const QByteArray pix = markedFile();
+    const Result<QByteArray> renamed = renameFrame(pix, 1, "WALL.PIX");
+    QVERIFY2(renamed.ok(), qPrintable(renamed.error()));
+    QCOMPARE(renamed.value(), pix);
+    const Result<QByteArray> moved = moveFrame(pix, 2, 2);
+    QVERIFY2(moved.ok(), qPrintable(moved.error()));
+    QCOMPARE(moved.value(), pix);
+}
+
 void TestPixEdit::packStartsLikeTheSampleGamesFiles()
 {
     QTemporaryDir dir;
@@ -324,6 +381,15 @@ void TestPixEdit::refusals_data()
     QTest::newRow("byte above ASCII") << Edit([=] { return addFrame(pix, {"\xC9T\xC9.PIX", image}); }) << "ASCII";
     QTest::newRow("add under a name the file has") << Edit([=] { return addFrame(pix, {"SKY.PIX", image}); }) << "already";
     QTest::newRow("rename to another frame's name") << Edit([=] { return renameFrame(pix, 0, "WALL.PIX"); }) << "already";
+    QTest::newRow("add under a name the file has, in other letter case")
+        << Edit([=] { return addFrame(pix, {"Sky.pix", image}); }) << "already has a frame named \"SKY.PIX\"";
+    QTest::newRow("rename to another frame's name in lower case") << Edit([=] { return renameFrame(pix, 0, "wall.pix"); })
+                                                                  << "letter case";
+    QTest::newRow("pack two names that differ in case only")
+        << Edit([=] { return packFrames({{"A.PIX", image}, {"a.pix", image}}); }) << "Two frames";
+    QTest::newRow("move past the last place") << Edit([=] { return moveFrame(pix, 0, 3); }) << "#0 to #2";
+    QTest::newRow("move below the first place") << Edit([=] { return moveFrame(pix, 1, -1); }) << "#-1 is not";
+    QTest::newRow("move a frame the file lacks") << Edit([=] { return moveFrame(pix, 3, 0); }) << "no frame #3";
     QTest::newRow("pack two frames of one name")
         << Edit([=] { return packFrames({{"A.PIX", image}, {"B.PIX", image}, {"A.PIX", image}}); }) << "Two frames";
     QTest::newRow("pack nothing") << Edit([=] { return packFrames({}); }) << "at least one";

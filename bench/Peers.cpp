@@ -149,7 +149,8 @@ bool hasPillow()
 
 QByteArray gameTable(const Workload& w)
 {
-    return buildColourTable(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), 0, PaletteKind::Default);
+    return Palette::fromPaletteFile(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), PaletteKind::Default)
+        .colourTable();
 }
 
 // One large frame to PNG, ours through the command line, Pillow through its

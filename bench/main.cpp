@@ -10,6 +10,7 @@
 #include "Workload.h"
 
 #include "ui/editor/ImageOps.h"
+#include "core/pix/IndexOps.h"
 #include "core/game/ConfigFile.h"
 #include "ui/exchange/Preview.h"
 #include "core/game/AppState.h"
@@ -63,7 +64,7 @@ void benchEditor(const Workload& w)
 {
     const QByteArray bytes = readWholeFile(w.bigFrame).value();
     const FrameLocation frame = firstFrame(bytes).value();
-    const QByteArray table = buildColourTable(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(readWholeFile(w.game + QStringLiteral("/data/reg/palettes/drrender.pal")).value(), PaletteKind::Default).colourTable();
     const IndexedImage indices = readFramePixels(bytes, frame);
     const QList<QRgb> palette = toColourList(table);
     QImage view;

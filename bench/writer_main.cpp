@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
     const Result<QByteArray> palette = readWholeFile(args[2]);
     if (!pix || !palette)
         return fail(pix ? palette.error() : pix.error());
-    const QByteArray table = buildColourTable(palette.value(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(palette.value(), PaletteKind::Default).colourTable();
     if (args[0] == QLatin1String("frame"))
         return writeFrame(pix.value(), table, args[3]);
     if (args[0] == QLatin1String("set") && args.size() >= 5)

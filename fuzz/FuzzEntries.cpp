@@ -40,7 +40,7 @@ void pixReader(QByteArrayView bytes)
 {
     const FrameIndex index = indexFrames(bytes);
     require(index.ok() || !index.error.isEmpty(), "a failed index says why");
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     for (qsizetype k = 0; k < index.frames.size(); ++k) {
         const FrameLocation& frame = index.frames[k];
         require(frame.rowLength <= kMaxDimension && frame.height <= kMaxDimension, "dimensions within the limit");
@@ -61,7 +61,7 @@ void paletteReader(QByteArrayView bytes)
 {
     const int gamma = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % (kMaxGamma + 1);
     for (PaletteKind kind : {PaletteKind::Default, PaletteKind::Menu}) {
-        const QByteArray table = buildColourTable(bytes, gamma, kind);
+        const QByteArray table = Palette::fromPaletteFile(bytes, kind).withGamma(gamma).colourTable();
         require(table.size() == kColourTableSize, "a table is always 1024 bytes");
         for (int k = 0; k < 256; ++k)
             require(table[4 * k + 3] == 0, "the fourth byte of each entry is 0");
@@ -78,10 +78,12 @@ void bmpDecoder(QByteArrayView bytes)
     require(image->pixels.size() == qint64(image->width) * image->height, "pixels match the size");
     require(image->width <= kMaxDimension && image->height <= kMaxDimension && image->pixels.size() <= kMaxFramePixels,
             "decoded picture within the limits");
-    const Result<IndexedImage> sized = decodeBmpForFrame(bytes, image->width, image->height);
-    require(sized.ok() && sized->pixels == image->pixels, "the frame-sized reading agrees");
-    const Result<IndexedImage> wrong = decodeBmpForFrame(bytes, image->width + 1, image->height);
-    require(!wrong.ok(), "a picture of another size is refused");
+    DecodedPicture picture;
+    picture.indices = image.value();
+    const ImportPlan sized = planImport(picture, QSize(image->width, image->height), std::nullopt, ImportChoice{});
+    require(sized.action == ImportAction::Keep && sized.pixels().pixels == image->pixels, "a frame of its size takes it as read");
+    const ImportPlan wrong = planImport(picture, QSize(image->width + 1, image->height), std::nullopt, ImportChoice{});
+    require(wrong.refusal == Refusal::SizeDiffers, "a picture of another size is refused");
 }
 
 void configReader(QByteArrayView bytes)

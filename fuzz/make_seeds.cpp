@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     const QDir root(QString::fromLocal8Bit(argv[1]));
     for (const char* sub : {"pix", "palette", "bmp", "config", "png", "picture", "manifest", "palettefiles"})
         root.mkpath(QString::fromLatin1(sub));
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     bool ok = true;
     ok &= put(root, "pix/one.pix", encodePix({{"ROAD.PIX", ramp(4, 3)}}));
     ok &= put(root, "pix/three.pix", encodePix({{"A.PIX", ramp(5, 2)}, {"LONGER_NAME!.PIX", ramp(3, 3)}, {"C.PIX", ramp(1, 1)}}));
@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
                                            encodeTaggedInt(1).leftJustified(128, '\0') + encodeTaggedInt(0).leftJustified(128, '\0') +
                                            encodePlainText("-nosound").leftJustified(128, '\0') + encodeTaggedInt(1));
     ok &= put(root, "config/empty.cfg", {});
-    const QList<fuzz::Seed> pngs = fuzz::pngPictureSeeds(buildColourTable(samplePaletteFile(false), 0, PaletteKind::Default));
+    const QList<fuzz::Seed> pngs = fuzz::pngPictureSeeds(Palette::fromPaletteFile(samplePaletteFile(false), PaletteKind::Default).colourTable());
     ok &= putAll(QDir(root.filePath("png")), pngs);
     ok &= putAll(QDir(root.filePath("picture")), pngs + fuzz::bmpPictureSeeds());
     ok &= put(root, "manifest/two.json", sampleManifest());

@@ -5,6 +5,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/FileTrust.h core/pix/FileTrustPosix.cpp
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
+  core/pix/IndexOps.cpp core/pix/IndexOps.h
   core/pix/Palette.cpp core/pix/Palette.h
   core/pix/ParallelWrite.cpp core/pix/ParallelWrite.h
   core/pix/PaletteFiles.cpp core/pix/PaletteFiles.h
@@ -33,6 +34,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
+  core/exchange/NearestEntry.cpp core/exchange/NearestEntry.h
   core/exchange/PictureCodecs.cpp core/exchange/PictureCodecs.h
   core/exchange/PictureColours.cpp core/exchange/PictureColours.h
   core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h

@@ -161,7 +161,7 @@ Result<QImage> readThroughQt(QByteArrayView file, const char* format)
     if (!size.isValid())
         return unreadable(reader, warnings);
     if (Status fits = checkPictureSize(size); !fits)
-        return Error{fits.error()};
+        return fits.failure();
     QImage image = reader.read();
     if (image.isNull())
         return unreadable(reader, warnings);
@@ -178,10 +178,10 @@ bool isIndexedFormat(QImage::Format format)
 Result<DecodedPicture> readPng(QByteArrayView file)
 {
     if (Status whole = checkPngChunks(file); !whole)
-        return Error{whole.error()};
+        return whole.failure();
     Result<QImage> image = readThroughQt(file, "png");
     if (!image)
-        return Error{image.error()};
+        return image.failure();
     const bool palette = file[kPngColourTypeAt] == kPngPalette;
     return palette && isIndexedFormat(image->format()) ? fromIndexedImage(image.value()) : fromColourImage(image.value());
 }
@@ -193,7 +193,7 @@ Result<DecodedPicture> readColourBmp(QByteArrayView file)
         return Error{QStringLiteral("The BMP file is cut short: it ends before its last row of pixels.")};
     Result<QImage> image = readThroughQt(file, "bmp");
     if (!image)
-        return Error{image.error()};
+        return image.failure();
     return fromColourImage(image.value());
 }
 

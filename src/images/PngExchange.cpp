@@ -87,7 +87,7 @@ Status writeFrameImage(const QString& target, const IndexedImage& image, const Q
         return writeBmpFrameFile(target, image, colourTable);
     Result<QByteArray> png = encodeIndexedPng(image, colourTable);
     if (!png)
-        return Error{png.error()};
+        return png.failure();
     return writeFileAtomically(target, png.value(), Durability::Unsynced);
 }
 

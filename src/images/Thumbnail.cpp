@@ -41,13 +41,13 @@ Result<FirstFrame> readFirstFrame(const QString& path)
     qint64 fileSize = 0;
     Result<FileHandle> file = openTrustedForReading(path, &fileSize);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     Result<QByteArray> head = readAt(file.value(), path, 0, kFirstFrameOffset + kFrameHeadBytes);
     if (!head)
-        return Error{head.error()};
+        return head.failure();
     Result<FrameLocation> frame = firstFrame(head.value());
     if (!frame)
-        return Error{QStringLiteral("%1: %2").arg(path, frame.error())};
+        return frame.failure().reworded(QStringLiteral("%1: %2").arg(path, frame.error()));
     if (frame->rowLength < 1 || frame->height < 1)
         return Error{QStringLiteral("%1: the first frame is %2 x %3 pixels, nothing to show.")
                          .arg(path).arg(frame->rowLength).arg(frame->height)};
@@ -61,7 +61,7 @@ Result<FirstFrame> readFirstFrame(const QString& path)
         return shortBy(fileSize - frame->pixelOffset);
     Result<QByteArray> pixels = readAt(file.value(), path, frame->pixelOffset, needed);
     if (!pixels)
-        return Error{pixels.error()};
+        return pixels.failure();
     if (pixels->size() < needed) // cut short since it was opened
         return shortBy(pixels->size());
     return FirstFrame{frame->rowLength, frame->height, std::move(pixels).value()};
@@ -136,7 +136,7 @@ Result<QImage> renderThumbnail(const QString& pixPath, int size)
         return Error{QStringLiteral("A thumbnail size is a whole number of pixels from 1; %1 is not.").arg(size)};
     Result<FirstFrame> frame = readFirstFrame(pixPath);
     if (!frame)
-        return Error{frame.error()};
+        return frame.failure();
     const QList<QRgb> colours = toColourList(viewingPaletteFor(pixPath));
     if (frame->width <= size && frame->height <= size) {
         // Over the bytes as read: the picture is the one copy of the frame.
@@ -153,12 +153,12 @@ Status writeThumbnail(const QString& pixPath, const QString& outPng, int size)
 {
     Result<QImage> thumbnail = renderThumbnail(pixPath, size);
     if (!thumbnail)
-        return Error{thumbnail.error()};
+        return thumbnail.failure();
     if (outPng == QLatin1String("-"))
         return encodePngInto(thumbnail.value(), STDOUT_FILENO, QStringLiteral("standard output"));
     Result<FileHandle> out = openTrustedForWriting(outPng);
     if (!out)
-        return Error{out.error()};
+        return out.failure();
     return encodePngInto(thumbnail.value(), out->fd(), outPng);
 }
 

@@ -86,7 +86,7 @@ void TestCli::exportsOneFrame()
     const Run run = runCli({QStringLiteral("export"), m_pix, frame, target.isEmpty() ? out.path() : out.filePath(target)});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
-    QCOMPARE(test::readFileOrFail(out.filePath(written)), encodeBmp(m_frames[index].image, buildColourTable({}, 0, PaletteKind::Default)));
+    QCOMPARE(test::readFileOrFail(out.filePath(written)), encodeBmp(m_frames[index].image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 }
 
 void TestCli::exportUsesTheGamePalette()
@@ -98,7 +98,7 @@ void TestCli::exportUsesTheGamePalette()
     const Run run = runCli({QStringLiteral("export"), m_pix, QStringLiteral("#1"), out.filePath(QStringLiteral("x.bmp")),
                             QStringLiteral("--game"), game.path(), QStringLiteral("--menu"), QStringLiteral("--gamma"), QStringLiteral("20")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("x.bmp"))), encodeBmp(m_frames[1].image, buildColourTable(menuFile, 20, PaletteKind::Menu)));
+    QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("x.bmp"))), encodeBmp(m_frames[1].image, Palette::fromPaletteFile(menuFile, PaletteKind::Menu).withGamma(20).colourTable()));
 }
 
 void TestCli::exportSetWritesEveryFrame()
@@ -110,7 +110,7 @@ void TestCli::exportSetWritesEveryFrame()
     QCOMPARE(run.exitCode, 0);
     QStringList files = out.entryList(QDir::Files);
     QCOMPARE(files, (QStringList{"Odd.BMP", "ROAD (2).BMP", "ROAD.BMP"}));
-    QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("ROAD (2).BMP"))), encodeBmp(m_frames[2].image, buildColourTable({}, 0, PaletteKind::Default)));
+    QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("ROAD (2).BMP"))), encodeBmp(m_frames[2].image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 }
 
 void TestCli::failuresAndUsage_data()
@@ -156,7 +156,7 @@ void TestCli::importAndRestore()
     const QByteArray original = encodePix(m_frames);
     test::writeFileOrFail(pix, original);
     const QString bmp = work.filePath(QStringLiteral("new.bmp"));
-    test::writeFileOrFail(bmp, encodeBmp(test::patternImage(2, 2, 7), buildColourTable({}, 0, PaletteKind::Default)));
+    test::writeFileOrFail(bmp, encodeBmp(test::patternImage(2, 2, 7), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 
     QCOMPARE(runCli({QStringLiteral("import"), pix, QStringLiteral("#2"), bmp}).exitCode, 0);
     QList<PixFrame> expected = m_frames;

@@ -28,7 +28,7 @@ const IndexedImage kWall = patternImage(4, 7, 6);   // wall.png
 
 QByteArray greyTable()
 {
-    return buildColourTable({}, 0, PaletteKind::Default);
+    return Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
 }
 
 // The files every case starts from: FILE.PIX of kFrames and two pictures in

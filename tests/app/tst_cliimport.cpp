@@ -130,8 +130,7 @@ void TestCliImport::importMatchesForeignColours()
     const QString game = work.filePath(QStringLiteral("game"));
     const QString pix = work.filePath(QStringLiteral("ROADS.PIX"));
     test::writeFileOrFail(pix, encodePix(m_frames));
-    const QByteArray table = buildColourTable(test::readFileOrFail(game + QStringLiteral("/data/reg/palettes/drrender.pal")), 0,
-                                              PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(test::readFileOrFail(game + QStringLiteral("/data/reg/palettes/drrender.pal")), PaletteKind::Default).colourTable();
     QImage picture(13, 7, QImage::Format_RGB888);
     const IndexedImage wanted = test::patternImage(13, 7, 4);
     const QList<QRgb> colours = toColourList(table);
@@ -163,7 +162,7 @@ void TestCliImport::importRefusals_data()
 {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QByteArray>("bmp");
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     QTest::newRow("size differs from the frame") << "#1" << encodeBmp(test::patternImage(12, 7), table);
     QTest::newRow("not a BMP") << "#1" << QByteArray("not a picture at all");
     QTest::newRow("no such frame") << "NOPE.PIX" << encodeBmp(test::patternImage(13, 7), table);

@@ -102,8 +102,7 @@ void TestCliOutputs::paletteReadsBackAsTheGamesTable()
     const Result<QList<Rgb>> colours = coloursOf(reader, file);
     QVERIFY2(colours.ok(), qPrintable(colours.error()));
     const PaletteKind kind = menu ? PaletteKind::Menu : PaletteKind::Default;
-    const QByteArray table = buildColourTable(
-        readFileOrFail(m_game + QLatin1String(menu ? "/data/reg/palettes/draceflc.pal" : "/data/reg/palettes/drrender.pal")), 0, kind);
+    const QByteArray table = Palette::fromPaletteFile(readFileOrFail(m_game + QLatin1String(menu ? "/data/reg/palettes/draceflc.pal" : "/data/reg/palettes/drrender.pal")), kind).colourTable();
     QCOMPARE(colours->size(), 256);
     for (int k = 0; k < 256; ++k) {
         const Rgb wanted{quint8(table[4 * k + 2]), quint8(table[4 * k + 1]), quint8(table[4 * k])};

@@ -56,7 +56,7 @@ void TestCliParse::initTestCase()
 {
     m_pix = m_dir.filePath(QStringLiteral("FILE.PIX"));
     writeFileOrFail(m_pix, encodePix({patternFrame("ROAD.PIX", 6, 4), patternFrame("SKY.PIX", 3, 2, 1)}));
-    writeFileOrFail(m_dir.filePath(QStringLiteral("pic.bmp")), encodeBmp(test::patternImage(6, 4), buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(m_dir.filePath(QStringLiteral("pic.bmp")), encodeBmp(test::patternImage(6, 4), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 }
 
 void TestCliParse::usageErrors_data()
@@ -222,7 +222,7 @@ void TestCliParse::listEscapesNames()
                                  "4\tCTRL\\x01\\x7f\t2x2\n"
                                  "5\tHIGH\\xe9\t3x1\n"));
     const Run exported = runCli({QStringLiteral("export"), pix, QStringLiteral("LINE\\nBREAK"), QStringLiteral("-")});
-    QCOMPARE(exported.out, encodeBmp(kAwkwardFrames[2].image, buildColourTable({}, 0, PaletteKind::Default)));
+    QCOMPARE(exported.out, encodeBmp(kAwkwardFrames[2].image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 }
 
 void TestCliParse::listJsonIsTheIndex()

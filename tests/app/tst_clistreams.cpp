@@ -36,7 +36,7 @@ const QList<PixFrame> kFrames = {patternFrame("A.PIX", 8, 4), patternFrame("B.PI
 
 QByteArray greyTable()
 {
-    return buildColourTable({}, 0, PaletteKind::Default);
+    return Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
 }
 
 // A true-colour picture of `width` x `height`: only --match takes it.

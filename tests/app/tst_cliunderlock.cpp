@@ -56,7 +56,7 @@ void TestCliUnderLock::importFindsItsFrameAgain()
     writeFileOrFail(pix, before);
     const QString picture = dir.filePath(QStringLiteral("in.bmp"));
     const IndexedImage image = patternImage(4, 2, 9);
-    writeFileOrFail(picture, encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(picture, encodeBmp(image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 
     ChangedBeforeTheRead ops(pix, withFrameInFront);
     const Result<QString> imported = importPicture(pix, wanted, QSize(4, 2), picture, std::nullopt, {}, ops);
@@ -80,7 +80,7 @@ void TestCliUnderLock::importJudgesAgainAFrameResizedMeanwhile()
     const QString pix = dir.filePath(QStringLiteral("ROADS.PIX"));
     writeFileOrFail(pix, encodePix({patternFrame("A.PIX", 4, 2, 1), patternFrame("B.PIX", 4, 2, 2)}));
     const QString picture = dir.filePath(QStringLiteral("in.bmp"));
-    writeFileOrFail(picture, encodeBmp(patternImage(4, 2, 9), buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(picture, encodeBmp(patternImage(4, 2, 9), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
     const QByteArray resized = encodePix({patternFrame("A.PIX", 4, 2, 1), patternFrame("B.PIX", 3, 3, 2)});
 
     ChangedBeforeTheRead ops(pix, [&](const QByteArray&) { return resized; });

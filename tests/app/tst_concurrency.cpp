@@ -102,7 +102,7 @@ void TestConcurrency::importsIntoOneFileAtOnce()
     for (int k = 0; k < kWriters; ++k)
         frames.append(patternFrame("F" + QByteArray::number(k), kSide, kSide, k));
     const QByteArray original = encodePix(frames);
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
 
     Tally tally;
     for (int round = 0; round < kRounds; ++round) {

@@ -105,7 +105,7 @@ void TestCrashSafety::init()
     changed[1].image = test::patternImage(13, 7, 5);
     m_changed = encodePix(changed);
     writeFileOrFail(m_pix, m_original);
-    writeFileOrFail(m_bmp, encodeBmp(changed[1].image, buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(m_bmp, encodeBmp(changed[1].image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
 }
 
 void TestCrashSafety::importSurvivesAKillAtEveryStep_data()

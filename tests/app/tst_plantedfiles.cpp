@@ -118,7 +118,7 @@ void TestPlantedFiles::initTestCase()
 {
     m_pix = encodePix({patternFrame("ROAD.PIX", 16, 16)});
     m_bmp = m_work.filePath(QStringLiteral("new.bmp"));
-    writeFileOrFail(m_bmp, encodeBmp(patternImage(16, 16, 4), buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(m_bmp, encodeBmp(patternImage(16, 16, 4), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
     m_game = m_work.filePath(QStringLiteral("game"));
     const Run sample = runCli({QStringLiteral("make-sample"), m_game});
     QVERIFY2(sample.exitCode == 0, qPrintable(describe(sample)));
@@ -250,7 +250,7 @@ void TestPlantedFiles::exportsThatGoAhead()
         const Run run = runCli({QStringLiteral("export"), pix, QStringLiteral("#0"), out});
         QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
         QVERIFY(QFileInfo(out).isSymLink());
-        QCOMPARE(readFileOrFail(nobodys), encodeBmp(patternImage(16, 16), buildColourTable({}, 0, PaletteKind::Default)));
+        QCOMPARE(readFileOrFail(nobodys), encodeBmp(patternImage(16, 16), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
         return;
     }
     if (plant == QLatin1String("own-link")) {
@@ -261,7 +261,7 @@ void TestPlantedFiles::exportsThatGoAhead()
     }
     const Run run = runCli({QStringLiteral("export"), pix, QStringLiteral("#0"), out});
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-    const QByteArray frame = encodeBmp(patternImage(16, 16), buildColourTable({}, 0, PaletteKind::Default));
+    const QByteArray frame = encodeBmp(patternImage(16, 16), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable());
     if (plant == QLatin1String("own-link")) {
         QVERIFY(QFileInfo(out).isSymLink());
         QCOMPARE(readFileOrFail(target), frame);

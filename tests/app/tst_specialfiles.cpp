@@ -96,7 +96,7 @@ bool isFifo(const QString& path)
 
 QByteArray colourTable()
 {
-    return buildColourTable({}, 0, PaletteKind::Default);
+    return Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
 }
 
 QString describe(const Run& run)

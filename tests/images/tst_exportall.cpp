@@ -79,7 +79,7 @@ void TestExportAll::exportAllWritesTheTreeWithManifests()
     expectedFiles.sort();
     QCOMPARE(filesBelow(out), expectedFiles);
 
-    const QByteArray table = withGame ? buildColourTable(paletteFile(), 0, PaletteKind::Default) : buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = withGame ? Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable() : Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     for (auto it = tree.files.cbegin(); it != tree.files.cend(); ++it) {
         const QString folder = out + QLatin1Char('/') + it.key();
         const QJsonArray entries = manifestFrames(folder + QStringLiteral("/manifest.json"));
@@ -146,7 +146,7 @@ void TestExportAll::exportAllGoesOnPastAFrameThatCannotBeWritten()
     QCOMPARE(listed.size(), 2);
     QCOMPARE(listed[0].toObject().value(QStringLiteral("file")).toString(), QStringLiteral("ROAD.BMP"));
     QCOMPARE(listed[1].toObject().value(QStringLiteral("file")).toString(), QStringLiteral("ROAD (2).BMP"));
-    const QByteArray grey = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray grey = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     QCOMPARE(readFileOrFail(out + QStringLiteral("/A.PIX/ROAD (2).BMP")), encodeBmp(tree.files.value(QStringLiteral("A.PIX"))[2].image, grey));
     QCOMPARE(readFileOrFail(out + QStringLiteral("/cars/B.pix/wheel.BMP")), encodeBmp(tree.files.value(QStringLiteral("cars/B.pix"))[0].image, grey));
     QCOMPARE(manifestFrames(out + QStringLiteral("/cars/deep/C.Pix/manifest.json")).size(), 1);
@@ -177,7 +177,7 @@ void TestExportAll::singleExportIsEncodeBmpsBytes()
     QByteArray pix = encodePix({patternFrame("BIG.PIX", width, height, 3)});
     pix.chop(cut);
     const FrameLocation frame = firstFrame(pix).value();
-    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable();
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("BIG.BMP"));
     writeFileOrFail(target, QByteArray(5000000, 'x')); // longer than the new file

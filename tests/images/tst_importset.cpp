@@ -91,7 +91,7 @@ void TestImportSet::commandFailures()
     QDir(root.path()).mkdir(QStringLiteral("empty"));
     QDir(root.path()).mkdir(QStringLiteral("badmanifest"));
     writeFileOrFail(root.filePath(QStringLiteral("badmanifest/manifest.json")), "{ not json");
-    writeFileOrFail(root.filePath(QStringLiteral("badmanifest/ROAD.BMP")), encodeBmp(patternImage(4, 4), buildColourTable({}, 0, PaletteKind::Default)));
+    writeFileOrFail(root.filePath(QStringLiteral("badmanifest/ROAD.BMP")), encodeBmp(patternImage(4, 4), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
     const QByteArray pix = encodePix({patternFrame("ROAD.PIX", 4, 4, 0)});
     writeFileOrFail(root.filePath(QStringLiteral("A.PIX")), pix);
     for (QString& operand : operands)
@@ -143,7 +143,7 @@ void TestImportSet::importSetDryRunThenImport()
     QTemporaryDir root;
     const Exported exported = exportOne(root, false);
     const IndexedImage edited = patternImage(13, 7, 6);
-    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable();
     writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), encodeBmp(edited, table));
     QVERIFY(QFile::remove(exported.pictures + QStringLiteral("/ROAD (2).BMP")));
     const qint64 changed = differingBytes(exported.frames[1].image.pixels, edited.pixels);
@@ -182,7 +182,7 @@ void TestImportSet::importSetThroughALinkNamesTheBackupItMade()
     QTemporaryDir root;
     const Exported exported = exportOne(root, false);
     writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"),
-                    encodeBmp(patternImage(13, 7, 6), buildColourTable(paletteFile(), 0, PaletteKind::Default)));
+                    encodeBmp(patternImage(13, 7, 6), Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable()));
     QTemporaryDir elsewhere;
     const QString link = elsewhere.filePath(QStringLiteral("LINKED.PIX"));
     QVERIFY(QFile::link(exported.pix, link));
@@ -211,7 +211,7 @@ void TestImportSet::importSetRefusesAllForOneBadPicture()
     QFETCH(QByteArray, row);
     QTemporaryDir root;
     const Exported exported = exportOne(root, false);
-    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable();
     // A good change first, which must not be written either.
     writeFileOrFail(exported.pictures + QStringLiteral("/ROAD.BMP"), encodeBmp(patternImage(64, 32, 9), table));
     if (trueColour) {
@@ -317,7 +317,7 @@ void TestImportSet::importSetRefusesWhatItCannotTellApart()
     QFETCH(QStringList, told);
     QTemporaryDir root;
     const Exported exported = exportOne(root, false);
-    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable();
     // A good change, which must not be written either.
     writeFileOrFail(exported.pictures + QStringLiteral("/ROAD.BMP"), encodeBmp(patternImage(64, 32, 9), table));
     const QString odd = exported.pictures + QStringLiteral("/Odd.BMP");

@@ -40,7 +40,7 @@ QByteArray colourTable(TableKind kind)
             table[4 * k + c] = value;
         }
     }
-    return kind == TableKind::GreyFallback ? buildColourTable({}, 0, PaletteKind::Default) : table;
+    return kind == TableKind::GreyFallback ? Palette::fromPaletteFile({}, PaletteKind::Default).colourTable() : table;
 }
 
 QRgb tableColour(const QByteArray& table, int k)

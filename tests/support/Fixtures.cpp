@@ -17,6 +17,18 @@ IndexedImage patternImage(int width, int height, int seed)
     return image;
 }
 
+Palette paletteOf(const QList<Rgb>& first)
+{
+    QByteArray table(1024, '\0');
+    for (int k = 0; k < 256; ++k) {
+        const Rgb c = k < first.size() ? first[k] : Rgb{0, 200, 0};
+        table[4 * k] = static_cast<char>(c.blue);
+        table[4 * k + 1] = static_cast<char>(c.green);
+        table[4 * k + 2] = static_cast<char>(c.red);
+    }
+    return Palette::fromColourTable(table);
+}
+
 PixFrame patternFrame(const QByteArray& name, int width, int height, int seed)
 {
     return {name, patternImage(width, height, seed)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@ namespace quill::test {
 // A picture whose every pixel differs from its neighbours, so a shifted or
 // skewed row shows up in a comparison.
 IndexedImage patternImage(int width, int height, int seed = 0);
+// A palette of the given colours from entry 0, the rest one far green.
+Palette paletteOf(const QList<Rgb>& first);
 
 PixFrame patternFrame(const QByteArray& name, int width, int height, int seed = 0);
 

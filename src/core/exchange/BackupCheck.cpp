@@ -8,9 +8,9 @@ namespace quill {
 
 Error untrustedBackup(const QString& backup, const QString& what)
 {
-    return Error{QStringLiteral("%1 is not a backup this program made: it is %2. Nothing was changed. Look at it, then move it "
+    return Error::refused(QStringLiteral("%1 is not a backup this program made: it is %2. Nothing was changed. Look at it, then move it "
                                 "away or delete it and try again.")
-                     .arg(backup, what)};
+                     .arg(backup, what));
 }
 
 Result<BackupFound> checkBackup(FileOps& ops, const QString& backup, const QString& pix)

@@ -33,10 +33,10 @@ Status partFromBackup(const QString& pixPath, FileOps& ops)
         return {};
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return Error{target.error()};
+        return target.failure();
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
-        return Error{lock.error()};
+        return lock.failure();
     // Looked at again under the lock: another run may have parted them.
     if (!sharesBackup(target->pix, target->names.backup))
         return {};
@@ -44,10 +44,10 @@ Status partFromBackup(const QString& pixPath, FileOps& ops)
     clearLeftovers(ops, target->pix, target->names);
     const Result<FileBytes> bytes = ops.readFile(target->pix, Links::Refused);
     if (!bytes)
-        return Error{bytes.error()};
+        return bytes.failure();
     Result<TempFile> copy = stageFile(ops, target->pix, {bytes->view()}, bytes->facts());
     if (!copy)
-        return Error{copy.error()};
+        return copy.failure();
     return commitFile(ops, copy.value(), target->pix);
 }
 

@@ -66,14 +66,14 @@ bool isPaletteDepth(quint32 bitsPerPixel)
 Status checkFormat(quint32 planes, quint32 bitsPerPixel, quint32 compression)
 {
     if (planes != 1)
-        return Error{QStringLiteral("The BMP file is damaged: it claims %1 colour planes instead of 1.").arg(planes)};
+        return Error::damaged(QStringLiteral("The BMP file is damaged: it claims %1 colour planes instead of 1.").arg(planes));
     if (!isPaletteDepth(bitsPerPixel))
-        return Error{QStringLiteral("The BMP file has %1 bits per pixel. Only pictures of palette indices (1, 2, 4 or 8 bits "
-                                    "per pixel) can be imported as they are.").arg(bitsPerPixel)};
+        return Error::refused(QStringLiteral("The BMP file has %1 bits per pixel. Only pictures of palette indices (1, 2, 4 or 8 bits "
+                                    "per pixel) can be imported as they are.").arg(bitsPerPixel));
     const bool runLength = (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
     if (compression != 0 && !runLength)
-        return Error{QStringLiteral("The BMP file uses %1 compression for %2 bits per pixel. Only uncompressed, RLE8 (8-bit) and "
-                                    "RLE4 (4-bit) pictures can be imported.").arg(compressionName(compression)).arg(bitsPerPixel)};
+        return Error::refused(QStringLiteral("The BMP file uses %1 compression for %2 bits per pixel. Only uncompressed, RLE8 (8-bit) and "
+                                    "RLE4 (4-bit) pictures can be imported.").arg(compressionName(compression)).arg(bitsPerPixel));
     return {};
 }
 
@@ -81,37 +81,37 @@ Status checkFormat(quint32 planes, quint32 bitsPerPixel, quint32 compression)
 Status checkSize(qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
-        return Error{QStringLiteral("The BMP file is damaged: its size %1 x %2 is not a picture size.").arg(width).arg(height)};
+        return Error::damaged(QStringLiteral("The BMP file is damaged: its size %1 x %2 is not a picture size.").arg(width).arg(height));
     if (width > kMaxDimension || height > kMaxDimension)
-        return Error{QStringLiteral("The picture is %1 x %2 pixels; a frame is at most %3 pixels on each side.")
-                         .arg(width).arg(height).arg(kMaxDimension)};
+        return Error::refused(QStringLiteral("The picture is %1 x %2 pixels; a frame is at most %3 pixels on each side.")
+                         .arg(width).arg(height).arg(kMaxDimension));
     if (width * height > kMaxFramePixels)
-        return Error{QStringLiteral("The picture is %1 x %2 pixels; a frame holds at most %3 pixels.")
-                         .arg(width).arg(height).arg(kMaxFramePixels)};
+        return Error::refused(QStringLiteral("The picture is %1 x %2 pixels; a frame holds at most %3 pixels.")
+                         .arg(width).arg(height).arg(kMaxFramePixels));
     return {};
 }
 
 Status checkPixelOffset(const BmpHeader& header, quint32 infoSize, qint64 fileSize)
 {
     if (header.pixelOffset < kFileHeaderSize + infoSize)
-        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies inside its header.").arg(header.pixelOffset)};
+        return Error::damaged(QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies inside its header.").arg(header.pixelOffset));
     if (header.pixelOffset >= fileSize)
-        return Error{QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies outside the file (%2 bytes).")
-                         .arg(header.pixelOffset).arg(fileSize)};
+        return Error::damaged(QStringLiteral("The BMP file is damaged: its pixel data offset %1 lies outside the file (%2 bytes).")
+                         .arg(header.pixelOffset).arg(fileSize));
     return {};
 }
 
 Result<BmpHeader> readHeader(QByteArrayView bmp)
 {
     if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M')
-        return Error{QStringLiteral("This is not a BMP file: it does not begin with \"BM\".")};
+        return Error::damaged(QStringLiteral("This is not a BMP file: it does not begin with \"BM\"."));
     if (bmp.size() < kFileHeaderSize + 4)
-        return Error{QStringLiteral("The BMP file is cut short inside its header.")};
+        return Error::damaged(QStringLiteral("The BMP file is cut short inside its header."));
     const quint32 infoSize = littleEndian(bmp, kFileHeaderSize, 4);
     if (!isKnownHeaderSize(infoSize))
-        return Error{QStringLiteral("The BMP file has a %1-byte information header, which no BMP version uses.").arg(infoSize)};
+        return Error::damaged(QStringLiteral("The BMP file has a %1-byte information header, which no BMP version uses.").arg(infoSize));
     if (bmp.size() < kFileHeaderSize + infoSize)
-        return Error{QStringLiteral("The BMP file is cut short inside its header.")};
+        return Error::damaged(QStringLiteral("The BMP file is cut short inside its header."));
 
     const bool core = infoSize == kCoreHeaderSize;
     const int field = core ? 2 : 4;
@@ -121,10 +121,10 @@ Result<BmpHeader> readHeader(QByteArrayView bmp)
     const quint32 bitsPerPixel = littleEndian(bmp, at + 2, 2);
     const quint32 compression = core ? 0 : littleEndian(bmp, at + 4, 4);
     if (Status format = checkFormat(littleEndian(bmp, at, 2), bitsPerPixel, compression); !format)
-        return Error{format.error()};
+        return format.failure();
     const qint64 height = signedHeight < 0 ? -signedHeight : signedHeight;
     if (Status size = checkSize(width, height); !size)
-        return Error{size.error()};
+        return size.failure();
 
     BmpHeader header;
     header.width = int(width);
@@ -133,11 +133,11 @@ Result<BmpHeader> readHeader(QByteArrayView bmp)
     header.topDown = signedHeight < 0;
     header.compression = compression == 0 ? Compression::None : Compression::RunLength;
     if (header.topDown && header.compression == Compression::RunLength)
-        return Error{QStringLiteral("The BMP file is damaged: compressed (%1) pictures cannot be stored top-down.")
-                         .arg(compressionName(compression))};
+        return Error::damaged(QStringLiteral("The BMP file is damaged: compressed (%1) pictures cannot be stored top-down.")
+                         .arg(compressionName(compression)));
     header.pixelOffset = littleEndian(bmp, 10, 4);
     if (Status offset = checkPixelOffset(header, infoSize, bmp.size()); !offset)
-        return Error{offset.error()};
+        return offset.failure();
     return header;
 }
 
@@ -163,8 +163,8 @@ Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& heade
         stride = width; // this program's old exports: rows back to back
     const qint64 needed = header.pixelOffset + stride * (rows - 1) + rowBytes;
     if (bmp.size() < needed)
-        return Error{QStringLiteral("The BMP file is cut short: its %1 x %2 pixels end at byte %3 but the file has %4 bytes.")
-                         .arg(width).arg(rows).arg(needed).arg(bmp.size())};
+        return Error::damaged(QStringLiteral("The BMP file is cut short: its %1 x %2 pixels end at byte %3 but the file has %4 bytes.")
+                         .arg(width).arg(rows).arg(needed).arg(bmp.size()));
 
     IndexedImage image{header.width, header.height, QByteArray(qsizetype(width) * rows, '\0')};
     for (int y = 0; y < header.height; ++y) {
@@ -191,18 +191,7 @@ Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp)
 {
     Result<BmpHeader> header = readHeader(bmp);
     if (!header)
-        return Error{header.error()};
-    return readPixels(bmp, header.value());
-}
-
-Result<IndexedImage> decodeBmpForFrame(QByteArrayView bmp, int width, int height)
-{
-    Result<BmpHeader> header = readHeader(bmp);
-    if (!header)
-        return Error{header.error()};
-    if (header->width != width || header->height != height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(header->width).arg(header->height).arg(width).arg(height)};
+        return header.failure();
     return readPixels(bmp, header.value());
 }
 

@@ -18,8 +18,4 @@ namespace quill {
 // without fill bytes; it is read with unpadded rows.
 Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp);
 
-// As decodeIndexedBmp, and refuses a picture whose size is not the frame's:
-// taking a different number of bytes would skew the frame in the game.
-Result<IndexedImage> decodeBmpForFrame(QByteArrayView bmp, int width, int height);
-
 } // namespace quill

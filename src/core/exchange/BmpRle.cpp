@@ -150,7 +150,7 @@ Result<IndexedImage> RleDecoder::run()
         else
             step = absoluteRun(int(code));
         if (!step)
-            return Error{step.error()};
+            return step.failure();
     }
 }
 

@@ -111,7 +111,7 @@ Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces
     if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
         if (stillNamed(temp->handle, temp->path))
             static_cast<void>(ops.remove(temp->path));
-        return Error{written.error()};
+        return written.failure();
     }
     return temp;
 }
@@ -135,7 +135,7 @@ Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
     const std::optional<FileFacts> old = factsAt(path);
     Result<TempFile> staged = stageFile(ops, path, {bytes}, old && old->isFile() ? old : std::nullopt);
     if (!staged)
-        return Error{staged.error()};
+        return staged.failure();
     return commitFile(ops, staged.value(), path);
 }
 

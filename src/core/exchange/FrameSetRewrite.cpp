@@ -50,7 +50,7 @@ Result<QList<Patch>> framePatches(QByteArrayView file, const QList<std::pair<int
     const FrameIndex index = indexFrames(file);
     if (planned) {
         if (Status same = checkPlanned(index, *planned); !same)
-            return Error{same.error()};
+            return same.failure();
     }
     QSet<int> seen;
     QList<Patch> patches;
@@ -59,7 +59,7 @@ Result<QList<Patch>> framePatches(QByteArrayView file, const QList<std::pair<int
             return Error{QStringLiteral("Frame %1 is given twice.").arg(number)};
         seen.insert(number);
         if (Status checked = checkFrame(index, file.size(), number, pixels); !checked)
-            return Error{checked.error()};
+            return checked.failure();
         patches.append({index.frames[number].pixelOffset, pixels.pixels});
     }
     return patches;

@@ -110,7 +110,7 @@ Result<Manifest> decodeManifest(QByteArrayView json)
     for (qsizetype k = 0; k < frames.size(); ++k) {
         Result<ManifestFrame> frame = decodeFrame(frames.at(k), k);
         if (!frame)
-            return Error{frame.error()};
+            return frame.failure();
         manifest.frames.append(std::move(frame).value());
     }
     return manifest;

@@ -27,7 +27,7 @@ std::optional<Result<DecodedPicture>> decodeOwnPicture(QByteArrayView file)
         return std::nullopt;
     Result<IndexedImage> indices = decodeIndexedBmp(file);
     if (!indices)
-        return Result<DecodedPicture>(Error{indices.error()});
+        return Result<DecodedPicture>(indices.failure());
     DecodedPicture decoded;
     decoded.indices = std::move(indices).value();
     decoded.ownTable = bmpColourTable(file);

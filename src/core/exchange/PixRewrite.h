@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 namespace quill {
 
@@ -54,30 +54,29 @@ enum class SeenFrameWrite {
 Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber, const FrameSeen& seen, const IndexedImage& pixels,
                                         bool overwrite, FileOps& ops = FileOps::system());
 
+// A restore that put the file back: the backup is deleted after, and when
+// that fails the file stays restored and `backupKept` says why.
+struct RestoreDone {
+    std::optional<Error> backupKept;
+};
+
 // Puts the backup's bytes back in place of the PIX file, then deletes the
-// backup; under the file's lock and with the checks of every rewrite.
+// backup; under the file's lock and with the checks of every rewrite. No
+// backup is an Error of kind Missing: a window words "there is no backup"
+// apart from "nothing was restored", since in the second case the backup
+// is still there and the user must not think it lost.
+Result<RestoreDone> restoreBackup(const QString& pixPath, FileOps& ops = FileOps::system());
+
+// restoreBackup for callers that only report: a kept backup is a failure too.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
-// The same, telling apart how it ended: a window words "there is no backup",
-// "nothing was restored" and "restored, but the backup stayed" differently.
+// restoreBackup in the words of the main window's earlier interface, which it
+// still calls.
 enum class RestoreEnd { Restored, NoBackup, NotRestored, BackupKept };
 struct RestoreReport {
     RestoreEnd end = RestoreEnd::Restored;
     QString error;
 };
 RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops = FileOps::system());
-
-// Reads a picture file, turns it into the frame's pixels with `decode` (given
-// the file's bytes and the frame's size, found under the lock; it refuses
-// what it cannot take) and rewrites the frame with them, reading the PIX file
-// once. A refusal leaves every file as it was.
-using FrameDecoder = std::function<Result<IndexedImage>(QByteArrayView file, int width, int height)>;
-Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode,
-                       FileOps& ops = FileOps::system());
-
-// Reads an 8-bit BMP of the frame's size and rewrites the frame with its
-// pixels. A picture that cannot be taken leaves every file as it was.
-Status importBmpIntoFrame(const QString& pixPath, int frameNumber, const QString& bmpPath,
-                          FileOps& ops = FileOps::system());
 
 } // namespace quill

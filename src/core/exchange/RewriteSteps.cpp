@@ -68,10 +68,10 @@ Status Rewrite::run(const ContentChange& change)
     // would otherwise wait for them.
     const Result<FileBytes> original = m_ops.readFile(m_pix, Links::Refused);
     if (!original)
-        return Error{original.error()};
+        return original.failure();
     Result<TempFile> staged = stage(original.value(), change);
     if (!staged)
-        return Error{staged.error()};
+        return staged.failure();
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
         return fail(QStringLiteral("Cannot replace %1. %2").arg(m_pix, committed.error()));
     return {};
@@ -83,12 +83,12 @@ Result<TempFile> Rewrite::stage(const FileBytes& original, const ContentChange& 
 {
     Result<QList<Patch>> patches = change(original.view());
     if (!patches)
-        return Error{patches.error()};
+        return patches.failure();
     const Result<FilePieces> content = piecesOf(original.view(), std::move(patches).value());
     if (!content)
-        return Error{content.error()};
+        return content.failure();
     if (Status backedUp = makeBackup(original); !backedUp)
-        return Error{backedUp.error()};
+        return backedUp.failure();
     // The replacement is the user's file as before: same owner, same permissions.
     Result<TempFile> staged = stageFile(m_ops, m_pix, content.value(), original.facts());
     if (!staged)
@@ -104,18 +104,18 @@ Status Rewrite::makeBackup(const FileBytes& original)
 {
     const Result<BackupFound> found = checkBackup(m_ops, m_names.backup, m_pix);
     if (!found)
-        return Error{found.error()};
+        return found.failure();
     if (found.value() == BackupFound::Trusted)
         return {};
     Result<Linked> linked = m_ops.hardLink(m_pix, m_names.backup);
     if (!linked)
-        return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error())};
+        return linked.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error()));
     if (linked.value() == Linked::Unsupported) {
         // As private as the file itself, from its first byte.
         Result<TempFile> copy = stageFile(m_ops, m_names.backup, {original.view()}, original.facts());
-        Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(Error{copy.error()});
+        Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(copy.failure());
         if (!copied)
-            return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error())};
+            return copied.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error()));
     }
     m_madeBackup = true;
     return {};
@@ -135,7 +135,7 @@ Error Rewrite::fail(const QString& message)
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
 {
     if (frameNumber < 0)
-        return Error{QStringLiteral("The file has no frame number %1.").arg(frameNumber)};
+        return Error::missing(QStringLiteral("The file has no frame number %1.").arg(frameNumber));
     std::optional<FrameLocation> frame;
     int walked = 0;
     const QString damage = walkFrames(bytes, [&](const FrameLocation& found) {
@@ -145,23 +145,23 @@ Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
         return false;
     });
     if (!frame && !damage.isEmpty())
-        return Error{damage};
+        return Error::damaged(damage);
     if (!frame)
-        return Error{QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked)};
+        return Error::missing(QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked));
     if (frame->pixelOffset + frame->pixelCount() > bytes.size())
-        return Error{QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
-                         .arg(QString::fromLatin1(frame->name))};
+        return Error::damaged(QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
+                                  .arg(QString::fromLatin1(frame->name)));
     return *frame;
 }
 
 Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels)
 {
     if (frame.rowLength != pixels.width || frame.height != pixels.height)
-        return Error{QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
-                         .arg(pixels.width).arg(pixels.height).arg(frame.rowLength).arg(frame.height)};
+        return Error::refused(QStringLiteral("The picture is %1 x %2 but the frame is %3 x %4.")
+                                  .arg(pixels.width).arg(pixels.height).arg(frame.rowLength).arg(frame.height));
     if (pixels.pixels.size() != frame.pixelCount())
-        return Error{QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
-                         .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height)};
+        return Error::refused(QStringLiteral("The new pixels are %1 bytes, not %2 x %3.")
+                                  .arg(pixels.pixels.size()).arg(pixels.width).arg(pixels.height));
     return Patch{frame.pixelOffset, pixels.pixels};
 }
 
@@ -176,12 +176,12 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
-        return Error{target.error()};
+        return target.failure();
     // Held until the new file is in place: whatever another writer did
     // before, this rewrite reads the file afresh after it.
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
-        return Error{lock.error()};
+        return lock.failure();
     return Rewrite(ops, target.value()).run(change);
 }
 
@@ -191,7 +191,7 @@ Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& 
     return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<QByteArray> changed = make(file);
         if (!changed)
-            return Error{changed.error()};
+            return changed.failure();
         made = std::move(changed).value();
         return QList<Patch>{Patch{0, made, file.size()}};
     });

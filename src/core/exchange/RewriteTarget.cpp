@@ -25,7 +25,7 @@ Status checkRegular(const QString& pix)
     const std::optional<FileFacts> facts = factsAt(pix);
     if (!facts || facts->isFile())
         return {}; // a missing file is reported by the step that needs it
-    return Error{QStringLiteral("%1 is %2, not a regular file: it is left as it is.").arg(pix, wordsForFacts(*facts))};
+    return Error::refused(QStringLiteral("%1 is %2, not a regular file: it is left as it is.").arg(pix, wordsForFacts(*facts)));
 }
 
 Status checkWritable(const QString& pix)
@@ -35,12 +35,12 @@ Status checkWritable(const QString& pix)
     if (::stat(name.constData(), &info) != 0)
         return {}; // a missing file is reported by the step that needs it
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return Error{QStringLiteral("%1 is write-protected: it is left as it is.").arg(pix)};
+        return Error::refused(QStringLiteral("%1 is write-protected: it is left as it is.").arg(pix));
     if (::access(name.constData(), W_OK) != 0) {
         const int error = errno;
         if (error == EROFS)
-            return Error{QStringLiteral("%1 is on a read-only file system: it is left as it is.").arg(pix)};
-        return Error{QStringLiteral("%1 is write-protected: it is left as it is (%2).").arg(pix, systemErrorText(error))};
+            return Error::refused(QStringLiteral("%1 is on a read-only file system: it is left as it is.").arg(pix));
+        return Error::system(QStringLiteral("%1 is write-protected: it is left as it is (%2).").arg(pix, systemErrorText(error)), error);
     }
     return {};
 }
@@ -81,12 +81,12 @@ Status checkNoBackupTwin(const QString& pix, const RewriteNames& names)
         if (sameFile(pix, path))
             continue;
         if (caseTwin)
-            return Error{QStringLiteral("%1 is not changed: its folder also holds %2, a name that differs only in letter case, "
+            return Error::refused(QStringLiteral("%1 is not changed: its folder also holds %2, a name that differs only in letter case, "
                                         "and the two would share one backup. Rename one of them first.")
-                             .arg(pix, other)};
-        return Error{QStringLiteral("%1 is not changed: its folder also holds %2, another PIX file whose backup is %3 too, "
+                             .arg(pix, other));
+        return Error::refused(QStringLiteral("%1 is not changed: its folder also holds %2, another PIX file whose backup is %3 too, "
                                     "and the two would share one backup. Rename one of them first.")
-                         .arg(pix, other, QFileInfo(names.backup).fileName())};
+                         .arg(pix, other, QFileInfo(names.backup).fileName()));
     }
     return {};
 }
@@ -106,13 +106,13 @@ Result<RewriteTarget> rewriteTarget(const QString& pixPath)
     const QString pix = resolvedLink(pixPath);
     Result<RewriteNames> names = rewriteNames(pix);
     if (!names)
-        return Error{names.error()};
+        return names.failure();
     if (Status twin = checkNoBackupTwin(pix, names.value()); !twin)
-        return Error{twin.error()};
+        return twin.failure();
     if (Status regular = checkRegular(pix); !regular)
-        return Error{regular.error()};
+        return regular.failure();
     if (Status writable = checkWritable(pix); !writable)
-        return Error{writable.error()};
+        return writable.failure();
     const QString lock = lockPathFor(names.value());
     return RewriteTarget{pix, std::move(names).value(), lock};
 }

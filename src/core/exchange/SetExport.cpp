@@ -50,7 +50,7 @@ Result<SetExportReport> exportAllFrames(QByteArrayView pixBytes, QByteArrayView 
     }
     const Result<ParallelWriteReport> written = writeFilesInParallel(jobs, {threads, progress});
     if (!written)
-        return Error{written.error()};
+        return written.failure();
     const SetExportReport report{names.mid(0, written->written), written->cancelled, skipped};
     if (!report.cancelled && !index.ok())
         return Error{QStringLiteral("%1 frames exported, then: %2").arg(index.frames.size()).arg(index.error)};

@@ -65,7 +65,7 @@ Result<QStringList> picturesByManifest(const FrameIndex& index, Manifest manifes
     std::stable_sort(manifest.frames.begin(), manifest.frames.end(),
                      [](const ManifestFrame& a, const ManifestFrame& b) { return a.index < b.index; });
     if (Status numbers = checkFrameNumbers(manifest.frames, manifestName); !numbers)
-        return Error{numbers.error()};
+        return numbers.failure();
     // Names are the game's DOS names: bricks.pix and BRICKS.PIX are one.
     QHash<QByteArray, QStringList> byName;
     QHash<QByteArray, QByteArray> spelt; // as the manifest first spells the name
@@ -143,7 +143,7 @@ FramePlan planFrame(int k, const PixDocument& pix, const QDir& dir, const QStrin
         return plan;
     Result<QByteArray> file = readWholeFile(dir.filePath(found));
     const QSize size(frame.rowLength, frame.height);
-    const Result<DecodedPicture> picture = file ? decode(file.value()) : Result<DecodedPicture>(Error{file.error()});
+    const Result<DecodedPicture> picture = file ? decode(file.value()) : Result<DecodedPicture>(file.failure());
     ImportPlan verdict = picture ? planImport(picture.value(), size, rule.game, rule.choice) : refusedPicture(picture.error());
     plan.check = checkFor(verdict);
     plan.fit = verdict.fit;
@@ -172,9 +172,9 @@ Result<QStringList> picturesFor(const FrameIndex& index, const QDir& folder, con
     // Read as any picture is: a FIFO or a folder of that name is refused, not waited on or passed over.
     const QString path = folder.filePath(manifestName);
     Result<QByteArray> bytes = readWholeFile(path, kMaxManifestBytes);
-    Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
+    Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(bytes.failure());
     if (!manifest)
-        return Error{manifest.error()};
+        return manifest.failure();
     return picturesByManifest(index, std::move(manifest).value(), QDir::toNativeSeparators(path));
 }
 
@@ -187,7 +187,7 @@ Result<SetImportPlan> planSetImportWith(const PictureDecoder& decode, const QStr
         return Error{QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(dir))};
     const Result<PixDocumentPtr> pix = PixDocument::open(pixPath);
     if (!pix)
-        return Error{pix.error()};
+        return pix.failure();
     const PixDocument& document = *pix.value();
     if (!document.complete())
         return Error{QStringLiteral("Only a whole file can take a frame set: %1").arg(document.index().error)};
@@ -197,7 +197,7 @@ Result<SetImportPlan> planSetImportWith(const PictureDecoder& decode, const QStr
     SetImportPlan plan;
     const Result<QStringList> pictures = picturesFor(document.index(), folder, files, plan.byManifest);
     if (!pictures)
-        return Error{pictures.error()};
+        return pictures.failure();
 
     const int total = document.frameCount();
     for (int k = 0; k < total; ++k) {

@@ -210,7 +210,7 @@ BatchColours batchColoursFor(const QString& dir)
 {
     const QString game = gameDirAbove(dir);
     if (game.isEmpty())
-        return {buildColourTable({}, 0, PaletteKind::Default), QStringLiteral("grey: no game palettes above the exported folder")};
+        return {Palette::fromPaletteFile({}, PaletteKind::Default).colourTable(), QStringLiteral("grey: no game palettes above the exported folder")};
     return {loadGamePalette(game, PaletteKind::Default).colourTable(),
             QStringLiteral("default palette at gamma 0 of the game in %1").arg(QDir::toNativeSeparators(game))};
 }

@@ -3,6 +3,8 @@
 #include "core/pix/GamePaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -85,6 +87,13 @@ QList<CdDrive> cdDrives()
 void setCdDriveProvider(CdDriveProvider newProvider)
 {
     provider() = newProvider ? std::move(newProvider) : CdDriveProvider(&systemCdDrives);
+}
+
+bool holdsGameCd(const CdDrive& drive)
+{
+    const QString path = resolveGamePath(drive.root, QStringLiteral("CARMA.EXE"));
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly); // closed again at once
 }
 
 } // namespace quill

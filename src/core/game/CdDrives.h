@@ -48,4 +48,8 @@ using CdDriveProvider = std::function<QList<CdDrive>()>;
 // An empty provider gives the system's drives back.
 void setCdDriveProvider(CdDriveProvider provider);
 
+// The disc test of Use CD: the game's CARMA.EXE, in any case of letters,
+// opens in the drive's root.
+bool holdsGameCd(const CdDrive& drive);
+
 } // namespace quill

@@ -138,7 +138,7 @@ Status rewriteRecords(const QString& path, std::initializer_list<RecordValue> en
 {
     Result<QByteArray> content = readForRewrite(path);
     if (!content)
-        return Error{content.error()};
+        return content.failure();
     for (const RecordValue& entry : entries)
         placeRecord(content.value(), entry);
 
@@ -208,7 +208,7 @@ Result<Settings> readConfig(const QString& path)
     // Only the five records mean anything; a huge damaged file is not loaded whole.
     Result<QByteArray> bytes = readFileStart(path, qint64(kRecordCount) * kConfigRecordSize);
     if (!bytes)
-        return Error{bytes.error()};
+        return bytes.failure();
     return parseConfig(bytes.value());
 }
 
@@ -216,7 +216,7 @@ Status writeConfigDefaults(const QString& path, const QString& carmaDir)
 {
     const Result<QByteArray> dir = encodeDir(carmaDir);
     if (!dir)
-        return Error{dir.error()};
+        return dir.failure();
     return rewriteRecords(path, {{kDirRecord, dir.value()},
                                  {kLaunchSvgaRecord, encodeTaggedInt(0)},
                                  {kUseDosExeRecord, encodeTaggedInt(0)},
@@ -228,7 +228,7 @@ Status writeConfigDir(const QString& path, const QString& carmaDir)
 {
     const Result<QByteArray> dir = encodeDir(carmaDir);
     if (!dir)
-        return Error{dir.error()};
+        return dir.failure();
     return rewriteRecords(path, {{kDirRecord, dir.value()}});
 }
 
@@ -236,7 +236,7 @@ Status writeConfigSettings(const QString& path, const Settings& settings)
 {
     const Result<QByteArray> param = encodeParam(settings.param);
     if (!param)
-        return Error{param.error()};
+        return param.failure();
     return rewriteRecords(path, {{kLaunchSvgaRecord, encodeTaggedInt(settings.launchSvga)},
                                  {kUseDosExeRecord, encodeTaggedInt(settings.useDosExe)},
                                  {kParamRecord, param.value()},

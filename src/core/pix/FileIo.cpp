@@ -20,13 +20,13 @@ Status writeInto(const QString& path, QByteArrayView bytes)
 {
     Result<FileHandle> file = openSpecialForWriting(path);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     return writeAll(file.value(), path, bytes);
 }
 
 Status replacedMeanwhile(const QString& path, const QString& temp)
 {
-    return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
+    return Error::refused(QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp));
 }
 
 // A regular file is replaced whole: the new bytes go to a temporary file
@@ -35,7 +35,7 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 {
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     // The replacement is the file as before: same owner, same permissions.
     if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
         giveOwnerAndMode(temp->handle, *old);
@@ -46,7 +46,7 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
         return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
     if (written && std::rename(QFile::encodeName(temp->path).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
-        written = Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(error))};
+        written = systemError(QStringLiteral("Cannot write"), path, error);
     }
     temp->handle = FileHandle();
     if (!written) {
@@ -60,7 +60,7 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 
 Status existsAlready(const QString& path)
 {
-    return Error{QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path)};
+    return Error::refused(QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path));
 }
 
 // Gives the whole temporary file the new name unless the name is taken: a
@@ -85,10 +85,10 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
     if (error == EEXIST)
         return existsAlready(path);
     if (error != EPERM && error != EOPNOTSUPP && error != EINVAL && error != ENOSYS)
-        return Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(error))};
+        return systemError(QStringLiteral("Cannot write"), path, error);
     FileHandle file(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(0666)));
     if (file.fd() < 0)
-        return errno == EEXIST ? existsAlready(path) : Status{Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(errno))}};
+        return errno == EEXIST ? existsAlready(path) : Status{systemError(QStringLiteral("Cannot write"), path, errno)};
     Status written = writeAll(file, path, bytes);
     if (written)
         written = syncToDisk(file, path);
@@ -99,7 +99,7 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
 
 Error tooLarge(const QString& path, qint64 size, qint64 maxBytes)
 {
-    return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes)};
+    return Error::refused(QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes));
 }
 
 } // namespace
@@ -111,7 +111,7 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
         return followed;
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     Status written = writeAll(temp->handle, path, bytes);
     if (written)
         written = syncToDisk(temp->handle, path);
@@ -133,7 +133,7 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
     qint64 size = 0;
     Result<FileHandle> file = openRegularForReading(path, &size);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     if (size > maxBytes)
         return tooLarge(path, size, maxBytes);
     // One byte more than allowed tells a file that grew while it was read.
@@ -149,7 +149,7 @@ Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links lin
     qint64 size = 0;
     Result<FileHandle> file = openRegularForReading(path, &size, links);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     return readAtMost(file.value(), path, size, maxBytes);
 }
 
@@ -158,7 +158,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     qint64 size = 0;
     Result<FileHandle> handle = openRegularForReading(path, &size, links);
     if (!handle)
-        return Error{handle.error()};
+        return handle.failure();
     if (size > maxBytes)
         return tooLarge(path, size, maxBytes);
     FileBytes result;
@@ -180,7 +180,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     // elsewhere by now.
     Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
     if (!read)
-        return Error{read.error()};
+        return read.failure();
     if (read->size() > maxBytes)
         return tooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
@@ -195,7 +195,7 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability
     const QString target = resolvedLink(path);
     switch (fileKind(target)) {
     case FileKind::Folder:
-        return Error{QStringLiteral("Cannot write %1: it is a folder.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
     case FileKind::Other:
         return writeInto(target, bytes);
     case FileKind::Missing:

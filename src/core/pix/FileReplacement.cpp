@@ -73,7 +73,7 @@ Status FileReplacement::openTemporary(const QString& replaced)
     // leftovers knows it.
     Result<TempFile> temp = createTempBeside(replaced);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     return adopt(std::move(temp->handle), temp->path, Kind::Temporary);
 }
 
@@ -81,7 +81,7 @@ Status FileReplacement::openSpecial(const QString& path)
 {
     Result<FileHandle> handle = openSpecialForWriting(path);
     if (!handle)
-        return Error{handle.error()};
+        return handle.failure();
     return adopt(std::move(handle).value(), path, Kind::Special);
 }
 

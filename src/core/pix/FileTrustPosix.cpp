@@ -47,7 +47,7 @@ Result<QString> linkText(const QString& link)
     QByteArray target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
     if (length < 0 || length >= target.size())
-        return Error{QStringLiteral("Cannot follow the link %1: %2").arg(link, systemErrorText(length < 0 ? errno : ENAMETOOLONG))};
+        return systemError(QStringLiteral("Cannot follow the link"), link, length < 0 ? errno : ENAMETOOLONG);
     return QFile::decodeName(target.left(length));
 }
 
@@ -165,7 +165,7 @@ Status checkLinkMayBeFollowed(const QString& path)
                              .arg(path, next)};
         Result<QString> text = linkText(next);
         if (!text)
-            return Error{text.error()};
+            return text.failure();
         if (text->startsWith(QLatin1Char('/')))
             at = QStringLiteral("/");
         pending = componentsOf(text.value()) + pending;

@@ -105,11 +105,6 @@ bool Palette::operator==(const Palette& other) const
     return true;
 }
 
-QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind kind)
-{
-    return Palette::fromPaletteFile(paletteFile, kind).withGamma(gamma).colourTable();
-}
-
 Palette loadGamePalette(const QString& gameDir, PaletteKind kind)
 {
     // No game is no palette file: the current folder is not a game the user chose.
@@ -122,15 +117,6 @@ Palette loadGamePalette(const QString& gameDir, PaletteKind kind)
 GamePalettes loadGamePalettes(const QString& gameDir)
 {
     return GamePalettes{{loadGamePalette(gameDir, PaletteKind::Default), loadGamePalette(gameDir, PaletteKind::Menu)}};
-}
-
-ColourTables loadPalettes(const QString& gameDir, int gamma)
-{
-    const GamePalettes palettes = loadGamePalettes(gameDir);
-    ColourTables result;
-    result.tables[0] = palettes[PaletteKind::Default].withGamma(gamma).colourTable();
-    result.tables[1] = palettes[PaletteKind::Menu].withGamma(gamma).colourTable();
-    return result;
 }
 
 } // namespace quill

@@ -66,22 +66,6 @@ private:
     int m_gamma = 0;
 };
 
-// Builds one colour table from a palette file's bytes (which may be empty or
-// short: missing bytes count as 32, so an unreadable file gives grey).
-// Every component gets `gamma` added, limited to 255. The default palette's
-// colour 240 always has red 1, as the game itself keeps it.
-QByteArray buildColourTable(QByteArrayView paletteFile, int gamma, PaletteKind kind);
-
-// Both colour tables of a game directory, rebuilt from disk on every call.
-// Failures are not reported: a missing file gives its grey table.
-struct ColourTables {
-    std::array<QByteArray, 2> tables;
-
-    const QByteArray& operator[](PaletteKind kind) const { return tables[static_cast<size_t>(kind)]; }
-};
-
-ColourTables loadPalettes(const QString& gameDir, int gamma);
-
 // Both palettes of a game, read from disk once, at gamma 0; grey for no game
 // (an empty `gameDir`), as for a game without palette files.
 struct GamePalettes {

@@ -133,7 +133,7 @@ Result<PaletteColours> readGimpPalette(QByteArrayView file)
 {
     Result<QList<QByteArray>> lines = textLines(file, "GIMP");
     if (!lines)
-        return Error{lines.error()};
+        return lines.failure();
     if (lines->isEmpty() || lines->first() != "GIMP Palette")
         return Error{QStringLiteral("Not a GIMP palette: it does not start with \"GIMP Palette\".")};
     PaletteColours result;
@@ -182,7 +182,7 @@ Result<PaletteColours> readJascPalette(QByteArrayView file)
 {
     Result<QList<QByteArray>> lines = textLines(file, "JASC");
     if (!lines)
-        return Error{lines.error()};
+        return lines.failure();
     const QList<QByteArray>& text = lines.value();
     if (text.size() < 3 || text[0] != "JASC-PAL" || text[1] != "0100")
         return Error{QStringLiteral("Not a JASC palette: it does not start with \"JASC-PAL\" and \"0100\".")};

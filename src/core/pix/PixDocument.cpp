@@ -35,12 +35,12 @@ Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path
     if (hold == DocumentBytes::Mapped) {
         Result<FileBytes> mapped = FileBytes::open(path);
         if (!mapped)
-            return Error{mapped.error()};
+            return mapped.failure();
         document->m_mapped = std::move(mapped).value();
     } else {
         Result<QByteArray> copied = readWholeFile(path);
         if (!copied)
-            return Error{copied.error()};
+            return copied.failure();
         document->m_bytes = std::move(copied).value();
     }
     document->m_path = path;
@@ -53,7 +53,7 @@ Result<IndexedImage> PixDocument::frame(int k) const
 {
     if (k < 0 || k >= frameCount()) {
         if (!m_index.ok())
-            return Error{m_index.error};
+            return Error::damaged(m_index.error);
         return Error{QStringLiteral("The file has no frame %1.").arg(k)};
     }
     return readFramePixels(bytes(), location(k));

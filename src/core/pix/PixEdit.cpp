@@ -89,7 +89,7 @@ Result<QList<FrameLocation>> framesHolding(QByteArrayView pix, int k)
     if (!frames)
         return frames;
     if (Status exists = checkFrameNumber(k, frames->size()); !exists)
-        return Error{exists.error()};
+        return exists.failure();
     return frames;
 }
 
@@ -243,17 +243,17 @@ Result<QByteArray> frameNameForPicture(const QString& picturePath)
     }
     const QByteArray name = base.toUpper().toLatin1() + QByteArrayLiteral(".PIX");
     if (Status valid = checkFrameName(name); !valid)
-        return Error{QStringLiteral("%1 gives no frame name: %2").arg(fileName, valid.error())};
+        return valid.failure().reworded(QStringLiteral("%1 gives no frame name: %2").arg(fileName, valid.error()));
     return name;
 }
 
 Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image)
 {
     if (Status valid = checkImage(image); !valid)
-        return Error{valid.error()};
+        return valid.failure();
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
-        return Error{frames.error()};
+        return frames.failure();
     const FrameLocation& frame = frames.value()[k];
     const qint64 start = frameStart(frame);
     const qint64 pixelEnd = frame.pixelOffset + frame.pixelCount();
@@ -277,19 +277,19 @@ Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedIma
 Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int at)
 {
     if (Status valid = checkFrameName(frame.name); !valid)
-        return Error{valid.error()};
+        return valid.failure();
     if (Status valid = checkImage(frame.image); !valid)
-        return Error{valid.error()};
+        return valid.failure();
     Result<QList<FrameLocation>> frames = wholeFrames(pix);
     if (!frames)
-        return Error{frames.error()};
+        return frames.failure();
     const auto count = int(frames->size());
     if (at == kAfterLastFrame)
         at = count;
     if (at < 0 || at > count)
         return Error{QStringLiteral("A new frame goes at #0 to #%1 (after the last); #%2 is not among them.").arg(count).arg(at)};
     if (Status unused = checkUnused(frames.value(), frame.name, -1); !unused)
-        return Error{unused.error()};
+        return unused.failure();
     const qint64 where = at == count ? frameEnd(frames->last()) : frameStart(frames.value()[at]);
     return checkedSplice(pix, {where, where, encodeFrame(frame)}, frame);
 }
@@ -298,7 +298,7 @@ Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k)
 {
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
-        return Error{frames.error()};
+        return frames.failure();
     if (frames->size() == 1)
         return Error{QStringLiteral("\"%1\" is the file's only frame; a PIX file without frames cannot be read.")
                          .arg(printable(frames->first().name))};
@@ -309,12 +309,12 @@ Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k)
 Result<PixSplice> renameFrameSplice(QByteArrayView pix, int k, const QByteArray& newName)
 {
     if (Status valid = checkFrameName(newName); !valid)
-        return Error{valid.error()};
+        return valid.failure();
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
-        return Error{frames.error()};
+        return frames.failure();
     if (Status unused = checkUnused(frames.value(), newName, k); !unused)
-        return Error{unused.error()};
+        return unused.failure();
     const FrameLocation& frame = frames.value()[k];
     const qint64 start = frameStart(frame);
     const qint64 nameStart = frame.offset + 10;
@@ -372,7 +372,7 @@ Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to)
 {
     Result<QList<FrameLocation>> frames = framesHolding(pix, k);
     if (!frames)
-        return Error{frames.error()};
+        return frames.failure();
     const auto count = int(frames->size());
     if (to < 0 || to >= count)
         return Error{QStringLiteral("A frame moves to #0 to #%1; #%2 is not among them.").arg(count - 1).arg(to)};
@@ -403,9 +403,9 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames)
         return Error{QStringLiteral("A PIX file needs at least one frame.")};
     for (int k = 0; k < frames.size(); ++k) {
         if (Status valid = checkFrameName(frames[k].name); !valid)
-            return Error{valid.error()};
+            return valid.failure();
         if (Status valid = checkImage(frames[k].image); !valid)
-            return Error{QStringLiteral("%1: %2").arg(printable(frames[k].name), valid.error())};
+            return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(frames[k].name), valid.error()));
         for (int j = 0; j < k; ++j) {
             if (sameFrameName(frames[j].name, frames[k].name))
                 return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "

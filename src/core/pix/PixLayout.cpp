@@ -67,9 +67,9 @@ Result<FrameLocation> firstFrameWith(const Locate& locate)
 {
     LocateOutcome first = locate(kFirstFrameOffset);
     if (first.kind == LocateKind::Failure)
-        return Error{first.error};
+        return Error::damaged(first.error);
     if (first.kind == LocateKind::EndOfFile)
-        return Error{QStringLiteral("Not a PIX file: the file ends before its first frame's name.")};
+        return Error::damaged(QStringLiteral("Not a PIX file: the file ends before its first frame's name."));
     return first.frame;
 }
 

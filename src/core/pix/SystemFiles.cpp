@@ -46,11 +46,6 @@ auto retried(Call call)
     return result;
 }
 
-Error systemError(const QString& what, const QString& path, int error)
-{
-    return Error{QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error))};
-}
-
 QString wordsFor(mode_t mode)
 {
     if (S_ISCHR(mode) || S_ISBLK(mode))
@@ -75,6 +70,11 @@ Status clearNonBlocking(int fd, const QString& path)
 QString systemErrorText(int error)
 {
     return QString::fromStdString(std::generic_category().message(error));
+}
+
+Error systemError(const QString& what, const QString& path, int error)
+{
+    return Error::system(QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error)), error);
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -130,14 +130,14 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Link
     if (links == Links::Refused) {
         struct stat named {};
         if (::lstat(name.constData(), &named) == 0 && S_ISLNK(named.st_mode))
-            return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
+            return Error::refused(QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path));
     }
     // Looked at before it is opened: opening a device can have effects of its own.
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Folder)
-        return Error{QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path));
     if (kind == FileKind::Other)
-        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path))};
+        return Error::refused(QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path)));
     const int noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
     FileHandle file(retried([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | noFollow); }));
     if (file.fd() < 0)
@@ -147,9 +147,9 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Link
     if (::fstat(file.fd(), &info) != 0)
         return systemError(QStringLiteral("Cannot read"), path, errno);
     if (!S_ISREG(info.st_mode))
-        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, wordsFor(info.st_mode))};
+        return Error::refused(QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, wordsFor(info.st_mode)));
     if (Status blocking = clearNonBlocking(file.fd(), path); !blocking)
-        return Error{blocking.error()};
+        return blocking.failure();
     if (size)
         *size = qint64(info.st_size);
     return file;
@@ -213,7 +213,7 @@ Result<TempFile> createTempBeside(const QString& target)
             return TempFile{path, std::move(file)};
         const int error = errno;
         if (error != EEXIST || attempt == 15)
-            return Error{QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, systemErrorText(error))};
+            return Error::system(QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, systemErrorText(error)), error);
     }
 }
 
@@ -223,12 +223,12 @@ Result<FileHandle> openSpecialForWriting(const QString& path)
     FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW); }));
     if (file.fd() < 0) {
         if (errno == ENXIO)
-            return Error{QStringLiteral("Cannot write %1: it is %2 that nothing is reading from.").arg(path, specialFileWords(path))};
+            return Error::refused(QStringLiteral("Cannot write %1: it is %2 that nothing is reading from.").arg(path, specialFileWords(path)));
         return systemError(QStringLiteral("Cannot write"), path, errno);
     }
     // A pipe with a reader takes the bytes at the reader's pace.
     if (Status blocking = clearNonBlocking(file.fd(), path); !blocking)
-        return Error{blocking.error()};
+        return blocking.failure();
     return file;
 }
 

@@ -23,6 +23,8 @@ inline constexpr int kTempNameExtraBytes = 14;
 
 // The system's description of an errno value.
 QString systemErrorText(int error);
+// "<what> <path>: <the system's words for error>", an Error of kind System.
+Error systemError(const QString& what, const QString& path, int error);
 
 // An open descriptor, closed when the handle goes.
 class FileHandle {

@@ -45,7 +45,7 @@ Result<QByteArray> linkTarget(const QByteArray& link, const QString& path)
     char target[PATH_MAX];
     const ssize_t length = ::readlink(link.constData(), target, sizeof target);
     if (length < 0 || length == ssize_t(sizeof target))
-        return Error{QStringLiteral("Cannot open %1: %2").arg(path, systemErrorText(length < 0 ? errno : ENAMETOOLONG))};
+        return systemError(QStringLiteral("Cannot open"), path, length < 0 ? errno : ENAMETOOLONG);
     const QByteArray to(target, length);
     return to.startsWith('/') ? to : folderOf(link) + '/' + to;
 }
@@ -60,15 +60,15 @@ Result<Resolved> resolveTrusted(const QString& path)
         if (!S_ISLNK(info.st_mode))
             return Resolved{name, info.st_mode};
         if (!linkTrusted(name, info))
-            return Error{QStringLiteral("Cannot open %1: it is a link that another user made in a folder anyone may write in, "
+            return Error::refused(QStringLiteral("Cannot open %1: it is a link that another user made in a folder anyone may write in, "
                                         "so it is not followed. Delete it or choose another name.")
-                             .arg(QFile::decodeName(name))};
+                             .arg(QFile::decodeName(name)));
         Result<QByteArray> target = linkTarget(name, path);
         if (!target)
-            return Error{target.error()};
+            return target.failure();
         name = std::move(target).value();
     }
-    return Error{QStringLiteral("Cannot open %1: %2").arg(path, systemErrorText(ELOOP))};
+    return systemError(QStringLiteral("Cannot open"), path, ELOOP);
 }
 
 int openNoFollow(const QByteArray& name, int flags)
@@ -86,7 +86,7 @@ Status clearNonBlocking(int fd, const QString& path)
 {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        return Error{QStringLiteral("Cannot open %1: %2").arg(path, systemErrorText(errno))};
+        return systemError(QStringLiteral("Cannot open"), path, errno);
     return {};
 }
 
@@ -109,28 +109,31 @@ Result<FileHandle> openTrusted(const QString& path, int flags, const QString& ve
     for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
         Result<Resolved> resolved = resolveTrusted(path);
         if (!resolved)
-            return Error{resolved.error()};
+            return resolved.failure();
         if (resolved->mode != 0)
             if (Status fits = accept(resolved->mode); !fits)
-                return Error{fits.error()};
+                return fits.failure();
         FileHandle file(openNoFollow(resolved->name, flags));
         if (file.fd() < 0) {
-            if (errno == ELOOP)
+            const int code = errno;
+            if (code == ELOOP)
                 continue;
-            if (errno == ENXIO)
-                return Error{QStringLiteral("Cannot %1 %2: it is a pipe that nothing is reading from.").arg(verb, path)};
-            return Error{QStringLiteral("Cannot %1 %2: %3").arg(verb, path, systemErrorText(errno))};
+            if (code == ENXIO)
+                return Error::refused(QStringLiteral("Cannot %1 %2: it is a pipe that nothing is reading from.").arg(verb, path));
+            return systemError(QStringLiteral("Cannot ") + verb, path, code);
         }
         struct stat opened {};
-        if (::fstat(file.fd(), &opened) != 0)
-            return Error{QStringLiteral("Cannot %1 %2: %3").arg(verb, path, systemErrorText(errno))};
+        if (::fstat(file.fd(), &opened) != 0) {
+            const int code = errno;
+            return systemError(QStringLiteral("Cannot ") + verb, path, code);
+        }
         if (Status fits = accept(opened.st_mode); !fits)
-            return Error{fits.error()};
+            return fits.failure();
         if (Status blocking = clearNonBlocking(file.fd(), path); !blocking)
-            return Error{blocking.error()};
+            return blocking.failure();
         return file;
     }
-    return Error{QStringLiteral("Cannot %1 %2: it kept changing into a link while it was opened.").arg(verb, path)};
+    return Error::refused(QStringLiteral("Cannot %1 %2: it kept changing into a link while it was opened.").arg(verb, path));
 }
 
 } // namespace
@@ -140,7 +143,7 @@ Result<FileHandle> openTrustedForReading(const QString& path, qint64* size)
     Result<FileHandle> file = openTrusted(path, O_RDONLY, QStringLiteral("read"), [&path](mode_t mode) -> Status {
         if (S_ISREG(mode))
             return {};
-        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, kindWords(mode))};
+        return Error::refused(QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, kindWords(mode)));
     });
     if (file && size) {
         struct stat info {};
@@ -154,14 +157,14 @@ Result<FileHandle> openTrustedForWriting(const QString& path)
     Result<FileHandle> file = openTrusted(path, O_WRONLY | O_CREAT, QStringLiteral("write"), [&path](mode_t mode) -> Status {
         if (!S_ISDIR(mode))
             return {};
-        return Error{QStringLiteral("Cannot write %1: it is a folder.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
     });
     if (!file)
         return file;
     struct stat info {};
     // Cut only once it is known to be a regular file: a device is written as it is.
     if (::fstat(file->fd(), &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(file->fd(), 0) != 0)
-        return Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(errno))};
+        return systemError(QStringLiteral("Cannot write"), path, errno);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/editor/EditorWindow.h"
 
+#include "core/exchange/NearestEntry.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"

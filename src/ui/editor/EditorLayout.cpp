@@ -1,5 +1,6 @@
 #include "ui/editor/EditorWindow.h"
 
+#include "core/pix/IndexOps.h"
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/editor/ToolPictures.h"

@@ -38,11 +38,11 @@ Status EditorWindow::writeAskingOverChanges()
                                           "editor opened it. Saving puts your picture in their place, and their change is lost."
                                           "\r\rOverwrite the other program's change?")
                                .arg(m_frameNumber).arg(m_frameName)) != Answer::Yes)
-            return Error{}; // the user kept the other program's change: nothing more to say
+            return Error::cancelled(); // the user kept the other program's change: nothing more to say
         written = writeFrame(true);
     }
     if (!written)
-        return Error{written.error()};
+        return written.failure();
     if (written.value() != SeenFrameWrite::Written)
         return Error{QStringLiteral("The PIX file was changed by another program since the editor opened it, and "
                                     "frame %1 is no longer \"%2\" (%3 x %4).")
@@ -60,7 +60,7 @@ EditorWindow::SaveOutcome EditorWindow::save()
         return SaveOutcome::Declined;
     const Status written = writeAskingOverChanges();
     if (!written) {
-        if (!written.error().isEmpty())
+        if (!written.failure().isCancelled())
             showStop(this, QStringLiteral("The image was not saved to %1; the PIX file is as it was.\r\r%2")
                                .arg(m_frameName, written.error()));
         return SaveOutcome::Failed;

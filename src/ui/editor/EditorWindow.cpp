@@ -1,6 +1,8 @@
 #include "ui/editor/EditorWindow.h"
 
 #include "core/exchange/Manifest.h"
+#include "core/exchange/NearestEntry.h"
+#include "core/pix/IndexOps.h"
 
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"

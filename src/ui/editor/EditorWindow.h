@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/exchange/PixRewrite.h"
+#include "core/pix/IndexOps.h"
 #include "ui/editor/Editor.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/editor/tools/Tools.h"

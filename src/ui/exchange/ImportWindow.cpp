@@ -161,8 +161,8 @@ ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& targ
 }
 
 // The picture's indices, as they are when its colours are the game's, else
-// (with the user's consent) its colours matched to the game palette. An empty
-// error means the user declined.
+// (with the user's consent) its colours matched to the game palette, or the
+// user's cancel.
 Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 {
     switch (plan.action) {
@@ -173,7 +173,7 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
     case ImportAction::Refuse:
         break;
     }
-    return Error{plan.reason};
+    return Error::refused(plan.reason);
 }
 
 // Shows the match under "With:" and asks; a picture with indices of its own
@@ -185,14 +185,14 @@ Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
     if (plan.fit == ColourFit::ColoursOnly) {
         if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
                                           "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)
-            return Error{};
+            return Error::cancelled();
         return plan.match.image;
     }
     const Answer answer = askYesNoCancel(this, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
                                                               "Yes imports the matched picture shown under \"With:\"; "
                                                               "No keeps the picture's own indices.").arg(counts));
     if (answer == Answer::Cancel)
-        return Error{};
+        return Error::cancelled();
     return answer == Answer::Yes ? plan.match.image : plan.indices;
 }
 
@@ -232,7 +232,7 @@ void Import::importFrame()
     bool resize = false;
     const Result<IndexedImage> pixels = pixelsToImport(planWithResize(file.value(), target.value(), resize));
     if (!pixels) {
-        if (!pixels.error().isEmpty())
+        if (!pixels.failure().isCancelled())
             showStop(this, pixels.error());
         return;
     }

@@ -137,9 +137,13 @@ void Preview::buildSheet(const PixDocument& document)
         placeThumbnail(k + 1, toQImage(last, palette), document.location(k).name);
     }
     // The sheet renders through tmp.bmp as the main window does; it is left
-    // holding the last frame, and nothing reads it back.
-    if (!last.isNull())
-        (void)writeBmpFrameFile(m_state.tmpBmpPath(), last, palette.colourTable());
+    // holding the last frame, and nothing reads it back. A file that cannot
+    // be written is a failure of the build like any other.
+    if (!last.isNull()) {
+        const Status written = writeBmpFrameFile(m_state.tmpBmpPath(), last, palette.colourTable());
+        if (!written && failure.isEmpty())
+            failure = written.error();
+    }
     if (m_shown > 0) {
         const int sheetHeight = thumbnailPosition(m_shown).y() + 80;
         m_scroller->resize(kSheetWidth, sheetHeight);

@@ -8,12 +8,9 @@
 #include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
-#include "core/pix/GamePaths.h"
 
 #include <QColor>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -57,14 +54,6 @@ QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
     line->setPalette(palette);
     line->setAutoFillBackground(true);
     return line;
-}
-
-// The disc test of Use CD: the game's CARMA.EXE opens in the drive's root.
-bool holdsGameCd(const CdDrive& drive)
-{
-    const QString path = resolveGamePath(drive.root, QStringLiteral("CARMA.EXE"));
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly); // closed again at once
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/exchange/BmpImport.h"
+#include "core/exchange/ImportPlan.h"
 #include "core/exchange/PictureColours.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
@@ -143,7 +144,7 @@ void TestBmpImport::readsTheProgramsOwnFiles()
     QFETCH(int, width);
     QFETCH(int, height);
     const IndexedImage image = patternImage(width, height, 3);
-    const Result<IndexedImage> decoded = decodeIndexedBmp(encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default)));
+    const Result<IndexedImage> decoded = decodeIndexedBmp(encodeBmp(image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable()));
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded->width, width);
     QCOMPARE(decoded->height, height);
@@ -331,17 +332,23 @@ void TestBmpImport::refusesDamagedFiles()
 void TestBmpImport::checksTheFrameSize()
 {
     const IndexedImage image = patternImage(32, 16);
-    const QByteArray bmp = encodeBmp(image, buildColourTable({}, 0, PaletteKind::Default));
+    const QByteArray bmp = encodeBmp(image, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable());
 
-    const Result<IndexedImage> wrong = decodeBmpForFrame(bmp, 64, 32);
-    QVERIFY(!wrong.ok());
-    QCOMPARE(wrong.error(), QStringLiteral("The picture is 32 x 16 but the frame is 64 x 32."));
-    QVERIFY(!decodeBmpForFrame(bmp, 32, 17).ok());
-    QVERIFY(!decodeBmpForFrame(bmp, 16, 32).ok());
+    const Result<IndexedImage> decoded = decodeIndexedBmp(bmp);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+    DecodedPicture picture;
+    picture.indices = decoded.value();
+    // Taking a different number of bytes would skew the frame in the game.
+    const ImportPlan wrong = planImport(picture, QSize(64, 32), std::nullopt, ImportChoice{});
+    QCOMPARE(wrong.action, ImportAction::Refuse);
+    QCOMPARE(wrong.refusal, Refusal::SizeDiffers);
+    QCOMPARE(wrong.reason, QStringLiteral("The picture is 32 x 16 but the frame is 64 x 32."));
+    QCOMPARE(planImport(picture, QSize(32, 17), std::nullopt, ImportChoice{}).refusal, Refusal::SizeDiffers);
+    QCOMPARE(planImport(picture, QSize(16, 32), std::nullopt, ImportChoice{}).refusal, Refusal::SizeDiffers);
 
-    const Result<IndexedImage> right = decodeBmpForFrame(bmp, 32, 16);
-    QVERIFY2(right.ok(), qPrintable(right.error()));
-    QCOMPARE(right->pixels, image.pixels);
+    const ImportPlan right = planImport(picture, QSize(32, 16), std::nullopt, ImportChoice{});
+    QCOMPARE(right.action, ImportAction::Keep);
+    QCOMPARE(right.pixels().pixels, image.pixels);
 }
 
 void TestBmpImport::suiteFilesDecodeOrAreRefused()

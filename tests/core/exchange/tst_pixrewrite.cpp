@@ -10,6 +10,8 @@
 using namespace quill;
 using namespace quill::test;
 
+Q_DECLARE_METATYPE(quill::ErrorKind)
+
 class TestPixRewrite : public QObject {
     Q_OBJECT
 
@@ -135,6 +137,8 @@ void TestPixRewrite::backupLifeCycle()
     const Status again = restoreFromBackup(pixPath);
     QVERIFY(!again.ok());
     QVERIFY2(again.error().contains(QLatin1String("Backup file not found")), qPrintable(again.error()));
+    QCOMPARE(again.failure().kind, ErrorKind::Missing);
+    QCOMPARE(restoreFromBackupReported(pixPath).end, RestoreEnd::NoBackup);
     QCOMPARE(readFileOrFail(pixPath), original);
 
     // The file as it is now, however it got so, is what the next backup keeps.
@@ -161,7 +165,7 @@ void TestPixRewrite::exportThenImportIsByteIdentical()
     writeFileOrFail(pixPath, original);
     writeFileOrFail(bmpPath, bmpOfFrame(original, frameNumber));
 
-    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    const Status status = importBmp(pixPath, frameNumber, bmpPath);
     QVERIFY2(status.ok(), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), original);
     QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), original);
@@ -186,7 +190,7 @@ void TestPixRewrite::importsBmpWrittenByQt()
             picture.setPixel(x, y, wanted.at(x, y));
     QVERIFY(picture.save(bmpPath, "BMP"));
 
-    const Status status = importBmpIntoFrame(pixPath, 1, bmpPath);
+    const Status status = importBmp(pixPath, 1, bmpPath);
     QVERIFY2(status.ok(), qPrintable(status.error()));
     const QByteArray after = readFileOrFail(pixPath);
     QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, wanted.pixels);
@@ -223,7 +227,7 @@ void TestPixRewrite::refusedImportsWriteNothing()
         writeFileOrFail(bmpPath, bmp);
     const QStringList filesBefore = filesIn(dir.path());
 
-    const Status status = importBmpIntoFrame(pixPath, frameNumber, bmpPath);
+    const Status status = importBmp(pixPath, frameNumber, bmpPath);
     QVERIFY(!status.ok());
     QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
     QCOMPARE(readFileOrFail(pixPath), twoFramePix());
@@ -237,11 +241,16 @@ void TestPixRewrite::refusedRewritesWriteNothing_data()
     QTest::addColumn<IndexedImage>("pixels");
     QTest::addColumn<int>("cutPixBy");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("pixels of another size") << "ROAD.PIX" << 1 << patternImage(7, 13) << 0 << "is 7 x 13 but the frame is 13 x 7";
-    QTest::newRow("fewer bytes than the size says") << "ROAD.PIX" << 0 << IndexedImage{8, 4, QByteArray(31, '\1')} << 0 << "31 bytes";
-    QTest::newRow("frame number past the last") << "ROAD.PIX" << 5 << patternImage(8, 4) << 0 << "no frame number 5: it holds 2 frames";
-    QTest::newRow("frame cut short by the end of the file") << "ROAD.PIX" << 1 << patternImage(13, 7) << 20 << "cut short";
-    QTest::newRow("file named like its working copy") << "ROAD.OLD" << 0 << patternImage(8, 4) << 0 << "own name";
+    QTest::addColumn<ErrorKind>("kind");
+    QTest::newRow("pixels of another size") << "ROAD.PIX" << 1 << patternImage(7, 13) << 0 << "is 7 x 13 but the frame is 13 x 7"
+                                            << ErrorKind::Refused;
+    QTest::newRow("fewer bytes than the size says") << "ROAD.PIX" << 0 << IndexedImage{8, 4, QByteArray(31, '\1')} << 0 << "31 bytes"
+                                                    << ErrorKind::Refused;
+    QTest::newRow("frame number past the last") << "ROAD.PIX" << 5 << patternImage(8, 4) << 0 << "no frame number 5: it holds 2 frames"
+                                                << ErrorKind::Missing;
+    QTest::newRow("frame cut short by the end of the file") << "ROAD.PIX" << 1 << patternImage(13, 7) << 20 << "cut short"
+                                                            << ErrorKind::Damaged;
+    QTest::newRow("file named like its working copy") << "ROAD.OLD" << 0 << patternImage(8, 4) << 0 << "own name" << ErrorKind::Refused;
 }
 
 void TestPixRewrite::refusedRewritesWriteNothing()
@@ -251,6 +260,7 @@ void TestPixRewrite::refusedRewritesWriteNothing()
     QFETCH(IndexedImage, pixels);
     QFETCH(int, cutPixBy);
     QFETCH(QString, expected);
+    QFETCH(ErrorKind, kind);
     QTemporaryDir dir;
     const QString pixPath = dir.filePath(name);
     const QByteArray before = twoFramePix().chopped(cutPixBy);
@@ -259,6 +269,7 @@ void TestPixRewrite::refusedRewritesWriteNothing()
     const Status status = rewriteFramePixels(pixPath, frameNumber, pixels);
     QVERIFY(!status.ok());
     QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+    QCOMPARE(status.failure().kind, kind);
     QCOMPARE(readFileOrFail(pixPath), before);
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 }

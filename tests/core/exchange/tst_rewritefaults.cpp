@@ -63,6 +63,21 @@ private:
     QString m_failedStep;
 };
 
+// A changed PIX file beside the backup of what it was, for the restores.
+struct RestoreFolder {
+    QTemporaryDir dir;
+    QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
+    QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
+    QByteArray changed = twoFramePix();
+    QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
+
+    RestoreFolder()
+    {
+        writeFileOrFail(pixPath, changed);
+        writeFileOrFail(backup, kept);
+    }
+};
+
 } // namespace
 
 // Each step of a rewrite is made to fail in turn: the user's file and its
@@ -74,6 +89,7 @@ private slots:
     void everyFailingStepKeepsTheFile_data();
     void everyFailingStepKeepsTheFile();
     void everyFailingRestoreStepKeepsTheBackup();
+    void aRestoreTellsTheBackupKeptFromNothingRestored();
 };
 
 void TestRewriteFaults::everyFailingStepKeepsTheFile_data()
@@ -105,7 +121,7 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the import never succeeded");
         FailingOps ops(failAt, linksWork);
-        const Status status = importBmpIntoFrame(pixPath, 1, bmpPath, ops);
+        const Status status = importBmp(pixPath, 1, bmpPath, ops);
         if (status.ok()) {
             QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
             break;
@@ -124,13 +140,12 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
 
 void TestRewriteFaults::everyFailingRestoreStepKeepsTheBackup()
 {
-    QTemporaryDir dir;
-    const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
-    const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
-    const QByteArray changed = twoFramePix();
-    const QByteArray kept = encodePix({patternFrame("EARLIER.PIX", 8, 4, 3)});
-    writeFileOrFail(pixPath, changed);
-    writeFileOrFail(backup, kept);
+    const RestoreFolder folder;
+    const QTemporaryDir& dir = folder.dir;
+    const QString& pixPath = folder.pixPath;
+    const QString& backup = folder.backup;
+    const QByteArray& changed = folder.changed;
+    const QByteArray& kept = folder.kept;
 
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the restore never succeeded");
@@ -150,6 +165,38 @@ void TestRewriteFaults::everyFailingRestoreStepKeepsTheBackup()
     }
     QCOMPARE(readFileOrFail(pixPath), kept);
     QCOMPARE(filesIn(dir.path()), QStringList{"ROAD.PIX"});
+}
+
+// A restore that failed left the file as it was; one whose backup could not
+// be deleted afterwards has restored the file, and says so apart.
+void TestRewriteFaults::aRestoreTellsTheBackupKeptFromNothingRestored()
+{
+    const RestoreFolder f;
+
+    bool sawBackupKept = false;
+    for (int failAt = 1;; ++failAt) {
+        QVERIFY2(failAt < 100, "the restore never succeeded");
+        FailingOps ops(failAt, true);
+        const Result<RestoreDone> restored = restoreBackup(f.pixPath, ops);
+        const QString step = ops.injected();
+        if (!restored) {
+            QVERIFY2(restored.failure().kind != ErrorKind::Missing, qPrintable(step));
+            QVERIFY2(readFileOrFail(f.pixPath) == f.changed || readFileOrFail(f.pixPath) == f.kept, qPrintable(step));
+        } else if (restored->backupKept) {
+            sawBackupKept = true;
+            QVERIFY2(restored->backupKept->message.contains(QLatin1String("could not be deleted")),
+                     qPrintable(restored->backupKept->message));
+            QCOMPARE(readFileOrFail(f.pixPath), f.kept);
+            QCOMPARE(readFileOrFail(f.backup), f.kept);
+        } else {
+            QVERIFY(!ops.failed());
+            break;
+        }
+        writeFileOrFail(f.pixPath, f.changed);
+    }
+    QVERIFY(sawBackupKept);
+    QCOMPARE(readFileOrFail(f.pixPath), f.kept);
+    QCOMPARE(filesIn(f.dir.path()), QStringList{"ROAD.PIX"});
 }
 
 QTEST_GUILESS_MAIN(TestRewriteFaults)

@@ -115,7 +115,7 @@ void TestSetExport::writesEveryFrame()
     for (int k = 0; k < 40; ++k)
         frames.append(patternFrame("ROAD.PIX", 1 + k % 11, 1 + k % 7, k + 3));
     frames.append(patternFrame("LARGE.PIX", 1027, 1029, 9)); // above the size that is streamed row by row
-    const QByteArray table = buildColourTable({}, 5, PaletteKind::Menu);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Menu).withGamma(5).colourTable();
     QTemporaryDir out;
     // A longer file of the same name must leave no bytes behind.
     test::writeFileOrFail(out.filePath(QStringLiteral("ROAD.BMP")), QByteArray(100000, 'x'));
@@ -138,7 +138,7 @@ void TestSetExport::longFrameNamesAreAllWritten()
     const QByteArray longName = QByteArray(240, 'N') + ".PIX"; // 244 bytes
     const QList<PixFrame> frames = {patternFrame("A.PIX", 2, 2), patternFrame(longName, 3, 2, 1), patternFrame(longName, 2, 3, 2),
                                     patternFrame("B.PIX", 2, 2, 3)};
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     QTemporaryDir out;
     const Result<SetExportReport> report = exportAllFrames(encodePix(frames), table, out.path());
     QVERIFY2(report.ok(), qPrintable(report.error()));
@@ -155,7 +155,7 @@ void TestSetExport::frameNamesStayInsideTheFolder()
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkdir(QStringLiteral("out")));
     const QByteArray pix = encodePix({patternFrame("../ESCAPE.PIX", 2, 2), patternFrame("/tmp/ABS.PIX", 2, 2)});
-    const Result<SetExportReport> report = exportAllFrames(pix, buildColourTable({}, 0, PaletteKind::Default), root.filePath(QStringLiteral("out")));
+    const Result<SetExportReport> report = exportAllFrames(pix, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable(), root.filePath(QStringLiteral("out")));
     QVERIFY(report.ok());
     QCOMPARE(QDir(root.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(root.filePath(QStringLiteral("out"))).entryList(QDir::Files), (QStringList{"ABS.BMP", "ESCAPE.BMP"}));
@@ -170,7 +170,7 @@ void TestSetExport::framesWithoutPixelsAreSkippedAndNamed()
     const QByteArray pix = encodePix(frames);
     QCOMPARE(indexFrames(pix).frames.size(), 4);
     QTemporaryDir out;
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     const Result<SetExportReport> report = exportAllFrames(pix, table, out.path());
     QVERIFY2(report.ok(), qPrintable(report.error()));
     QCOMPARE(report->skipped, (QStringList{"FLAT.PIX", "THIN.PIX"}));
@@ -211,7 +211,7 @@ void TestSetExport::setWithFramesWithoutPixelsImportsBack()
     // The tree export puts the file's set in a folder named after it.
     const QString out = root.filePath(tree ? QStringLiteral("out/T.PIX") : QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     if (tree) {
         const Result<TreeExport> exported = exportTree(root.filePath(QStringLiteral("in")), root.filePath(QStringLiteral("out")),
                                                        {table, QStringLiteral("grey")}, bmpFileFormat());
@@ -249,7 +249,7 @@ void TestSetExport::damagedFileKeepsWhatWasWritten()
     QByteArray pix = encodePix({patternFrame("A.PIX", 4, 4), patternFrame("B.PIX", 4, 4, 1)});
     pix[25 + 27 + 5 + 16 + 17] = '\x90'; // second frame's row length high byte: 36868 wide
     QTemporaryDir out;
-    const Result<SetExportReport> report = exportAllFrames(pix, buildColourTable({}, 0, PaletteKind::Default), out.path());
+    const Result<SetExportReport> report = exportAllFrames(pix, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable(), out.path());
     QVERIFY(!report.ok());
     QVERIFY(report.error().contains(QLatin1String("36868")));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"A.BMP"});
@@ -259,7 +259,7 @@ void TestSetExport::unwritableFolderFails()
 {
     QTemporaryDir out;
     const QByteArray pix = encodePix({patternFrame("A.PIX", 4, 4)});
-    const Result<SetExportReport> report = exportAllFrames(pix, buildColourTable({}, 0, PaletteKind::Default), out.filePath(QStringLiteral("missing/deeper")));
+    const Result<SetExportReport> report = exportAllFrames(pix, Palette::fromPaletteFile({}, PaletteKind::Default).colourTable(), out.filePath(QStringLiteral("missing/deeper")));
     QVERIFY(!report.ok());
     QVERIFY(!report.error().isEmpty());
 }
@@ -302,7 +302,7 @@ FrameFileFormat bmpAfter(std::function<void(int frame)> before)
 void TestSetExport::cancelLeavesWholeFilesOfTheFirstFrames()
 {
     const QList<PixFrame> frames = numberedFrames(60);
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     constexpr int kThreads = 4;
     std::atomic<bool> cancelAsked{false};
     const FrameFileFormat format = bmpAfter([&](int frame) {
@@ -352,7 +352,7 @@ void TestSetExport::failureMidSetLeavesNoPartOfAFile()
     QFETCH(bool, replacing);
     QFETCH(int, threads);
     const QList<PixFrame> frames = numberedFrames(30);
-    const QByteArray table = buildColourTable({}, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
     FrameFileFormat format = bmpFileFormat();
     const auto bmp = format.job;
     format.job = [bmp](const QString& path, QByteArrayView pix, const FrameLocation& frame, QByteArrayView colours) {
@@ -385,7 +385,7 @@ void TestSetExport::folderInTheWayIsReported()
     const QList<PixFrame> frames = numberedFrames(5);
     QTemporaryDir out;
     QVERIFY(QDir(out.path()).mkdir(QStringLiteral("F3.BMP")));
-    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), buildColourTable({}, 0, PaletteKind::Default), out.path(), {}, bmpFileFormat(), 1);
+    const Result<SetExportReport> report = exportAllFrames(encodePix(frames), Palette::fromPaletteFile({}, PaletteKind::Default).colourTable(), out.path(), {}, bmpFileFormat(), 1);
     QVERIFY(!report.ok());
     QVERIFY2(report.error().contains(out.filePath(QStringLiteral("F3.BMP"))) && report.error().contains(QLatin1String("folder")), qPrintable(report.error()));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"F0.BMP", "F1.BMP", "F2.BMP"}));

@@ -1,5 +1,8 @@
 #include "core/game/CdDrives.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
@@ -44,6 +47,37 @@ private slots:
         QCOMPARE(cdDrives(), given);
         setCdDriveProvider({});
         QCOMPARE(cdDrives(), systemCdDrives());
+    }
+
+    void aGameCdHoldsCarmaExeInItsRoot_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("CARMA.EXE") << "CARMA.EXE" << false << true;
+        QTest::newRow("in other letters") << "carma.Exe" << false << true;
+        QTest::newRow("another program") << "CARMA2.EXE" << false << false;
+        QTest::newRow("a folder of that name") << "CARMA.EXE" << true << false;
+        QTest::newRow("only deeper down") << "GAME/CARMA.EXE" << false << false;
+        QTest::newRow("empty disc") << QString() << false << false;
+    }
+    void aGameCdHoldsCarmaExeInItsRoot()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, isFolder);
+        QFETCH(bool, expected);
+        QTemporaryDir disc;
+        QVERIFY(disc.isValid());
+        const QDir root(disc.path());
+        if (isFolder) {
+            QVERIFY(root.mkpath(entry));
+        } else if (!entry.isEmpty()) {
+            QVERIFY(root.mkpath(QFileInfo(entry).path()));
+            QFile file(root.filePath(entry));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("MZ");
+        }
+        QCOMPARE(holdsGameCd({disc.path(), disc.path() + QLatin1Char('/')}), expected);
     }
 };
 

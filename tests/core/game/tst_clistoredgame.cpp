@@ -101,7 +101,7 @@ void TestCliStoredGame::palettesOfTheStoredGame()
     const QByteArray palette = colours == QLatin1String("grey")
                                    ? QByteArray()
                                    : readFileOrFail(m_work.filePath(colours) + QStringLiteral("/data/reg/palettes/drrender.pal"));
-    const QByteArray table = buildColourTable(palette, 0, PaletteKind::Default);
+    const QByteArray table = Palette::fromPaletteFile(palette, PaletteKind::Default).colourTable();
     QCOMPARE(readFileOrFail(out.filePath(QStringLiteral("one.bmp"))), encodeBmp(m_frames[1].image, table));
     QCOMPARE(readFileOrFail(out.filePath(QStringLiteral("ROAD.BMP"))), encodeBmp(m_frames[0].image, table));
     QCOMPARE(QFile::exists(config), !stored.isEmpty());

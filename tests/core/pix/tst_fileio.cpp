@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 using namespace quill;
@@ -29,7 +31,11 @@ private slots:
     void theLimitCountsTheBytesRead();
     void aFileThatShrankKeepsNoRoomForItsOldSize();
     void replacedFileKeepsItsMode();
+    void failuresSayWhatKindTheyAre_data();
+    void failuresSayWhatKindTheyAre();
 };
+
+Q_DECLARE_METATYPE(quill::ErrorKind)
 
 void TestFileIo::refusesFilesAboveTheLimit()
 {
@@ -207,6 +213,41 @@ void TestFileIo::replacedFileKeepsItsMode()
         QCOMPARE(int(info.st_mode & 07777), 0640);
         QCOMPARE(test::readFileOrFail(path), QByteArray("new"));
     }
+}
+
+void TestFileIo::failuresSayWhatKindTheyAre_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<ErrorKind>("kind");
+    QTest::addColumn<int>("systemCode");
+    QTest::newRow("reading a file that is not there") << "read missing" << ErrorKind::System << ENOENT;
+    QTest::newRow("writing into a folder that is not there") << "write missing folder" << ErrorKind::System << ENOENT;
+    QTest::newRow("reading a folder as a file") << "read folder" << ErrorKind::Refused << 0;
+    QTest::newRow("reading a file above the limit") << "read big" << ErrorKind::Refused << 0;
+}
+
+// The system's refusals keep their errno, so a caller can tell "not there"
+// from "not allowed"; the program's own refusals carry none.
+void TestFileIo::failuresSayWhatKindTheyAre()
+{
+    QFETCH(QString, step);
+    QFETCH(ErrorKind, kind);
+    QFETCH(int, systemCode);
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.pix"));
+    test::writeFileOrFail(big, QByteArray(101, 'x'));
+    Error failure;
+    if (step == QLatin1String("read missing"))
+        failure = readWholeFile(dir.filePath(QStringLiteral("gone.pix"))).failure();
+    else if (step == QLatin1String("write missing folder"))
+        failure = writeFileAtomically(dir.filePath(QStringLiteral("no/such/out.bmp")), "x", Durability::Synced).failure();
+    else if (step == QLatin1String("read folder"))
+        failure = readWholeFile(dir.path()).failure();
+    else
+        failure = readWholeFile(big, 100).failure();
+    QVERIFY2(!failure.message.isEmpty(), qPrintable(step));
+    QCOMPARE(failure.kind, kind);
+    QCOMPARE(failure.systemCode, systemCode);
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

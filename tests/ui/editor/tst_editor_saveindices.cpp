@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
+#include "core/pix/IndexOps.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/PixLayout.h"
 #include "support/Fixtures.h"

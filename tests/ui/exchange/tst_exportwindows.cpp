@@ -46,7 +46,7 @@ QList<PixFrame> frames()
 
 QByteArray bmpAtGammaZero(const MainWindowFixture& f, int k, PaletteKind kind = PaletteKind::Default)
 {
-    return encodeBmp(frames()[k].image, loadPalettes(f.gameDir(), 0)[kind]);
+    return encodeBmp(frames()[k].image, loadGamePalette(f.gameDir(), kind).colourTable());
 }
 
 // Fills in ExportForm: folder, then (when given) the name, then Ok.
@@ -134,7 +134,7 @@ void TestExportWindows::exportsTheFrameOnShow()
     QCOMPARE(f.state().gammaValue, gamma);
     const QImage shown = f.child<PictureBox>("PIXImage")->picture();
     QCOMPARE(shown, shownBefore);
-    QCOMPARE(shown.colorTable(), toColourList(loadPalettes(f.gameDir(), gamma)[kind]));
+    QCOMPARE(shown.colorTable(), toColourList(loadGamePalette(f.gameDir(), kind).withGamma(gamma).colourTable()));
 }
 
 void TestExportWindows::emptyFrameIsNotExported()
@@ -171,7 +171,7 @@ void TestExportWindows::pngNameWritesIndexedPng()
     QVERIFY(png.load(m_out->filePath(QStringLiteral("odd.png")), "PNG"));
     QCOMPARE(png.format(), QImage::Format_Indexed8);
     QCOMPARE(png.colorCount(), 256);
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     QCOMPARE(png.colorTable(), toColourList(table)); // gamma 0, game order
     const IndexedImage frame = frames()[1].image;
     for (int y = 0; y < frame.height; ++y)
@@ -311,7 +311,7 @@ void TestExportWindows::exportSetCancelKeepsOnlyWholeFiles()
     drainer.join();
     QVERIFY(cancelled);
     QCOMPARE(messages, QStringList());
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     QCOMPARE(received.size(), 4);
     QCOMPARE(received[0], encodeBmp(set[0].image, table)); // always begun, so whole
     for (int k = 1; k < 4; ++k)

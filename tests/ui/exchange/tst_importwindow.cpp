@@ -94,7 +94,7 @@ void TestImportWindow::init()
     m_pix = m_f->pixelmap() + QStringLiteral("ROADS.PIX");
     m_original = readFileOrFail(m_pix);
     // Pictures in the game's own colours: their indices are taken as they are.
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWODD.BMP")), encodeBmp(patternImage(13, 7, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("NEWROAD.BMP")), encodeBmp(patternImage(64, 32, 9), table));
     writeFileOrFail(m_bmps->filePath(QStringLiteral("WRONG.BMP")), encodeBmp(patternImage(10, 10, 9), table));
@@ -190,7 +190,7 @@ void TestImportWindow::pictureOfAnotherSizeAsksToResize()
     QFETCH(QString, question);
     QFETCH(bool, resized);
     QFETCH(bool, importAgain);
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     const IndexedImage wanted = patternImage(10, 10, 9);
     if (trueColour)
         QVERIFY(toQImage(wanted, table).convertToFormat(QImage::Format_RGB888).save(m_bmps->filePath(QStringLiteral("WRONG.BMP")), "BMP"));
@@ -319,10 +319,11 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
 {
     QTest::addColumn<bool>("trueColour");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("matched");
+    QTest::addColumn<bool>("written");
     QTest::newRow("true colour, Yes imports the match") << true << int(QMessageBox::Yes) << true;
     QTest::newRow("true colour, No writes nothing") << true << int(QMessageBox::No) << false;
-    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << false;
+    QTest::newRow("own palette, No keeps its indices") << false << int(QMessageBox::No) << true;
+    QTest::newRow("own palette, Cancel writes nothing") << false << int(QMessageBox::Cancel) << false;
 }
 
 // A picture in the game's colours but stored without its palette (or with
@@ -331,8 +332,8 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
 {
     QFETCH(bool, trueColour);
     QFETCH(int, answer);
-    QFETCH(bool, matched);
-    const QByteArray table = loadPalettes(m_f->gameDir(), 0)[PaletteKind::Default];
+    QFETCH(bool, written);
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
     const IndexedImage wanted = patternImage(13, 7, 9);
     QImage picture = toQImage(wanted, table);
     if (trueColour) {
@@ -356,10 +357,11 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
     const char* expectedQuestion = trueColour ? "91 pixels matched exactly, 0 approximated." : "The picture's palette is not the game's.";
     QVERIFY2(question.text.contains(QLatin1String(expectedQuestion)), qPrintable(question.text));
     QList<PixFrame> expected = frames();
-    if (matched || !trueColour)
+    if (written)
         expected[1].image = wanted; // the own-palette file's indices are the wanted ones too
-    const bool written = matched || !trueColour;
     QCOMPARE(readFileOrFail(m_pix), written ? encodePix(expected) : m_original);
+    // A written frame is reported; a declined one is not, not even by an empty box.
+    QCOMPARE(result.shown, written);
 }
 
 QTEST_MAIN(TestImportWindow)

@@ -7,6 +7,7 @@
 #include "ui/common/PictureBox.h"
 #include "support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -60,6 +61,7 @@ private slots:
     void gridPositions();
     void sheetShowsEveryFrame();
     void sheetLeavesTmpBmpHoldingTheLastFrame();
+    void tmpBmpThatCannotBeWrittenIsReported();
     void clickShowsThatFrame();
     void sheetIsKeptUntilTheFileChanges();
     void moreFramesThanSlots();
@@ -118,6 +120,30 @@ void TestPreview::sheetLeavesTmpBmpHoldingTheLastFrame()
     QByteArray written;
     runPreview(f, [&](Preview*) { written = f.tmpBmp(); });
     QCOMPARE(written, encodeBmp(frames.last().image, f.state().colourTable()));
+}
+
+// A tmp.bmp the sheet cannot write is a failure of the build: the user sees
+// it, and the thumbnails stay.
+void TestPreview::tmpBmpThatCannotBeWrittenIsReported()
+{
+    MainWindowFixture f;
+    f.addPix(QStringLiteral("SEVEN.PIX"), numberedFrames(7));
+    f.open();
+    f.clickFile(QStringLiteral("SEVEN.PIX"));
+    f.form().waitForRendering();
+    // A folder in tmp.bmp's place: no write can replace it.
+    const QString tmp = f.appDir() + QStringLiteral("tmp.bmp");
+    QVERIFY(QFile::remove(tmp));
+    QVERIFY(QDir().mkdir(tmp));
+    SeenMessage seen;
+    answerNextMessage(QMessageBox::Ok, &seen);
+    runPreview(f, [&](Preview* preview) {
+        QVERIFY(seen.shown);
+        QCOMPARE(preview->findChild<QLabel*>(QStringLiteral("FrameCount"))->text(), QStringLiteral("# Frames: 7"));
+        QVERIFY(preview->findChild<StretchImage*>(QStringLiteral("Stretched7"))->isVisible());
+    });
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY2(seen.text.contains(QStringLiteral("tmp.bmp")), qPrintable(seen.text));
 }
 
 void TestPreview::clickShowsThatFrame()

@@ -41,7 +41,7 @@ QList<PixFrame> roadFrames()
 
 QByteArray expectedBmp(const MainWindowFixture& f, const PixFrame& frame, PaletteKind kind, int gamma)
 {
-    return encodeBmp(frame.image, loadPalettes(f.gameDir(), gamma)[kind]);
+    return encodeBmp(frame.image, loadGamePalette(f.gameDir(), kind).withGamma(gamma).colourTable());
 }
 
 } // namespace

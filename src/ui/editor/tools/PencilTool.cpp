@@ -1,6 +1,6 @@
 #include "ui/editor/tools/PencilTool.h"
 
-#include "ui/editor/ImageOps.h"
+#include "core/pix/IndexOps.h"
 
 namespace quill {
 

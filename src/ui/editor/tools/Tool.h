@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/pix/IndexedImage.h"
+#include "core/pix/IndexOps.h"
 
 #include <QPointF>
 #include <QRect>
 
-#include <bitset>
 #include <optional>
 
 namespace quill {
@@ -41,7 +40,7 @@ public:
     virtual quint8 drawingIndex(MouseSide side) const = 0;
     virtual void setDrawingIndex(MouseSide side, quint8 index) = 0;
     // The entries that stop the fill.
-    virtual const std::bitset<256>& fillBoundary() const = 0;
+    virtual const PaletteEntries& fillBoundary() const = 0;
     // Shows the working picture on the canvas at the zoom factor.
     virtual void redrawCanvas() = 0;
     // The dotted frame on the canvas, in canvas pixels.

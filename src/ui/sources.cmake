@@ -2,6 +2,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
+  ui/common/FileChooser.cpp ui/common/FileChooser.h
   ui/common/FileLists.cpp ui/common/FileLists.h
   ui/common/FontWarmUp.cpp ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h

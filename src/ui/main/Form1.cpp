@@ -198,7 +198,9 @@ void Form1::buildImageOps()
     connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
     connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
     connect(paletteItem, &QAction::triggered, this,
-            [this] { exportPaletteFromMenu(this, m_state.exportPalette(), m_state.paletteIndex, *m_message); });
+            [this] {
+        exportPaletteFromMenu(this, m_state.exportPalette(), m_state.paletteIndex, *m_message, askPaletteFile, &m_state.lastExportDir);
+    });
 }
 
 void Form1::connectControls()

@@ -15,6 +15,7 @@
 #include "ui/common/PictureBox.h"
 #include "ui/main/StatusStrip.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace quill {
@@ -76,6 +77,7 @@ void Form1::exportFrame()
         showStop(this, written.error());
         return;
     }
+    m_state.lastExportDir = QFileInfo(form.target()).absolutePath();
     clearMessage();
     m_message->print(QStringLiteral("Exported to ") + form.target());
 }

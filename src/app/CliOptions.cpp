@@ -39,6 +39,7 @@ constexpr OptionText kOptionTexts[] = {
     {Option::Json, "json", nullptr, "print the index as JSON: index, name, width, height, offset"},
     {Option::Format, "format", "NAME",
      "gpl, act, jasc or png (a 16 x 16 swatch); else OUT's extension decides: .gpl, .act or .png"},
+    {Option::Quiet, "quiet", nullptr, "print no match counts and no progress line, only results and failures"},
 };
 
 // The commands that take pictures in read two options otherwise than those
@@ -113,6 +114,7 @@ Status take(Option id, const QString& value, Invocation& call)
     case Option::DryRun: call.dryRun = true; return {};
     case Option::Force: call.force = true; return {};
     case Option::Json: call.json = true; return {};
+    case Option::Quiet: call.quiet = true; return {};
     case Option::Format: call.format = value; return {};
     case Option::Gamma: return setNumber(call.gamma, name, value, 0, kMaxGamma);
     case Option::TransparentIndex: return setNumber(call.transparentIndex, name, value, 0, 255);

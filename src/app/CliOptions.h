@@ -32,6 +32,7 @@ enum class Option {
     Force,
     Json,
     Format,
+    Quiet,
 };
 
 inline constexpr int kAnyNumber = -1;

@@ -95,7 +95,7 @@ int runPalette(const Console& console, const PixDocument*, const Invocation& cal
     const Result<PaletteFormat> format = choosePaletteFormat(out == QLatin1String("-") ? QString() : out, call.format);
     if (!format)
         return console.usage(format.error(), call.operands[0]);
-    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, call.paletteKind());
+    const Result<QString> game = importGameDir(call.gameDir, {}, call.paletteKind());
     if (!game)
         return console.fail(game.error());
     if (game->isEmpty())

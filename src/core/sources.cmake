@@ -2,6 +2,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/BmpWriter.cpp core/pix/BmpWriter.h
   core/pix/FileIo.cpp core/pix/FileIo.h
   core/pix/FileReplacement.cpp core/pix/FileReplacement.h
+  core/pix/FileTrust.h core/pix/FileTrustPosix.cpp
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
   core/pix/Palette.cpp core/pix/Palette.h
@@ -13,10 +14,13 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/SystemFiles.cpp core/pix/SystemFiles.h
+  core/pix/TrustedOpen.cpp core/pix/TrustedOpen.h
   core/pix/Result.h
   core/pix/Version.h
 )
 set(QUILLMARK_CORE_EXCHANGE_SOURCES
+  core/exchange/BackupCheck.cpp core/exchange/BackupCheck.h
+  core/exchange/BackupParting.cpp core/exchange/BackupParting.h
   core/exchange/BmpImport.cpp core/exchange/BmpImport.h
   core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h

@@ -18,12 +18,14 @@ set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/FrameCombo.cpp ui/main/FrameCombo.h
   ui/main/FullScreen.cpp ui/main/FullScreen.h
   ui/main/ImageView.cpp ui/main/ImageView.h
+  ui/main/OtherProgramEdit.cpp ui/main/OtherProgramEdit.h
   ui/main/PaletteExportAction.cpp ui/main/PaletteExportAction.h
   ui/main/StatusStrip.cpp ui/main/StatusStrip.h
 )
 set(QUILLMARK_UI_EXCHANGE_SOURCES
   ui/exchange/ExportForm.cpp ui/exchange/ExportForm.h
   ui/exchange/ExportSet.cpp ui/exchange/ExportSet.h
+  ui/exchange/ImportQuestions.cpp ui/exchange/ImportQuestions.h
   ui/exchange/ImportWindow.cpp ui/exchange/ImportWindow.h
   ui/exchange/Preview.cpp ui/exchange/Preview.h
 )

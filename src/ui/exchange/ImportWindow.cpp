@@ -6,6 +6,7 @@
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileChooser.h"
+#include "ui/exchange/ImportQuestions.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
 #include "images/ImageConvert.h"
@@ -177,8 +178,7 @@ ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& targ
     if (plan.refusal != Refusal::SizeDiffers || !plan.pictureSize.isValid())
         return plan;
     const QSize size = plan.pictureSize;
-    if (askYesNo(this, QStringLiteral("The picture is %1 x %2 and the frame is %3 x %4.\r\rResize the frame to the picture's size?")
-                           .arg(size.width()).arg(size.height()).arg(frame.width()).arg(frame.height())) != Answer::Yes)
+    if (!askToResize(this, size, frame))
         return plan;
     resize = true;
     return planFor(picture.value(), size);
@@ -205,19 +205,7 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 {
     m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
-    const QString counts = matchCounts(plan.match) + QLatin1Char('.');
-    if (plan.fit == ColourFit::ColoursOnly) {
-        if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
-                                          "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)
-            return Error{};
-        return plan.match.image;
-    }
-    const Answer answer = askYesNoCancel(this, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
-                                                              "Yes imports the matched picture shown under \"With:\"; "
-                                                              "No keeps the picture's own indices.").arg(counts));
-    if (answer == Answer::Cancel)
-        return Error{};
-    return answer == Answer::Yes ? plan.match.image : plan.indices;
+    return quill::askToMatch(this, plan, QStringLiteral("under \"With:\""));
 }
 
 // Where the destination frame lies now, as the file holds it.

@@ -5,6 +5,7 @@
 #include "ui/main/FrameCombo.h"
 #include "ui/main/FullScreen.h"
 #include "ui/main/ImageView.h"
+#include "ui/main/OtherProgramEdit.h"
 #include "ui/main/PaletteExportAction.h"
 #include "ui/main/StatusStrip.h"
 #include "ui/common/Twips.h"
@@ -102,6 +103,7 @@ Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
     setAutoFillBackground(true);
     resize(px(kDesignWidth), px(kDesignHeight));
 
+    m_otherEdit = new OtherProgramEdit(this);
     buildTopControls();
     buildContainer();
     buildImageOps();
@@ -188,6 +190,7 @@ void Form1::buildImageOps()
     QAction* exportItem = item("ExportItem", QStringLiteral("Export Frame"));
     // The palettes are always there (grey without a game), so the item always is.
     QAction* paletteItem = item("ExportPaletteItem", QStringLiteral("Export Palette..."));
+    m_otherProgramItem = item("OtherProgramItem", QStringLiteral("Edit in Other Program..."));
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("AnotherDashItem"));
     item("SetTileItem", QStringLiteral("Set As Wallpaper (&Tiled)"))->setEnabled(false);
     item("SetCenterItem", QStringLiteral("Set As Wallpaper (&Centered)"))->setEnabled(false);
@@ -195,6 +198,7 @@ void Form1::buildImageOps()
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() - 1); });
     connect(m_zoomInItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() + 1); });
     connect(fullScreen, &QAction::triggered, this, &Form1::showFullScreen);
+    connect(m_otherProgramItem, &QAction::triggered, this, &Form1::editInOtherProgram);
     connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
     connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
     connect(paletteItem, &QAction::triggered, this,
@@ -244,6 +248,7 @@ void Form1::connectControls()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    m_otherEdit->stop();
     if (m_state.settings.showAbout == 1) {
         AboutForm about(this);
         about.exec();
@@ -376,6 +381,7 @@ void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
         return;
     m_zoomOutItem->setEnabled(m_zoom->value() != 1);
     m_zoomInItem->setEnabled(m_zoom->value() != 5);
+    captionOtherProgramItem();
     m_imageOps->popup(globalPos);
 }
 

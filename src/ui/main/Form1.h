@@ -25,6 +25,7 @@ class DriveList;
 class FileList;
 class FrameCombo;
 class ImageView;
+class OtherProgramEdit;
 class PictureBox;
 class Preview;
 class StatusStrip;
@@ -112,6 +113,11 @@ private:
     void importFrames();
     void restoreBackup();
     void previewFrames();
+    // "Edit in Other Program..." and what follows a save there.
+    void editInOtherProgram();
+    void showTakenBack(int frame);
+    void followOtherProgramEdit(int frame);
+    void captionOtherProgramItem();
 
     AppState& m_state;
     PixDocumentPtr m_document;
@@ -148,6 +154,8 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
+    QAction* m_otherProgramItem = nullptr;
+    OtherProgramEdit* m_otherEdit = nullptr;
     AfterFirstPaint m_afterPaint{this};
     // Last, so it is the first member to go: its work ends before the rest.
     BackgroundTask m_tmpBmp;

@@ -1,0 +1,32 @@
+#include "ui/exchange/ImportQuestions.h"
+
+#include "ui/common/MessageBoxes.h"
+
+namespace quill {
+
+bool askToResize(QWidget* parent, QSize picture, QSize frame)
+{
+    return askYesNo(parent, QStringLiteral("The picture is %1 x %2 and the frame is %3 x %4.\r\rResize the frame to the picture's size?")
+                                .arg(picture.width()).arg(picture.height()).arg(frame.width()).arg(frame.height()))
+        == Answer::Yes;
+}
+
+Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const QString& shownWhere)
+{
+    const QString counts = matchCounts(plan.match) + QLatin1Char('.');
+    const QString where = shownWhere.isEmpty() ? QString() : QStringLiteral(" shown ") + shownWhere;
+    if (plan.fit == ColourFit::ColoursOnly) {
+        if (askYesNo(parent, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
+                                            "Import the matched picture%2?").arg(counts, where)) != Answer::Yes)
+            return Error{};
+        return plan.match.image;
+    }
+    const Answer answer = askYesNoCancel(parent, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
+                                                                "Yes imports the matched picture%2; "
+                                                                "No keeps the picture's own indices.").arg(counts, where));
+    if (answer == Answer::Cancel)
+        return Error{};
+    return answer == Answer::Yes ? plan.match.image : plan.indices;
+}
+
+} // namespace quill

@@ -1,5 +1,7 @@
 #include "ui/exchange/ImportQuestions.h"
 
+#include "images/PictureImport.h"
+#include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"
 
 namespace quill {
@@ -27,6 +29,37 @@ Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const Q
     if (answer == Answer::Cancel)
         return Error{};
     return answer == Answer::Yes ? plan.match.image : plan.indices;
+}
+
+Result<IndexedImage> picturePixels(QWidget* parent, QByteArrayView file, std::optional<QSize> frame, const Palette& game, bool* resized)
+{
+    if (resized)
+        *resized = false;
+    Result<DecodedPicture> picture = Error{};
+    {
+        BusyCursor busy;
+        picture = decodePicture(file);
+    }
+    if (!picture)
+        return Error{picture.error()};
+    const ImportChoice choice{ColourChoice::Match, Dithering::None};
+    ImportPlan plan = planImport(picture.value(), frame.value_or(picture->size()), game, choice);
+    if (plan.refusal == Refusal::SizeDiffers && plan.pictureSize.isValid() && frame) {
+        if (!askToResize(parent, plan.pictureSize, *frame))
+            return Error{};
+        if (resized)
+            *resized = true;
+        plan = planImport(picture.value(), plan.pictureSize, game, choice);
+    }
+    switch (plan.action) {
+    case ImportAction::Keep:
+        return plan.indices;
+    case ImportAction::NeedsMatching:
+        return askToMatch(parent, plan, QString());
+    case ImportAction::Refuse:
+        break;
+    }
+    return Error{plan.reason};
 }
 
 } // namespace quill

@@ -2,9 +2,13 @@
 
 #include "core/exchange/ImportPlan.h"
 #include "core/pix/IndexedImage.h"
+#include "core/pix/Palette.h"
 #include "core/pix/Result.h"
 
+#include <QByteArrayView>
 #include <QSize>
+
+#include <optional>
 
 class QWidget;
 
@@ -21,5 +25,13 @@ bool askToResize(QWidget* parent, QSize picture, QSize frame);
 // indices when it has some and the user keeps them. An empty error means
 // the user declined. `shownWhere` says where the match is on show, if anywhere.
 Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const QString& shownWhere);
+
+// The pixels a picture file gives a frame of `frame`'s size (its own size
+// when none), by the import planner's rule and the questions above: another
+// size is asked about (`resized` then says the frame takes the picture's),
+// other colours too. An empty error means the user declined; any other is
+// the reason the picture was refused.
+Result<IndexedImage> picturePixels(QWidget* parent, QByteArrayView file, std::optional<QSize> frame, const Palette& game,
+                                   bool* resized = nullptr);
 
 } // namespace quill

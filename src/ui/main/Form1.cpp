@@ -191,6 +191,7 @@ void Form1::buildImageOps()
     // The palettes are always there (grey without a game), so the item always is.
     QAction* paletteItem = item("ExportPaletteItem", QStringLiteral("Export Palette..."));
     m_otherProgramItem = item("OtherProgramItem", QStringLiteral("Edit in Other Program..."));
+    buildFrameItems();
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("AnotherDashItem"));
     item("SetTileItem", QStringLiteral("Set As Wallpaper (&Tiled)"))->setEnabled(false);
     item("SetCenterItem", QStringLiteral("Set As Wallpaper (&Centered)"))->setEnabled(false);
@@ -382,6 +383,7 @@ void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
     m_zoomOutItem->setEnabled(m_zoom->value() != 1);
     m_zoomInItem->setEnabled(m_zoom->value() != 5);
     captionOtherProgramItem();
+    enableFrameItems();
     m_imageOps->popup(globalPos);
 }
 

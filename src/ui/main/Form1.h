@@ -118,6 +118,15 @@ private:
     void showTakenBack(int frame);
     void followOtherProgramEdit(int frame);
     void captionOtherProgramItem();
+    // The frame items of the pop-up menu (Form1Frames.cpp).
+    void buildFrameItems();
+    void enableFrameItems();
+    bool rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show);
+    void addFrameFromPicture();
+    void renameShownFrame();
+    void removeShownFrame();
+    void moveShownFrame(int by);
+    void newPixFile();
 
     AppState& m_state;
     PixDocumentPtr m_document;
@@ -155,6 +164,9 @@ private:
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
     QAction* m_otherProgramItem = nullptr;
+    QAction* m_removeFrameItem = nullptr;
+    QAction* m_moveUpItem = nullptr;
+    QAction* m_moveDownItem = nullptr;
     OtherProgramEdit* m_otherEdit = nullptr;
     AfterFirstPaint m_afterPaint{this};
     // Last, so it is the first member to go: its work ends before the rest.

@@ -14,6 +14,7 @@ set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
   ui/main/Form1.cpp ui/main/Form1.h
   ui/main/Form1Actions.cpp
+  ui/main/Form1Drops.cpp
   ui/main/Form1Frames.cpp
   ui/main/Form1Render.cpp
   ui/main/FrameCombo.cpp ui/main/FrameCombo.h

@@ -233,6 +233,7 @@ void Form1::connectControls()
     });
     connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
     connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
+    connect(m_view->stretchImage(), &StretchImage::dragStarted, this, &Form1::dragFrameOut);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
     connectPanelButtons();
     // The Options window is loaded once and only hidden afterwards.
@@ -296,38 +297,6 @@ void Form1::openCommandLineFile(const QString& commandLine)
     enableFileControls();
     clearMessage();
     m_message->print(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
-}
-
-namespace {
-
-// The first local file of a drop whose name ends in ".pix" in any case.
-QString droppedPix(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.endsWith(QLatin1String(".pix"), Qt::CaseInsensitive) && QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
-}
-
-} // namespace
-
-void Form1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedPix(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void Form1::dropEvent(QDropEvent* event)
-{
-    const QString path = droppedPix(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    openPixFile(path);
 }
 
 bool Form1::openPixFile(const QString& path)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QMimeData;
 class QGroupBox;
 class QMenu;
 class QPushButton;
@@ -76,6 +77,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // The exit: the About window first when "Show About Screen on Exit" is set.
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +129,11 @@ private:
     void removeShownFrame();
     void moveShownFrame(int by);
     void newPixFile();
+    // Drag and drop (Form1Drops.cpp).
+    bool overView(const QPointF& position) const;
+    bool takesDrop(const QMimeData* dropped, const QPointF& position) const;
+    void importDroppedPicture(const QString& path);
+    void dragFrameOut();
 
     AppState& m_state;
     PixDocumentPtr m_document;

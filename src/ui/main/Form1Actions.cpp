@@ -16,7 +16,6 @@
 #include "ui/main/OtherProgramEdit.h"
 #include "ui/main/StatusStrip.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -54,7 +53,8 @@ void Form1::editInOtherProgram()
         return;
     }
     clearMessage();
-    m_message->print(QStringLiteral("Editing ") + QDir::toNativeSeparators(m_otherEdit->edit().workFile));
+    // The strip is narrow: the picture's name says which it is; its folder is in the read-me.
+    m_message->print(QStringLiteral("Editing ") + QFileInfo(m_otherEdit->edit().workFile).fileName());
 }
 
 // The file changed under the open document: it is read afresh.

@@ -8,6 +8,7 @@
 #include "ui/main/StatusStrip.h"
 #include "support/Fixtures.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -238,6 +239,7 @@ void TestOtherProgram::theLoopStops_data()
     QTest::newRow("the item chosen again") << "again";
     QTest::newRow("another frame chosen") << "frame";
     QTest::newRow("another file chosen") << "file";
+    QTest::newRow("the window closed") << "close";
 }
 
 // The stand-in saves three seconds after it opened: by then the edit has
@@ -253,8 +255,13 @@ void TestOtherProgram::theLoopStops()
         QCOMPARE(chooseItem(*m_f), QStringLiteral("Stop Editing EDITED.PIX"));
     else if (how == QLatin1String("frame"))
         m_f->chooseEntry(2);
-    else
+    else if (how == QLatin1String("file"))
         m_f->clickFile(QStringLiteral("OTHER.PIX"));
+    if (how == QLatin1String("close")) {
+        // The About window comes first, as the stored setting asks.
+        onNextModal([](QWidget* about) { qobject_cast<QDialog*>(about)->reject(); });
+        QVERIFY(m_f->form().close());
+    }
     QVERIFY(!edit->active());
     QVERIFY(waitForSaves(1));
     QTest::qWait(600);

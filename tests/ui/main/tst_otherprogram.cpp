@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QStandardPaths>
@@ -78,6 +79,7 @@ private slots:
     void aFrameChangedMeanwhileIsNotOverwrittenUnasked_data();
     void aFrameChangedMeanwhileIsNotOverwrittenUnasked();
     void aProgramThatCannotStartSaysSo();
+    void aPictureThatCannotGoInSaysWhy();
 
 private:
     // Points the setting at the stand-in editor in `mode` and starts the edit of frame 1.
@@ -308,6 +310,23 @@ void TestOtherProgram::aProgramThatCannotStartSaysSo()
     QVERIFY2(seen.text.startsWith(QStringLiteral("The picture editor ")), qPrintable(seen.text));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QVERIFY(!m_f->form().findChild<OtherProgramEdit*>()->active());
+}
+
+// Saved as something that is no picture: refused with the reason, nothing
+// written, and the loop goes on for the next save.
+void TestOtherProgram::aPictureThatCannotGoInSaysWhy()
+{
+    SeenMessage seen;
+    answerNextMessage(QMessageBox::Ok, &seen);
+    startEditing(QStringLiteral("broken"));
+    QVERIFY(waitForSaves(1));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.shown, 10000);
+    QVERIFY2(seen.text.startsWith(QStringLiteral("The picture was not taken back into EDITED.PIX:\n\n")), qPrintable(seen.text));
+    QVERIFY(seen.text.size() > QStringLiteral("The picture was not taken back into EDITED.PIX:\n\n").size());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(readFileOrFail(m_pix), encodePix(m_frames));
+    QVERIFY(!QFileInfo::exists(m_f->pixelmap() + QStringLiteral("THREE.BAK")));
+    QVERIFY(m_f->form().findChild<OtherProgramEdit*>()->active());
 }
 
 QTEST_MAIN(TestOtherProgram)

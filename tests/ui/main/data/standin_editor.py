@@ -7,6 +7,7 @@ standin_editor.py MODE LOG PICTURE
   shift  row 0 to index 7 and every palette entry moved down by one, save
   wider  two columns of index 5 added on the right, save
   late   as paint's first save, after three seconds
+  broken a file that is no picture at all, saved the same way
 Each save appends "saved" to LOG once the rename is done."""
 
 import os
@@ -64,9 +65,13 @@ def save(path, palette, rows, log):
     raw = b"".join(b"\x00" + bytes(row) for row in rows)
     png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
            + chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    save_bytes(path, png, log)
+
+
+def save_bytes(path, data, log):
     handle, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".save-")
     with os.fdopen(handle, "wb") as f:
-        f.write(png)
+        f.write(data)
     os.rename(temporary, path)
     with open(log, "a") as f:
         f.write("saved\n")
@@ -75,6 +80,10 @@ def save(path, palette, rows, log):
 def main():
     mode, log, path = sys.argv[1:4]
     palette, rows = read_png(path)
+    if mode == "broken":
+        time.sleep(0.8)
+        save_bytes(path, b"GIF89a and then nothing a paint program would read", log)
+        return
     time.sleep(3.0 if mode == "late" else 0.8)
     rows[0] = bytearray([7] * len(rows[0]))
     if mode == "shift":

@@ -6,6 +6,7 @@
 #include "app/CliBatch.h"
 #include "app/CliCodecs.h"
 #include "app/CliCommon.h"
+#include "app/CliEdit.h"
 #include "app/CliImport.h"
 #include "app/CliOptions.h"
 #include "app/CliView.h"
@@ -195,6 +196,8 @@ constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, Transpa
 constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At, Quiet};
 constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force, Quiet};
 constexpr Option kPalette[] = {Game, Menu, Format};
+constexpr Option kMove[] = {To};
+constexpr Option kEdit[] = {With, Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize, Quiet};
 constexpr std::span<const Option> kNoOptions{};
 
 const Command kCommands[] = {
@@ -221,7 +224,16 @@ const Command kCommands[] = {
     {"remove", "FILE FRAME", 2, 2, kNoOptions, "Removes the frame; the last frame of a file stays.", PixRead::None,
      nullptr, runRemove},
     {"rename", "FILE FRAME NEWNAME", 3, 3, kNoOptions, "Gives the frame a new name, valid as add's NAME and not another frame's.",
-     PixRead::None, nullptr, runRename},
+     PixRead::Mapped, nullptr, runRename},
+    {"move", "FILE FRAME", 2, 2, kMove,
+     "Moves the frame to place N (0 is first) with --to N, the frames between shifting by one; each frame's bytes "
+     "stay as they are.",
+     PixRead::Mapped, checkMove, runMove},
+    {"edit", "FILE FRAME", 2, 2, kEdit,
+     "Opens the frame, as an indexed PNG in the game's palette at gamma 0, in another program (--with, else the "
+     "desktop's program for PNG files, whose opener returns at once: then Enter on standard input says the picture "
+     "is saved), waits for it to end, and imports the picture when it was changed, as import does.",
+     PixRead::Mapped, nullptr, runEdit},
     {"pack", "OUT PICTURE...", 2, kAnyNumber, kPack,
      "Makes a new PIX file of the pictures, in order, each frame named after its file (bricks.png gives "
      "BRICKS.PIX). An existing OUT is refused unless --force is given.",

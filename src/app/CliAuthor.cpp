@@ -122,11 +122,16 @@ int runRemove(const Console& console, const PixDocument*, const Invocation& call
     return finish(console, written, {});
 }
 
-int runRename(const Console& console, const PixDocument*, const Invocation& call)
+int runRename(const Console& console, const PixDocument* document, const Invocation& call)
 {
     const QByteArray newName = call.operands[3].toUtf8();
     if (Status valid = checkFrameName(newName); !valid)
         return console.fail(valid.error());
+    // A frame given the name it has is left as it is: a rewrite would only
+    // make a backup of an unchanged file. A change of letter case is a change.
+    const Result<int> named = findFrame(document->index(), call.operands[2]);
+    if (named && document->index().frames[named.value()].name == newName)
+        return kExitOk;
     const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
@@ -134,6 +139,29 @@ int runRename(const Console& console, const PixDocument*, const Invocation& call
         return renameFrame(file, k.value(), newName);
     });
     return finish(console, written, {});
+}
+
+int runMove(const Console& console, const PixDocument* document, const Invocation& call)
+{
+    const int to = call.to.value_or(0);
+    // A frame already at its place is left there, with no backup of an unchanged file.
+    const Result<int> named = findFrame(document->index(), call.operands[2]);
+    if (named && named.value() == to && to < document->index().frames.size())
+        return kExitOk;
+    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+        const Result<int> k = frameIn(file, call.operands[2]);
+        if (!k)
+            return Error{k.error()};
+        return moveFrame(file, k.value(), to);
+    });
+    return finish(console, written, {});
+}
+
+Status checkMove(const Invocation& call)
+{
+    if (!call.to)
+        return Error{QStringLiteral("move needs --to N, the frame's new place (0 is first)")};
+    return {};
 }
 
 // A new file is written whole in one step. An existing one is replaced only

@@ -23,6 +23,9 @@ int runAdd(const Console& console, const PixDocument* document, const Invocation
 int runRemove(const Console& console, const PixDocument* document, const Invocation& call);
 // rename FILE FRAME NEWNAME
 int runRename(const Console& console, const PixDocument* document, const Invocation& call);
+// move FILE FRAME --to N, and the check that --to is there
+int runMove(const Console& console, const PixDocument* document, const Invocation& call);
+Status checkMove(const Invocation& call);
 // pack OUT.PIX PICTURE... [--force]
 int runPack(const Console& console, const PixDocument* document, const Invocation& call);
 // restore FILE

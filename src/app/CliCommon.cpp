@@ -5,6 +5,7 @@
 #include "core/game/GameDir.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
+#include "core/pix/PixEdit.h"
 #include "core/pix/SystemFiles.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,13 @@ Result<int> findFrame(const FrameIndex& index, const QString& wanted)
     const QByteArray shown = wanted.toUtf8();
     for (int k = 0; k < index.frames.size(); ++k) {
         if (escapedName(index.frames[k].name) == shown)
+            return k;
+    }
+    // The game reads names as DOS names: bricks.pix is BRICKS.PIX. A name
+    // spelt exactly as the file holds it still wins, so that each frame of
+    // an older file whose names differ only in case can be reached by name.
+    for (int k = 0; k < index.frames.size(); ++k) {
+        if (sameFrameName(index.frames[k].name, name) || sameFrameName(escapedName(index.frames[k].name), shown))
             return k;
     }
     if (!index.ok())

@@ -63,6 +63,8 @@ struct Invocation {
     bool json = false;
     bool quiet = false;
     std::optional<int> at;
+    std::optional<int> to;
+    QString program; // --with
     QString format;
 
     PaletteKind paletteKind() const { return menu ? PaletteKind::Menu : PaletteKind::Default; }
@@ -86,7 +88,8 @@ QString pictureName(const QString& path);
 QByteArray colourTableFor(const Invocation& call);
 
 // FRAME on the command line: "#N" picks by number; anything else is the first
-// frame of that name, as the file holds it or as `list` prints it.
+// frame of that name, as the file holds it or as `list` prints it, else the
+// first whose name differs from it only in letter case.
 Result<int> findFrame(const FrameIndex& index, const QString& wanted);
 
 // A frame name as one line of plain ASCII: a backslash as "\\", TAB and LF

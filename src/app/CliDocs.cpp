@@ -120,6 +120,7 @@ QByteArray bashCompletion(std::span<const Command> commands)
                       "  case $prev in\n"
                       "    --game) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
                       "    --format) COMPREPLY=($(compgen -W 'gpl act jasc png' -- \"$cur\")); return ;;\n"
+                      "    --with) COMPREPLY=($(compgen -c -- \"$cur\")); return ;;\n"
                       "    " + valued + ") COMPREPLY=(); return ;;\n"
                       "  esac\n"
                       "  local options=\"--help --version\"\n"

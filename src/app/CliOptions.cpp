@@ -35,6 +35,11 @@ constexpr OptionText kOptionTexts[] = {
     {Option::Resize, "resize", nullptr, "a picture of another size resizes the frame to its own"},
     {Option::DryRun, "dry-run", nullptr, "show what would change and write nothing"},
     {Option::At, "at", "N", "put the new frame before frame N (0: first; default: after the last)"},
+    {Option::To, "to", "N", "the place the frame moves to: N from 0, the frames between shifting by one"},
+    {Option::With, "with", "PROGRAM",
+     "the program the picture is opened with: a name on the PATH or a path, with arguments of its own if need be "
+     "(\"gimp --new-instance\"; double quotes keep words together), run without a shell, the picture's path its last "
+     "argument; default: the desktop's program for PNG files"},
     {Option::Force, "force", nullptr, "replace an existing OUT, keeping it as its .BAK backup"},
     {Option::Json, "json", nullptr, "print the index as JSON: index, name, width, height, offset"},
     {Option::Format, "format", "NAME",
@@ -120,6 +125,12 @@ Status take(Option id, const QString& value, Invocation& call)
     case Option::TransparentIndex: return setNumber(call.transparentIndex, name, value, 0, 255);
     // A frame is named #N elsewhere, so --at #N means --at N.
     case Option::At: return setNumber(call.at, name, value.startsWith(QLatin1Char('#')) ? value.mid(1) : value, 0, kMaxFrames);
+    case Option::To: return setNumber(call.to, name, value.startsWith(QLatin1Char('#')) ? value.mid(1) : value, 0, kMaxFrames);
+    case Option::With:
+        if (value.isEmpty())
+            return Error{QStringLiteral("--with needs a program")};
+        call.program = value;
+        return {};
     }
     return {};
 }

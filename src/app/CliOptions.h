@@ -29,6 +29,8 @@ enum class Option {
     Resize,
     DryRun,
     At,
+    To,
+    With,
     Force,
     Json,
     Format,

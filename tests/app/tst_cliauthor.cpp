@@ -88,6 +88,10 @@ private slots:
     void roundTrips_data();
     void roundTrips();
     void resizeKeepsTheFieldsItDoesNotInterpret();
+    void resizeScalesTheOrigin_data();
+    void resizeScalesTheOrigin();
+    void nothingToChangeWritesNothing_data();
+    void nothingToChangeWritesNothing();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void packForceKeepsTheOldFileAsBackup();
@@ -117,6 +121,16 @@ void TestCliAuthor::roundTrips_data()
                                              << with(kFrames, [](auto& f) { f[1].name = "BRICKWAL.PIX"; });
     QTest::newRow("rename the first frame to a shorter name") << QStringList{"rename", "@pix", "#0", "Z"}
                                                               << with(kFrames, [](auto& f) { f[0].name = "Z"; });
+    QTest::newRow("move the first frame to the end") << QStringList{"move", "@pix", "A.PIX", "--to", "2"}
+                                                     << with(kFrames, [](auto& f) { f.move(0, 2); });
+    QTest::newRow("move the last frame to the front") << QStringList{"move", "@pix", "#2", "--to=0"}
+                                                      << with(kFrames, [](auto& f) { f.move(2, 0); });
+    QTest::newRow("move the middle frame one on") << QStringList{"move", "@pix", "B.PIX", "--to", "#2"}
+                                                  << with(kFrames, [](auto& f) { f.move(1, 2); });
+    QTest::newRow("a frame named in other letter case") << QStringList{"remove", "@pix", "b.pix"}
+                                                        << with(kFrames, [](auto& f) { f.removeAt(1); });
+    QTest::newRow("rename to the same name in other letter case") << QStringList{"rename", "@pix", "C.PIX", "c.pix"}
+                                                                  << with(kFrames, [](auto& f) { f[2].name = "c.pix"; });
     QTest::newRow("pack names frames after their files")
         << QStringList{"pack", "@out", "@pic", "@pic2"} << QList<PixFrame>{{"BRICKS.PIX", kBricks}, {"WALL.PIX", kWall}};
 }
@@ -156,8 +170,9 @@ void TestCliAuthor::roundTrips()
 }
 
 // The game's own files carry values in fields this program never reads (the
-// pixel type, the two values after the height, the pixel block's second
-// number); a resize must leave them as the file had them.
+// pixel type, the pixel block's second number); a resize must leave them as
+// the file had them. The two values after the height are the origin, which
+// scales with the frame.
 void TestCliAuthor::resizeKeepsTheFieldsItDoesNotInterpret()
 {
     const Workspace work;
@@ -180,9 +195,69 @@ void TestCliAuthor::resizeKeepsTheFieldsItDoesNotInterpret()
     put(b.offset, 9, 2);     // row length
     put(b.offset + 2, 9, 2); // the second size value
     put(b.offset + 4, 6, 2); // height
+    put(b.offset + 6, 0x1234 * 9 / 5, 2); // the origin, from 5 x 3 to 9 x 6
+    put(b.offset + 8, 0x5678 * 6 / 3, 2);
     put(b.pixelOffset - 12, count + 8, 4); // the pixel block's length
     put(b.pixelOffset - 8, count, 4);      // its pixel count
     QCOMPARE(readFileOrFail(work.pix), expected);
+}
+
+void TestCliAuthor::resizeScalesTheOrigin_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("newX");
+    QTest::addColumn<int>("newY");
+    // B.PIX is 5 x 3; bricks.bmp 9 x 6.
+    QTest::newRow("centred, as add and pack put it, stays centred") << 2 << 1 << 4 << 3;
+    QTest::newRow("the top left corner stays there") << 0 << 0 << 0 << 0;
+    QTest::newRow("off centre: in proportion, rounded to the nearest") << 1 << 2 << 2 << 4;
+    QTest::newRow("the far edge moves to the far edge") << 5 << 3 << 9 << 6;
+}
+
+void TestCliAuthor::resizeScalesTheOrigin()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, newX);
+    QFETCH(int, newY);
+    const Workspace work;
+    QByteArray original = encodePix(kFrames);
+    const FrameLocation b = indexFrames(original).frames[1];
+    original[b.offset + 6] = '\0';
+    original[b.offset + 7] = static_cast<char>(x);
+    original[b.offset + 8] = '\0';
+    original[b.offset + 9] = static_cast<char>(y);
+    writeFileOrFail(work.pix, original);
+
+    const Run run = runCli(work.resolve({"import", "@pix", "B.PIX", "@pic", "--resize"}));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QByteArray bytes = readFileOrFail(work.pix);
+    const char origin[] = {'\0', static_cast<char>(newX), '\0', static_cast<char>(newY)};
+    QCOMPARE(bytes.mid(b.offset + 6, 4), QByteArray(origin, 4));
+}
+
+// Asked for what the file already is, a command writes nothing: no rewrite,
+// no backup, the bytes as they were.
+void TestCliAuthor::nothingToChangeWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("rename to the frame's own name") << QStringList{"rename", "@pix", "B.PIX", "B.PIX"};
+    QTest::newRow("rename, the frame named in other letter case, to its own name")
+        << QStringList{"rename", "@pix", "b.pix", "B.PIX"};
+    QTest::newRow("move to the frame's own place") << QStringList{"move", "@pix", "B.PIX", "--to", "1"};
+}
+
+void TestCliAuthor::nothingToChangeWritesNothing()
+{
+    QFETCH(QStringList, args);
+    const Workspace work;
+    const QStringList before = test::filesIn(work.dir.path()); // hidden ones too: not even a lock file
+    const Run run = runCli(work.resolve(args));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out + run.err, QByteArray());
+    QCOMPARE(readFileOrFail(work.pix), encodePix(kFrames));
+    QCOMPARE(test::filesIn(work.dir.path()), before);
 }
 
 void TestCliAuthor::refusalsChangeNothing_data()
@@ -198,6 +273,12 @@ void TestCliAuthor::refusalsChangeNothing_data()
     QTest::newRow("add under a name the file has") << QStringList{"add", "@pix", "C.PIX", "@pic"} << QByteArray("already");
     QTest::newRow("add past the end") << QStringList{"add", "@pix", "NEW.PIX", "@pic", "--at", "4"} << QByteArray("#4");
     QTest::newRow("add a picture that is none") << QStringList{"add", "@pix", "NEW.PIX", "@pix"} << QByteArray("FILE.PIX");
+    QTest::newRow("add under a name the file has in other letter case") << QStringList{"add", "@pix", "c.pix", "@pic"}
+                                                                        << QByteArray("letter case");
+    QTest::newRow("rename to another frame's name in other letter case") << QStringList{"rename", "@pix", "A.PIX", "b.Pix"}
+                                                                         << QByteArray("letter case");
+    QTest::newRow("move past the last frame") << QStringList{"move", "@pix", "A.PIX", "--to", "3"} << QByteArray("#3");
+    QTest::newRow("move a frame the file lacks") << QStringList{"move", "@pix", "D.PIX", "--to", "0"} << QByteArray("D.PIX");
     QTest::newRow("pack onto an existing file") << QStringList{"pack", "@pix", "@pic"} << QByteArray("--force");
     QTest::newRow("pack two pictures of one name") << QStringList{"pack", "@out", "@pic", "@pic"} << QByteArray("BRICKS.PIX");
 }

@@ -64,6 +64,10 @@ void TestCliDocs::completionOffersWhatTheCommandTakes_data()
                                            << QStringList{"--png", "--at", "--json"};
     QTest::newRow("palette formats") << "quillmark-cli palette - --format " << QStringList{"gpl", "act", "jasc", "png"}
                                      << QStringList{"--menu"};
+    QTest::newRow("edit's options only") << "quillmark-cli edit F.PIX B --" << QStringList{"--with", "--match", "--resize"}
+                                         << QStringList{"--to", "--png", "--gamma"};
+    QTest::newRow("move's --to") << "quillmark-cli move F.PIX B --" << QStringList{"--to", "--help"} << QStringList{"--at"};
+    QTest::newRow("--with names a program") << "quillmark-cli edit F.PIX B --with bas" << QStringList{"bash"} << QStringList{};
     QTest::newRow("help names commands") << "quillmark-cli help ren" << QStringList{"rename"} << QStringList{"restore"};
     QTest::newRow("a number is not completed") << "quillmark-cli export F #0 x --gamma " << QStringList{} << QStringList{"--menu"};
 }

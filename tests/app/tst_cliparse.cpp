@@ -90,6 +90,10 @@ void TestCliParse::usageErrors_data()
     QTest::newRow("palette to standard output without --format") << QStringList{"palette", "-"} << QByteArray("--format");
     QTest::newRow("palette --format unknown") << QStringList{"palette", "out.gpl", "--format", "bmp"} << QByteArray("bmp");
     QTest::newRow("thumbnail SIZE not a number") << QStringList{"thumbnail", "@pix", "t.png", "large"} << QByteArray("SIZE");
+    QTest::newRow("move without --to") << QStringList{"move", "@pix", "#0"} << QByteArray("--to");
+    QTest::newRow("move --to not a number") << QStringList{"move", "@pix", "#0", "--to", "last"} << QByteArray("--to");
+    QTest::newRow("edit --with nothing") << QStringList{"edit", "@pix", "#0", "--with="} << QByteArray("--with");
+    QTest::newRow("edit: export's --gamma") << QStringList{"edit", "@pix", "#0", "--gamma", "3"} << QByteArray("gamma");
     QTest::newRow("help for no such command") << QStringList{"help", "frobnicate"} << QByteArray("frobnicate");
     QTest::newRow("options and no command") << QStringList{"--menu"} << QByteArray("no command");
 }
@@ -156,6 +160,7 @@ void TestCliParse::spellingsOfOneCall_data()
     QTest::newRow("-- before a file name that begins with a dash")
         << QStringList{"export", "--gamma", "3", "--", "@dash", "#1", "-"} << QStringList{"export", "@pix", "#1", "-", "--gamma", "3"};
     QTest::newRow("a frame named as list shows it") << QStringList{"export", "@pix", "SKY.PIX", "-"} << QStringList{"export", "@pix", "#1", "-"};
+    QTest::newRow("a frame named in other letter case") << QStringList{"export", "@pix", "sky.pix", "-"} << QStringList{"export", "@pix", "#1", "-"};
 }
 
 void TestCliParse::spellingsOfOneCall()

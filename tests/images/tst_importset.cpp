@@ -28,7 +28,7 @@ using namespace quill::test;
 namespace {
 
 enum class SetPicture { Compacted, TrueColour };
-enum class SetFault { FifoPicture, FolderPicture, FifoManifest, FrameListedTwice, NameMoreOftenThanFrames };
+enum class SetFault { FifoPicture, FolderPicture, FifoManifest, FrameListedTwice, NameMoreOftenThanFrames, NameAgainInOtherCase };
 
 // The manifest of an exported set with `edit` applied to its frame entries.
 void editManifest(const QString& path, const std::function<void(QJsonArray&)>& edit)
@@ -304,6 +304,8 @@ void TestImportSet::importSetRefusesWhatItCannotTellApart_data()
     QTest::newRow("a frame number listed twice") << SetFault::FrameListedTwice << QStringList{"manifest.json", "lists frame 1 twice"};
     QTest::newRow("a name listed more often than the file has it")
         << SetFault::NameMoreOftenThanFrames << QStringList{"manifest.json", "names frame \"Odd.Pix\" 2 times"};
+    QTest::newRow("a name listed again in other letter case, the game's one name")
+        << SetFault::NameAgainInOtherCase << QStringList{"manifest.json", "names frame \"Odd.Pix\" 2 times"};
 }
 
 // What the set cannot be sure of refuses all of it: a picture that cannot be
@@ -341,6 +343,14 @@ void TestImportSet::importSetRefusesWhatItCannotTellApart()
         editManifest(manifest, [](QJsonArray& frames) {
             QJsonObject again = frames.at(1).toObject();
             again.insert(QStringLiteral("index"), 7);
+            frames.append(again);
+        });
+        break;
+    case SetFault::NameAgainInOtherCase:
+        editManifest(manifest, [](QJsonArray& frames) {
+            QJsonObject again = frames.at(1).toObject();
+            again.insert(QStringLiteral("index"), 7);
+            again.insert(QStringLiteral("name"), QStringLiteral("ODD.PIX"));
             frames.append(again);
         });
         break;

@@ -66,23 +66,28 @@ Result<QStringList> picturesByManifest(const FrameIndex& index, Manifest manifes
                      [](const ManifestFrame& a, const ManifestFrame& b) { return a.index < b.index; });
     if (Status numbers = checkFrameNumbers(manifest.frames, manifestName); !numbers)
         return Error{numbers.error()};
+    // Names are the game's DOS names: bricks.pix and BRICKS.PIX are one.
     QHash<QByteArray, QStringList> byName;
-    for (const ManifestFrame& entry : manifest.frames)
-        byName[entry.name].append(entry.file);
+    QHash<QByteArray, QByteArray> spelt; // as the manifest first spells the name
+    for (const ManifestFrame& entry : manifest.frames) {
+        byName[entry.name.toUpper()].append(entry.file);
+        spelt.insert(entry.name.toUpper(), spelt.value(entry.name.toUpper(), entry.name));
+    }
     const QHash<QByteArray, QStringList> entries = byName;
     QHash<QByteArray, int> frames;
     QStringList files;
     for (const FrameLocation& frame : index.frames) {
-        QStringList& left = byName[frame.name];
-        frames[frame.name] += takesPicture(frame);
+        const QByteArray key = frame.name.toUpper();
+        QStringList& left = byName[key];
+        frames[key] += takesPicture(frame);
         files.append(left.isEmpty() || !takesPicture(frame) ? QString() : left.takeFirst());
     }
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         const qsizetype named = entries.value(it.key()).size();
         if (!it->isEmpty() && named > 1 && frames.value(it.key()) > 0)
-            return Error{QStringLiteral("The manifest %1 names frame \"%2\" %3 times, but the file has %4 such frames, so which "
-                                        "pictures are meant is not known; nothing was imported.")
-                             .arg(manifestName, QString::fromLatin1(it.key())).arg(named).arg(frames.value(it.key()))};
+            return Error{QStringLiteral("The manifest %1 names frame \"%2\" %3 times (letter case aside), but the file has %4 "
+                                        "such frames, so which pictures are meant is not known; nothing was imported.")
+                             .arg(manifestName, QString::fromLatin1(spelt.value(it.key()))).arg(named).arg(frames.value(it.key()))};
     }
     return files;
 }

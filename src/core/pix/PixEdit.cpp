@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quill {
 
 namespace {
@@ -153,6 +155,23 @@ QByteArray spliced(QByteArrayView pix, qint64 from, qint64 to, QByteArrayView in
     return out;
 }
 
+quint32 readBigEndian(QByteArrayView bytes, qint64 at)
+{
+    return (quint32(static_cast<unsigned char>(bytes[at])) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+}
+
+// The two values after the height: the origin, which add and pack put at
+// the frame's centre. A resize keeps it where it was in proportion, and a
+// centre (half the size, rounded down) stays the centre. A frame that had
+// no width or height had no place to keep: it gets the centre, as a new one.
+quint32 scaledOrigin(quint32 value, int from, int to)
+{
+    if (from <= 0 || value == quint32(from / 2))
+        return quint32(to / 2);
+    const quint64 scaled = (quint64(value) * quint64(to) * 2 + quint64(from)) / (quint64(from) * 2);
+    return quint32(std::min<quint64>(scaled, 0xFFFF));
+}
+
 } // namespace
 
 Status checkFrameName(QByteArrayView name)
@@ -224,6 +243,8 @@ Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& i
         putBigEndian(out, frame.offset, quint32(image.width), 2);
         putBigEndian(out, frame.offset + 2, quint32(image.width), 2);
         putBigEndian(out, frame.offset + 4, quint32(image.height), 2);
+        putBigEndian(out, frame.offset + 6, scaledOrigin(readBigEndian(pix, frame.offset + 6), frame.rowLength, image.width), 2);
+        putBigEndian(out, frame.offset + 8, scaledOrigin(readBigEndian(pix, frame.offset + 8), frame.height, image.height), 2);
         putBigEndian(out, frame.pixelOffset - 12, count + kPixelBlockFixedBytes, 4);
         putBigEndian(out, frame.pixelOffset - 8, count, 4);
     }

@@ -45,8 +45,9 @@ Result<QByteArray> frameNameForPicture(const QString& picturePath);
 
 // Frame k (0 = first) with `image` as its pixels. A picture of another size
 // resizes the frame: its row length, second size value and height, its pixel
-// block's length and pixel count are rewritten; every other byte of the frame
-// is kept as the file has it.
+// block's length and pixel count are rewritten, and the two values after the
+// height (the origin) scaled with it, a centred one staying centred; every
+// other byte of the frame is kept as the file has it.
 Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image);
 
 // A new frame before frame `at` (0 to the frame count, or kAfterLastFrame),

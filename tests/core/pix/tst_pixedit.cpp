@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 
 using namespace quill;
@@ -165,10 +168,17 @@ void TestPixEdit::resizeRewritesSizesAndKeepsTheRest()
     QCOMPARE(bigEndian(bytes, now.offset + 4, 2), quint32(height));
     QCOMPARE(bigEndian(bytes, now.pixelOffset - 12, 4), quint32(width * height + 8));
     QCOMPARE(bigEndian(bytes, now.pixelOffset - 8, 4), quint32(width * height));
-    // Block header, pixel type, the two 2-byte values, name and marker; the
-    // bytes per pixel; the end block: all as the file had them.
+    // The two values after the height, the origin, in proportion to the
+    // new size (these marks lie far outside the frame, so at the top).
+    auto scaled = [](quint32 value, int from, int to) {
+        return quint32(std::min(65535.0, std::floor(double(value) * to / from + 0.5)));
+    };
+    QCOMPARE(bigEndian(bytes, now.offset + 6, 2), scaled(bigEndian(pix, old.offset + 6, 2), old.rowLength, width));
+    QCOMPARE(bigEndian(bytes, now.offset + 8, 2), scaled(bigEndian(pix, old.offset + 8, 2), old.height, height));
+    // Block header, pixel type, name and marker; the bytes per pixel; the
+    // end block: all as the file had them.
     QCOMPARE(bytes.mid(now.offset - 9, 9), pix.mid(old.offset - 9, 9));
-    QCOMPARE(bytes.mid(now.offset + 6, now.pixelOffset - 12 - (now.offset + 6)), pix.mid(old.offset + 6, old.pixelOffset - 12 - (old.offset + 6)));
+    QCOMPARE(bytes.mid(now.offset + 10, now.pixelOffset - 12 - (now.offset + 10)), pix.mid(old.offset + 10, old.pixelOffset - 12 - (old.offset + 10)));
     QCOMPARE(bytes.mid(now.pixelOffset - 4, 4), pix.mid(old.pixelOffset - 4, 4));
     QCOMPARE(bytes.mid(now.pixelOffset + now.pixelCount(), 8), pix.mid(old.pixelOffset + old.pixelCount(), 8));
 }

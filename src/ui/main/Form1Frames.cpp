@@ -201,12 +201,15 @@ void Form1::moveShownFrame(int by)
     const int to = k + by;
     if (to < 0 || to >= m_document->frameCount())
         return;
-    rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
-        const Result<int> found = sameFrameAt(bytes, k, name);
-        if (!found)
-            return Error{found.error()};
-        return moveFrame(bytes, k, to);
-    }, to);
+    if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
+            const Result<int> found = sameFrameAt(bytes, k, name);
+            if (!found)
+                return Error{found.error()};
+            return moveFrame(bytes, k, to);
+        }, to)) {
+        clearMessage();
+        m_message->print(QStringLiteral("%1 moved to place %2.").arg(QString::fromLatin1(name)).arg(to + 1));
+    }
 }
 
 // Pictures in, a new file out, each frame named after its picture; an

@@ -7,7 +7,9 @@
 #include "ui/main/StatusStrip.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,6 +85,7 @@ private slots:
     void init();
     void eachItemChangesOnlyItsFrame_data();
     void eachItemChangesOnlyItsFrame();
+    void renameToItsOwnNameChangesNothing();
     void aNameTakenInAnyCaseIsRefused_data();
     void aNameTakenInAnyCaseIsRefused();
     void itemsThatCannotApplyAreGrey_data();
@@ -131,11 +134,16 @@ void TestFrameItems::eachItemChangesOnlyItsFrame_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("names"); // the file's frames afterwards
     QTest::addColumn<int>("shown");         // the frame on show afterwards
-    QTest::newRow("Add Frame after the frame on show") << "AddFrameItem" << QStringList{"FIRST.PIX", "MIDDLE.PIX", "ADDED.PIX", "LAST.PIX"} << 2;
-    QTest::newRow("Rename Frame") << "RenameFrameItem" << QStringList{"FIRST.PIX", "NEWNAME.PIX", "LAST.PIX"} << 1;
-    QTest::newRow("Remove Frame") << "RemoveFrameItem" << QStringList{"FIRST.PIX", "LAST.PIX"} << 1;
-    QTest::newRow("Move Frame Up") << "MoveFrameUpItem" << QStringList{"MIDDLE.PIX", "FIRST.PIX", "LAST.PIX"} << 0;
-    QTest::newRow("Move Frame Down") << "MoveFrameDownItem" << QStringList{"FIRST.PIX", "LAST.PIX", "MIDDLE.PIX"} << 2;
+    QTest::addColumn<QString>("said");      // in the status strip
+    QTest::newRow("Add Frame after the frame on show")
+        << "AddFrameItem" << QStringList{"FIRST.PIX", "MIDDLE.PIX", "ADDED.PIX", "LAST.PIX"} << 2 << "ADDED.PIX added.";
+    QTest::newRow("Rename Frame") << "RenameFrameItem" << QStringList{"FIRST.PIX", "NEWNAME.PIX", "LAST.PIX"} << 1
+                                  << "MIDDLE.PIX renamed NEWNAME.PIX.";
+    QTest::newRow("Remove Frame") << "RemoveFrameItem" << QStringList{"FIRST.PIX", "LAST.PIX"} << 1 << "MIDDLE.PIX removed.";
+    QTest::newRow("Move Frame Up") << "MoveFrameUpItem" << QStringList{"MIDDLE.PIX", "FIRST.PIX", "LAST.PIX"} << 0
+                                   << "MIDDLE.PIX moved to place 1.";
+    QTest::newRow("Move Frame Down") << "MoveFrameDownItem" << QStringList{"FIRST.PIX", "LAST.PIX", "MIDDLE.PIX"} << 2
+                                     << "MIDDLE.PIX moved to place 3.";
 }
 
 // Checked by frame: each frame the item does not name keeps its pixels, the
@@ -145,6 +153,7 @@ void TestFrameItems::eachItemChangesOnlyItsFrame()
     QFETCH(QString, item);
     QFETCH(QStringList, names);
     QFETCH(int, shown);
+    QFETCH(QString, said);
     const IndexedImage added = patternImage(7, 5, 11);
     SeenMessage seen;
     if (item == QLatin1String("AddFrameItem")) {
@@ -179,6 +188,18 @@ void TestFrameItems::eachItemChangesOnlyItsFrame()
     QCOMPARE(m_f->form().currentFrame(), shown);
     QCOMPARE(combo->currentText(), names[shown]);
     QCOMPARE(m_f->child<PictureBox>("PIXImage")->picture().width(), after[shown].image.width);
+    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{said});
+}
+
+// The frame's own name, in its own case: nothing to write, so no backup either.
+void TestFrameItems::renameToItsOwnNameChangesNothing()
+{
+    const QByteArray before = readFileOrFail(m_pix);
+    onNextModal([](QWidget* window) { typeName(window, QStringLiteral("MIDDLE.PIX")); });
+    choose("RenameFrameItem");
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(readFileOrFail(m_pix), before);
+    QVERIFY(!QFileInfo::exists(m_f->pixelmap() + QStringLiteral("THREE.BAK")));
 }
 
 void TestFrameItems::aNameTakenInAnyCaseIsRefused_data()

@@ -2,6 +2,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
+  ui/common/FileChooser.cpp ui/common/FileChooser.h
   ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
   ui/common/FontWarmUp.cpp ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
@@ -13,16 +14,20 @@ set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
   ui/main/Form1.cpp ui/main/Form1.h
   ui/main/Form1Actions.cpp
+  ui/main/Form1Drops.cpp
+  ui/main/Form1Frames.cpp
   ui/main/Form1Render.cpp
   ui/main/FrameCombo.cpp ui/main/FrameCombo.h
   ui/main/FullScreen.cpp ui/main/FullScreen.h
   ui/main/ImageView.cpp ui/main/ImageView.h
+  ui/main/OtherProgramEdit.cpp ui/main/OtherProgramEdit.h
   ui/main/PaletteExportAction.cpp ui/main/PaletteExportAction.h
   ui/main/StatusStrip.cpp ui/main/StatusStrip.h
 )
 set(QUILLMARK_UI_EXCHANGE_SOURCES
   ui/exchange/ExportForm.cpp ui/exchange/ExportForm.h
   ui/exchange/ExportSet.cpp ui/exchange/ExportSet.h
+  ui/exchange/ImportQuestions.cpp ui/exchange/ImportQuestions.h
   ui/exchange/ImportWindow.cpp ui/exchange/ImportWindow.h
   ui/exchange/Preview.cpp ui/exchange/Preview.h
 )

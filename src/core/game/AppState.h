@@ -15,6 +15,7 @@ struct AppState {
     Settings settings;         // settings.carmaDir is the game directory (CarmaDir)
     QString proposedDir;       // what the game-location window proposes
     int dirChosen = 0;         // set by the folder chooser in its game-location mode
+    QString lastExportDir;     // where the last export of a frame or palette went; empty before the first
 
     GamePalettes palettes;     // Palettes(0) and Palettes(1), at gamma 0
     PaletteKind paletteIndex = PaletteKind::Default;

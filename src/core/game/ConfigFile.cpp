@@ -21,7 +21,8 @@ constexpr int kLaunchSvgaRecord = 2;
 constexpr int kUseDosExeRecord = 3;
 constexpr int kParamRecord = 4;
 constexpr int kShowAboutRecord = 5;
-constexpr int kRecordCount = 5;
+constexpr int kPictureEditorRecord = 6;
+constexpr int kRecordCount = 6;
 
 qsizetype recordStart(int record)
 {
@@ -188,6 +189,7 @@ Settings parseConfig(const QByteArray& bytes)
     settings.useDosExe = readTaggedInt(bytes, kUseDosExeRecord);
     settings.param = readPlainText(bytes, kParamRecord);
     settings.showAbout = readTaggedInt(bytes, kShowAboutRecord);
+    settings.pictureEditor = readPlainText(bytes, kPictureEditorRecord);
     return settings;
 }
 
@@ -205,7 +207,7 @@ Result<Settings> readConfig(const QString& path)
     // holds no settings, as a damaged file holds none.
     if (kind == FileKind::Other)
         return Settings{};
-    // Only the five records mean anything; a huge damaged file is not loaded whole.
+    // Only the six records mean anything; a huge damaged file is not loaded whole.
     Result<QByteArray> bytes = readFileStart(path, qint64(kRecordCount) * kConfigRecordSize);
     if (!bytes)
         return bytes.failure();
@@ -241,6 +243,15 @@ Status writeConfigSettings(const QString& path, const Settings& settings)
                                  {kUseDosExeRecord, encodeTaggedInt(settings.useDosExe)},
                                  {kParamRecord, param.value()},
                                  {kShowAboutRecord, encodeTaggedInt(settings.showAbout)}});
+}
+
+Status writeConfigPictureEditor(const QString& path, const QString& program)
+{
+    const QByteArray text = program.toLocal8Bit();
+    if (text.size() > kMaxParamBytes)
+        return Error{QStringLiteral("The picture editor's path is too long for the configuration file (at most %1 characters).")
+                         .arg(kMaxParamBytes)};
+    return rewriteRecords(path, {{kPictureEditorRecord, encodePlainText(text)}});
 }
 
 Status deleteConfig(const QString& path)

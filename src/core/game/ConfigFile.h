@@ -7,7 +7,7 @@
 
 namespace quill {
 
-// The five settings kept in QUILLMRK.CFG. Numbers are 1 for on and 0 for off;
+// The six settings kept in QUILLMRK.CFG. Numbers are 1 for on and 0 for off;
 // a damaged file may hold other values, which are kept as read.
 struct Settings {
     QString carmaDir;      // record 1, as stored (with or without trailing separator)
@@ -15,6 +15,7 @@ struct Settings {
     qint16 useDosExe = 0;  // record 3
     QString param;         // record 4
     qint16 showAbout = 0;  // record 5
+    QString pictureEditor; // record 6, plain text: the program "Edit in Other Program..." opens; empty for the desktop's own
 };
 
 inline constexpr const char* kConfigFileName = "QUILLMRK.CFG";
@@ -39,6 +40,9 @@ Status writeConfigDefaults(const QString& path, const QString& carmaDir);
 Status writeConfigDir(const QString& path, const QString& carmaDir);
 // Records 2 to 5 only; record 1 stays byte for byte as it was.
 Status writeConfigSettings(const QString& path, const Settings& settings);
+// Record 6 only: written when the picture editor changes, so a file that
+// never named one keeps whatever followed record 5.
+Status writeConfigPictureEditor(const QString& path, const QString& program);
 // Removes the file if it exists.
 Status deleteConfig(const QString& path);
 

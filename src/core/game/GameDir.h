@@ -23,8 +23,8 @@ std::optional<int> checkGameDir(const QString& dir);
 QString cleanAbsolutePath(const QString& dir);
 
 // The game directory as the program keeps it: a relative one is made
-// absolute against the current directory, the one it is tested in, since the
-// program makes its own folder current afterwards and would look elsewhere.
+// absolute against the current directory, the one it is tested in (the
+// window makes its own folder current before it reads the configuration).
 // A trailing separator is kept; an empty text (no choice) stays empty.
 QString absoluteGameDir(const QString& dir);
 

@@ -141,10 +141,16 @@ void DirList::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
-FileList::FileList(const QString& pattern, QWidget* parent) : QListWidget(parent), m_pattern(pattern)
+FileList::FileList(const QString& pattern, QWidget* parent) : QListWidget(parent), m_patterns{pattern}
 {
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { emit fileClicked(); });
+}
+
+void FileList::setPatterns(const QStringList& patterns)
+{
+    m_patterns = patterns;
+    refresh();
 }
 
 void FileList::setPath(const QString& path)
@@ -161,7 +167,7 @@ void FileList::refresh()
     if (m_path.isEmpty())
         return;
     // QDir matches name filters without regard to case unless told otherwise.
-    addItems(QDir(m_path).entryList({m_pattern}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
+    addItems(QDir(m_path).entryList(m_patterns, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
     const QList<QListWidgetItem*> found = findItems(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!selected.isEmpty() && !found.isEmpty()) {
         setCurrentItem(found.first());

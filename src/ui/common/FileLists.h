@@ -65,6 +65,10 @@ class FileList : public QListWidget {
 public:
     explicit FileList(const QString& pattern, QWidget* parent = nullptr);
 
+    // The file types shown, as a chooser's type list sets them ("*.bmp", "*.png").
+    void setPatterns(const QStringList& patterns);
+    QStringList patterns() const { return m_patterns; }
+
     QString path() const { return m_path; }
     void setPath(const QString& path);
     void refresh();
@@ -83,7 +87,7 @@ protected:
 
 private:
     QString m_path;
-    QString m_pattern;
+    QStringList m_patterns;
 };
 
 } // namespace quill

@@ -1,5 +1,6 @@
 #include "ui/common/PictureBox.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -64,8 +65,22 @@ void StretchImage::paintEvent(QPaintEvent* event)
 
 void StretchImage::mousePressEvent(QMouseEvent* event)
 {
+    m_leftPressedAt.reset();
+    if (event->button() == Qt::LeftButton)
+        m_leftPressedAt = event->position().toPoint();
     emit pressed(event->button(), event->globalPosition().toPoint());
     QWidget::mousePressEvent(event);
+}
+
+void StretchImage::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!m_leftPressedAt || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - *m_leftPressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_leftPressedAt.reset();
+    emit dragStarted();
 }
 
 RangeScrollBar::RangeScrollBar(Qt::Orientation orientation, int minimum, int maximum, QWidget* parent)

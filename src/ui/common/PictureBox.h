@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <optional>
+
 namespace quill {
 
 // Shows a picture at its own size and sizes itself to it (no border, so the
@@ -37,13 +39,17 @@ public:
 
 signals:
     void pressed(Qt::MouseButton button, const QPoint& globalPos);
+    // The left button held down and moved the drag distance: a drag begins.
+    void dragStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QImage m_picture;
+    std::optional<QPoint> m_leftPressedAt;
 };
 
 // A scroll bar with the old toolkit's range rules: the maximum may lie below

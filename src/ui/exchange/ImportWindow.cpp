@@ -5,6 +5,8 @@
 #include "core/exchange/RewriteSteps.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
+#include "ui/common/FileChooser.h"
+#include "ui/exchange/ImportQuestions.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
 #include "images/ImageConvert.h"
@@ -34,6 +36,18 @@ StretchImage* borderedImage(QWidget* parent, const char* name, int left, int top
     auto* image = named(new StretchImage(frame), name);
     image->setGeometry(frame->contentsRect());
     return image;
+}
+
+// A caption too wide for the box's column breaks at its last space that
+// fits, so the whole of it shows in the design's width in any font.
+void fitCaption(QCheckBox* box, const QString& caption)
+{
+    box->setText(caption);
+    const int room = box->width();
+    for (qsizetype space = caption.lastIndexOf(QLatin1Char(' ')); space > 0 && box->sizeHint().width() > room;
+         space = caption.lastIndexOf(QLatin1Char(' '), space - 1))
+        box->setText(caption.left(space) + QLatin1Char('\n') + caption.mid(space + 1));
+    box->resize(room, std::max(box->height(), box->sizeHint().height()));
 }
 
 } // namespace
@@ -67,7 +81,8 @@ void Import::buildPictures()
     auto* note = wrappedLabel(this, "Label3", QStringLiteral("(Images will NOT appear stretched in the game)"), 2400, 960, 2175, 735);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // For pictures whose colours must be matched to the game's palette.
-    m_dither = placed(new QCheckBox(QStringLiteral("&Dither matched colours"), this), "DitherCheck", 2400, 1800, 2175, 255);
+    m_dither = placed(new QCheckBox(this), "DitherCheck", 2400, 1800, 2175, 255);
+    fitCaption(m_dither, QStringLiteral("&Dither matched colours"));
     connect(m_combo1, &QComboBox::activated, this, &Import::chooseFrame);
 }
 
@@ -76,7 +91,17 @@ void Import::buildSourceGroup()
     auto* frame1 = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
     m_drive1 = placed(new DriveList(frame1), "Drive1", 120, 300, 2415, 315);
     m_dir1 = placed(new DirList(frame1), "Dir1", 120, 660, 2415, 1335);
-    m_file1 = placed(new FileList(QStringLiteral("*.bmp"), frame1), "File1", 120, 2040, 2415, 1035);
+    m_file1 = placed(new FileList(QStringLiteral("*.bmp"), frame1), "File1", 120, 2040, 2415, 735);
+    // Every kind of picture the import takes, BMP and PNG, unless the user narrows it.
+    m_fileType = placed(new QComboBox(frame1), "FileType", 120, 2820, 2415, 315);
+    const QList<FileType> types = pictureFileTypes();
+    for (const FileType& type : types)
+        m_fileType->addItem(type.label);
+    m_file1->setPatterns(types.first().patterns);
+    connect(m_fileType, &QComboBox::currentIndexChanged, this, [this, types](int k) {
+        if (k >= 0 && k < types.size())
+            m_file1->setPatterns(types[k].patterns);
+    });
     m_importButton = dialogButton(frame1, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
     auto* importSet = dialogButton(frame1, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
     auto* close = dialogButton(frame1, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
@@ -153,8 +178,7 @@ ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& targ
     if (plan.refusal != Refusal::SizeDiffers || !plan.pictureSize.isValid())
         return plan;
     const QSize size = plan.pictureSize;
-    if (askYesNo(this, QStringLiteral("The picture is %1 x %2 and the frame is %3 x %4.\r\rResize the frame to the picture's size?")
-                           .arg(size.width()).arg(size.height()).arg(frame.width()).arg(frame.height())) != Answer::Yes)
+    if (!askToResize(this, size, frame))
         return plan;
     resize = true;
     return planFor(picture.value(), size);
@@ -181,19 +205,7 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 {
     m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
-    const QString counts = matchCounts(plan.match) + QLatin1Char('.');
-    if (plan.fit == ColourFit::ColoursOnly) {
-        if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
-                                          "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)
-            return Error::cancelled();
-        return plan.match.image;
-    }
-    const Answer answer = askYesNoCancel(this, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
-                                                              "Yes imports the matched picture shown under \"With:\"; "
-                                                              "No keeps the picture's own indices.").arg(counts));
-    if (answer == Answer::Cancel)
-        return Error::cancelled();
-    return answer == Answer::Yes ? plan.match.image : plan.indices;
+    return quill::askToMatch(this, plan, QStringLiteral("under \"With:\""));
 }
 
 // Where the destination frame lies now, as the file holds it.
@@ -213,7 +225,7 @@ void Import::importFrame()
     const QString bmp = m_file1->fileName().isEmpty() ? QString() : m_file1->filePath();
     if (frame < 0 || bmp.isEmpty()) {
         showStop(this, frame < 0 ? QStringLiteral("There is no frame named %1 in this file.").arg(m_combo1->currentText())
-                                 : QStringLiteral("Choose the BMP file to import first."));
+                                 : QStringLiteral("Choose the picture file to import first."));
         return;
     }
     const Result<FrameLocation> target = destinationLocation(frame);

@@ -66,6 +66,7 @@ private:
     DirList* m_dir1 = nullptr;
     FileList* m_file1 = nullptr;
     QPushButton* m_importButton = nullptr;
+    QComboBox* m_fileType = nullptr;
     QCheckBox* m_dither = nullptr;
 };
 

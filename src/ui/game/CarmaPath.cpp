@@ -190,6 +190,10 @@ void CarmaPath::browse()
 
 void CarmaPath::useCd()
 {
+    // Pressed by its Alt+U the button never took the focus; the window gives
+    // it back to its focus widget after each message, and the entry there
+    // would take the next Enter as the folder.
+    m_command4->setFocus(Qt::ShortcutFocusReason);
     const QList<CdDrive> drives = cdDrives();
     const CdDrive* chosen = nullptr;
     for (const CdDrive& drive : drives) {

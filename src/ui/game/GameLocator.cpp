@@ -77,6 +77,10 @@ Status makeDirectory(const QString& path)
 StartupOutcome locateGameAtStartup(AppState& state, const QString& executableDir, QWidget* parent)
 {
     state.appDir = appDirFor(executableDir);
+    // The program's folder is current from here on, so that a relative game
+    // folder, stored or typed at start-up or later in Change Dir, is always
+    // taken from the one place: the folder that holds the configuration.
+    static_cast<void>(QDir::setCurrent(state.appDir));
     const Result<StartupOutcome> outcome = locate(state, parent);
     if (outcome)
         return outcome.value();

@@ -6,9 +6,12 @@
 #include "ui/help/ReadmeForm.h"
 #include "core/game/AppState.h"
 #include "ui/common/DialogParts.h"
+#include "ui/common/FileChooser.h"
 #include "ui/common/MessageBoxes.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -17,7 +20,10 @@ namespace quill {
 namespace {
 
 constexpr int kWidthTwips = 6615;
-constexpr int kHeightTwips = 4215;
+// The design's height, and the row the picture editor's setting adds to
+// "General Options".
+constexpr int kEditorRow = 720;
+constexpr int kHeightTwips = 4215 + kEditorRow;
 constexpr int kFrameWidth = 3135;
 // Left of the explanatory labels beside the buttons of "Other Options".
 constexpr int kNoteLeft = 1290;
@@ -72,8 +78,8 @@ Options::Options(AppState& state, QWidget* parent) : QDialog(parent), m_state(st
     buildGeneralOptions();
     buildLaunchOptions();
     buildOtherOptions();
-    m_ok = dialogButton(this, "OkButton", QStringLiteral("Ok"), 3960, 3360);
-    m_cancel = dialogButton(this, "CancelButton", QStringLiteral("Cancel"), 5280, 3360);
+    m_ok = dialogButton(this, "OkButton", QStringLiteral("Ok"), 3960, 3360 + kEditorRow);
+    m_cancel = dialogButton(this, "CancelButton", QStringLiteral("Cancel"), 5280, 3360 + kEditorRow);
     m_ok->setDefault(true);
     connectControls();
     centreOnScreen(this);
@@ -82,15 +88,21 @@ Options::Options(AppState& state, QWidget* parent) : QDialog(parent), m_state(st
 
 QGroupBox* Options::buildGeneralOptions()
 {
-    QGroupBox* box = frame(this, "Frame3", QStringLiteral("General Options"), 120, 120, 1095);
+    QGroupBox* box = frame(this, "Frame3", QStringLiteral("General Options"), 120, 120, 1095 + kEditorRow);
     m_showAbout = checkBox(box, "ShowAbout", QStringLiteral("Show About Screen on Exit"), 330);
     dialogLabel(box, "Label5", QStringLiteral("More general options coming soon!"), 120, 690, kFrameWidth - 240);
+    constexpr int browseWidth = 855;
+    dialogLabel(box, "Label8", QStringLiteral("Picture editor (empty: the desktop's own):"), 120, 1020, kFrameWidth - 240);
+    m_pictureEditor = placed(new QLineEdit(box), "PictureEditor", 120, 1290, kFrameWidth - 300 - browseWidth, 315);
+    m_pictureEditor->setMaxLength(kMaxParamBytes);
+    m_browseEditor = dialogButton(box, "BrowseEditorButton", QStringLiteral("&Browse..."), kFrameWidth - 120 - browseWidth, 1260, browseWidth);
+    m_browseEditor->setAutoDefault(false);
     return box;
 }
 
 QGroupBox* Options::buildLaunchOptions()
 {
-    QGroupBox* box = frame(this, "Frame1", QStringLiteral("Launch Options"), 120, 1320, 2415);
+    QGroupBox* box = frame(this, "Frame1", QStringLiteral("Launch Options"), 120, 1320 + kEditorRow, 2415);
     m_launchSvga = checkBox(box, "LaunchSVGA", QStringLiteral("Launch Carmageddon in &SVGA"), 360);
     m_useDosExe = checkBox(box, "UseDOSEXE", QStringLiteral("&Use DOS EXE (instead of Carma 95)"), 720);
     dialogLabel(box, "Label2", QStringLiteral("Additonal Command-Line parameters:"), 120, 1200, kFrameWidth - 240);
@@ -103,7 +115,7 @@ QGroupBox* Options::buildLaunchOptions()
 
 QGroupBox* Options::buildOtherOptions()
 {
-    QGroupBox* box = frame(this, "Frame2", QStringLiteral("Other Options"), 3360, 120, 3015);
+    QGroupBox* box = frame(this, "Frame2", QStringLiteral("Other Options"), 3360, 120, 3015 + kEditorRow);
     m_changeDir = frameButton(box, "Command1", QStringLiteral("Change &Dir"), 330);
     note(box, "Label1", QStringLiteral("Change Your Carma Path"), 330, Lines::One);
     QPushButton* copyCd = frameButton(box, "Command2", QStringLiteral("Copy CD"), 870);
@@ -130,6 +142,7 @@ void Options::connectControls()
             readme.exec();
         });
     });
+    connect(m_browseEditor, &QPushButton::clicked, this, &Options::browseForEditor);
     connect(m_about, &QPushButton::clicked, this, [this] {
         openFromHere([this] {
             AboutForm about(this);
@@ -158,6 +171,23 @@ void Options::showSettings()
     m_useDosExe->setChecked(settings.useDosExe == 1);
     m_showAbout->setChecked(settings.showAbout == 1);
     m_param->setText(settings.param);
+    m_pictureEditor->setText(settings.pictureEditor);
+}
+
+// The program's own chooser, any file; what is picked stands in the box
+// until Ok or Cancel.
+void Options::browseForEditor()
+{
+    ChooserSetup setup;
+    setup.objectName = "EditorChooser";
+    setup.title = QStringLiteral("Picture editor");
+    setup.types = {{QStringLiteral("All files (*)"), {QStringLiteral("*")}}};
+    const QFileInfo current(m_pictureEditor->text().trimmed());
+    setup.folder = current.isAbsolute() ? current.absolutePath() : QStringLiteral("/usr/bin");
+    setup.name = current.fileName();
+    const QStringList chosen = chooseFiles(this, setup);
+    if (!chosen.isEmpty())
+        m_pictureEditor->setText(QDir::toNativeSeparators(chosen.first()));
 }
 
 void Options::confirm()
@@ -169,6 +199,12 @@ void Options::confirm()
                            .arg(kMaxParamBytes));
         return;
     }
+    const QString editor = m_pictureEditor->text().trimmed();
+    if (editor.toLocal8Bit().size() > kMaxParamBytes) {
+        showStop(this, QStringLiteral("The picture editor's path is too long: at most %1 characters fit in the configuration file.")
+                           .arg(kMaxParamBytes));
+        return;
+    }
     Settings& settings = m_state.settings;
     settings.launchSvga = stateOf(m_launchSvga);
     settings.useDosExe = stateOf(m_useDosExe);
@@ -177,6 +213,11 @@ void Options::confirm()
     // The settings hold for this run even when the file cannot keep them.
     if (const Status written = writeConfigSettings(m_state.configPath(), settings); !written)
         showStop(this, QStringLiteral("The options could not be saved:\r%1").arg(written.error()));
+    if (editor != settings.pictureEditor) {
+        settings.pictureEditor = editor;
+        if (const Status written = writeConfigPictureEditor(m_state.configPath(), editor); !written)
+            showStop(this, QStringLiteral("The picture editor could not be saved:\r%1").arg(written.error()));
+    }
     accept();
 }
 

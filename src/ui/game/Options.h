@@ -13,7 +13,7 @@ namespace quill {
 
 struct AppState;
 
-// The Options window: the four settings, the change of game directory and
+// The Options window: the four settings and the picture editor, the change of game directory and
 // the help windows. Loaded once and hidden by Ok and Cancel, so it keeps its
 // place between openings; its controls show the settings in memory each time
 // it becomes active again, so changes not confirmed with Ok are dropped.
@@ -36,6 +36,7 @@ private:
     void connectControls();
     void showSettings();
     void confirm();
+    void browseForEditor();
     // Opens one of the windows reached from here; coming back is an
     // activation of this one.
     void openFromHere(const std::function<void()>& open);
@@ -45,6 +46,8 @@ private:
     QCheckBox* m_launchSvga = nullptr;
     QCheckBox* m_useDosExe = nullptr;
     QLineEdit* m_param = nullptr;
+    QLineEdit* m_pictureEditor = nullptr;
+    QPushButton* m_browseEditor = nullptr;
     QPushButton* m_changeDir = nullptr;
     QPushButton* m_readme = nullptr;
     QPushButton* m_about = nullptr;

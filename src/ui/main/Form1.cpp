@@ -6,6 +6,7 @@
 #include "ui/main/FrameCombo.h"
 #include "ui/main/FullScreen.h"
 #include "ui/main/ImageView.h"
+#include "ui/main/OtherProgramEdit.h"
 #include "ui/main/PaletteExportAction.h"
 #include "ui/main/StatusStrip.h"
 #include "ui/common/Twips.h"
@@ -103,6 +104,7 @@ Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
     setAutoFillBackground(true);
     resize(px(kDesignWidth), px(kDesignHeight));
 
+    m_otherEdit = new OtherProgramEdit(this);
     buildTopControls();
     buildContainer();
     buildImageOps();
@@ -190,6 +192,8 @@ void Form1::buildImageOps()
     QAction* exportItem = item("ExportItem", QStringLiteral("Export Frame"));
     // The palettes are always there (grey without a game), so the item always is.
     QAction* paletteItem = item("ExportPaletteItem", QStringLiteral("Export Palette..."));
+    m_otherProgramItem = item("OtherProgramItem", QStringLiteral("Edit in Other Program..."));
+    buildFrameItems();
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("AnotherDashItem"));
     item("SetTileItem", QStringLiteral("Set As Wallpaper (&Tiled)"))->setEnabled(false);
     item("SetCenterItem", QStringLiteral("Set As Wallpaper (&Centered)"))->setEnabled(false);
@@ -197,10 +201,13 @@ void Form1::buildImageOps()
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() - 1); });
     connect(m_zoomInItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() + 1); });
     connect(fullScreen, &QAction::triggered, this, &Form1::showFullScreen);
+    connect(m_otherProgramItem, &QAction::triggered, this, &Form1::editInOtherProgram);
     connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
     connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
     connect(paletteItem, &QAction::triggered, this,
-            [this] { exportPaletteFromMenu(this, m_state.exportPalette(), m_state.paletteIndex, *m_message); });
+            [this] {
+        exportPaletteFromMenu(this, m_state.exportPalette(), m_state.paletteIndex, *m_message, askPaletteFile, &m_state.lastExportDir);
+    });
 }
 
 void Form1::connectControls()
@@ -228,6 +235,7 @@ void Form1::connectControls()
     });
     connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
     connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
+    connect(m_view->stretchImage(), &StretchImage::dragStarted, this, &Form1::dragFrameOut);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
     connectPanelButtons();
     // The Options window is loaded once and only hidden afterwards.
@@ -244,6 +252,7 @@ void Form1::connectControls()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    m_otherEdit->stop();
     if (m_state.settings.showAbout == 1) {
         AboutForm about(this);
         about.exec();
@@ -290,38 +299,6 @@ void Form1::openCommandLineFile(const QString& commandLine)
     enableFileControls();
     clearMessage();
     m_message->print(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
-}
-
-namespace {
-
-// The first local file of a drop whose name ends in ".pix" in any case.
-QString droppedPix(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.endsWith(QLatin1String(".pix"), Qt::CaseInsensitive) && QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
-}
-
-} // namespace
-
-void Form1::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedPix(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void Form1::dropEvent(QDropEvent* event)
-{
-    const QString path = droppedPix(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    openPixFile(path);
 }
 
 bool Form1::openPixFile(const QString& path)
@@ -376,6 +353,8 @@ void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
         return;
     m_zoomOutItem->setEnabled(m_zoom->value() != 1);
     m_zoomInItem->setEnabled(m_zoom->value() != 5);
+    captionOtherProgramItem();
+    enableFrameItems();
     m_imageOps->popup(globalPos);
 }
 

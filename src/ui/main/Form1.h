@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QMimeData;
 class QGroupBox;
 class QMenu;
 class QPushButton;
@@ -25,6 +26,7 @@ class DriveList;
 class FileList;
 class FrameCombo;
 class ImageView;
+class OtherProgramEdit;
 class PictureBox;
 class Preview;
 class StatusStrip;
@@ -75,6 +77,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // The exit: the About window first when "Show About Screen on Exit" is set.
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +115,25 @@ private:
     void importFrames();
     void restoreBackup();
     void previewFrames();
+    // "Edit in Other Program..." and what follows a save there.
+    void editInOtherProgram();
+    void showTakenBack(int frame);
+    void followOtherProgramEdit(int frame);
+    void captionOtherProgramItem();
+    // The frame items of the pop-up menu (Form1Frames.cpp).
+    void buildFrameItems();
+    void enableFrameItems();
+    bool rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show);
+    void addFrameFromPicture();
+    void renameShownFrame();
+    void removeShownFrame();
+    void moveShownFrame(int by);
+    void newPixFile();
+    // Drag and drop (Form1Drops.cpp).
+    bool overView(const QPointF& position) const;
+    bool takesDrop(const QMimeData* dropped, const QPointF& position) const;
+    void importDroppedPicture(const QString& path);
+    void dragFrameOut();
 
     AppState& m_state;
     PixDocumentPtr m_document;
@@ -148,6 +170,11 @@ private:
     QMenu* m_imageOps = nullptr;
     QAction* m_zoomOutItem = nullptr;
     QAction* m_zoomInItem = nullptr;
+    QAction* m_otherProgramItem = nullptr;
+    QAction* m_removeFrameItem = nullptr;
+    QAction* m_moveUpItem = nullptr;
+    QAction* m_moveDownItem = nullptr;
+    OtherProgramEdit* m_otherEdit = nullptr;
     AfterFirstPaint m_afterPaint{this};
     // Last, so it is the first member to go: its work ends before the rest.
     BackgroundTask m_tmpBmp;

@@ -13,8 +13,10 @@
 #include "ui/main/FrameCombo.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
+#include "ui/main/OtherProgramEdit.h"
 #include "ui/main/StatusStrip.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace quill {
@@ -27,6 +29,55 @@ void Form1::connectPanelButtons()
     connect(m_restoreButton, &QPushButton::clicked, this, &Form1::restoreBackup);
     connect(m_previewButton, &QPushButton::clicked, this, &Form1::previewFrames);
     connect(m_editButton, &QPushButton::clicked, this, &Form1::editFrame);
+    connect(m_otherEdit, &OtherProgramEdit::frameWritten, this, &Form1::showTakenBack);
+}
+
+// Choosing the item again while its frame is out stops the edit instead.
+void Form1::editInOtherProgram()
+{
+    if (m_otherEdit->active()) {
+        const bool same = m_otherEdit->edit().frame == m_currentFrame;
+        m_otherEdit->stop();
+        clearMessage();
+        m_message->print(QStringLiteral("Stopped editing in the other program."));
+        if (same)
+            return;
+    }
+    if (!documentIsCurrent())
+        return;
+    if (m_combo->count() == 1)
+        indexFrames();
+    const Status started = m_otherEdit->start(m_document->path(), m_currentFrame, m_state.exportPalette(), m_state.settings.pictureEditor);
+    if (!started) {
+        showStop(this, started.error());
+        return;
+    }
+    clearMessage();
+    // The strip is narrow: the picture's name says which it is; its folder is in the read-me.
+    m_message->print(QStringLiteral("Editing ") + QFileInfo(m_otherEdit->edit().workFile).fileName());
+}
+
+// The file changed under the open document: it is read afresh.
+void Form1::showTakenBack(int frame)
+{
+    m_document.reset();
+    renderEntry(frame);
+    clearMessage();
+    m_message->print(QString::fromLatin1(m_otherEdit->edit().frameName) + QStringLiteral(" taken back from the other program."));
+}
+
+// Another file or frame on show ends the edit.
+void Form1::followOtherProgramEdit(int frame)
+{
+    if (m_otherEdit->active() && (frame != m_otherEdit->edit().frame || m_document->path() != m_otherEdit->edit().pixPath))
+        m_otherEdit->stop();
+}
+
+void Form1::captionOtherProgramItem()
+{
+    const bool editing = m_otherEdit->active() && m_otherEdit->edit().frame == m_currentFrame;
+    m_otherProgramItem->setText(editing ? QStringLiteral("Stop Editing ") + QString::fromLatin1(m_otherEdit->edit().frameName)
+                                        : QStringLiteral("Edit in Other Program..."));
 }
 
 // The editor saves into the frame on show by its number, so the list must be
@@ -76,6 +127,7 @@ void Form1::exportFrame()
         showStop(this, written.error());
         return;
     }
+    m_state.lastExportDir = QFileInfo(form.target()).absolutePath();
     clearMessage();
     m_message->print(QStringLiteral("Exported to ") + form.target());
 }

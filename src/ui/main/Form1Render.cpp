@@ -119,6 +119,7 @@ bool Form1::showFrame(int k, bool resetList)
         return reportRenderFailure(shown.error());
     const IndexedImage& image = shown->image;
 
+    followOtherProgramEdit(k);
     m_currentFrame = k;
     if (resetList) {
         m_framesListed = false;

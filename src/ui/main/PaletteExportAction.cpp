@@ -1,12 +1,12 @@
 #include "ui/main/PaletteExportAction.h"
 
 #include "images/PaletteExport.h"
+#include "ui/common/FileChooser.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/main/StatusStrip.h"
 #include "core/pix/FileIo.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -29,37 +29,12 @@ constexpr std::array<FilterFormat, 4> kFilters{{
     {"Swatch picture (*.png)", "png", PaletteFormat::SwatchPng},
 }};
 
-const FilterFormat* filterNamed(const QString& filter)
+QList<FileType> paletteFileTypes()
 {
-    for (const FilterFormat& entry : kFilters) {
-        if (filter == QLatin1String(entry.filter))
-            return &entry;
-    }
-    return nullptr;
-}
-
-// A name typed without an extension gets the chosen filter's, so the file
-// says what it holds. (Qt's own dialog also swaps the proposed name's
-// extension when the filter changes.)
-void followFilter(QFileDialog& dialog, const QString& filter)
-{
-    if (const FilterFormat* entry = filterNamed(filter))
-        dialog.setDefaultSuffix(QLatin1String(entry->suffix));
-}
-
-QStringList paletteFileFilters()
-{
-    QStringList filters;
+    QList<FileType> types;
     for (const FilterFormat& entry : kFilters)
-        filters.append(QLatin1String(entry.filter));
-    return filters;
-}
-
-std::optional<PaletteFormat> paletteFormatForFilter(const QString& filter)
-{
-    if (const FilterFormat* entry = filterNamed(filter))
-        return entry->format;
-    return std::nullopt;
+        types.append({QLatin1String(entry.filter), {QStringLiteral("*.") + QLatin1String(entry.suffix)}});
+    return types;
 }
 
 } // namespace
@@ -71,29 +46,27 @@ QString paletteFileStem(PaletteKind kind)
 
 std::optional<PaletteTarget> askPaletteFile(QWidget* parent, const QString& suggested)
 {
-    QFileDialog dialog(parent, QStringLiteral("Export Palette"));
-    dialog.setObjectName(QStringLiteral("PaletteFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(paletteFileFilters());
     const QFileInfo start(suggested);
-    dialog.setDirectory(start.absolutePath());
-    dialog.selectFile(start.fileName());
-    followFilter(dialog, dialog.selectedNameFilter());
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) { followFilter(dialog, filter); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ChooserSetup setup;
+    setup.objectName = "PaletteFileChooser";
+    setup.title = QStringLiteral("Export Palette");
+    setup.types = paletteFileTypes();
+    setup.folder = start.absolutePath();
+    setup.name = start.fileName();
+    setup.existing = false;
+    int type = 0;
+    const QStringList chosen = chooseFiles(parent, setup, &type);
+    if (chosen.isEmpty() || type < 0 || type >= int(kFilters.size()))
         return std::nullopt;
-    const std::optional<PaletteFormat> format = paletteFormatForFilter(dialog.selectedNameFilter());
-    if (!format)
-        return std::nullopt;
-    return PaletteTarget{dialog.selectedFiles().constFirst(), *format};
+    return PaletteTarget{chosen.first(), kFilters[size_t(type)].format};
 }
 
 void exportPaletteFromMenu(QWidget* parent, const Palette& palette, PaletteKind kind, StatusStrip& message,
-                           const PaletteFileChooser& choose)
+                           const PaletteFileChooser& choose, QString* lastFolder)
 {
     const QString stem = paletteFileStem(kind);
-    const std::optional<PaletteTarget> target = choose(parent, QDir::current().filePath(stem + QStringLiteral(".gpl")));
+    const QDir folder(lastFolder && QFileInfo(*lastFolder).isDir() ? *lastFolder : QDir::currentPath());
+    const std::optional<PaletteTarget> target = choose(parent, folder.filePath(stem + QStringLiteral(".gpl")));
     if (!target)
         return;
     // The colours the frames' indices mean, as every export writes them,
@@ -104,6 +77,8 @@ void exportPaletteFromMenu(QWidget* parent, const Palette& palette, PaletteKind 
         showStop(parent, QStringLiteral("The palette could not be exported to %1.\r\r%2").arg(QDir::toNativeSeparators(target->path), written.error()));
         return;
     }
+    if (lastFolder)
+        *lastFolder = QFileInfo(target->path).absolutePath();
     message.clearMessage();
     message.print(QStringLiteral("Palette exported to ") + target->path);
 }

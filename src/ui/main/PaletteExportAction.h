@@ -27,7 +27,8 @@ struct PaletteTarget {
 // user gives up. Tests answer in place of the person with a function of their own.
 using PaletteFileChooser = std::function<std::optional<PaletteTarget>(QWidget* parent, const QString& suggested)>;
 
-// The save dialog; a name typed without an extension gets the chosen filter's.
+// The program's own file chooser, its type list the formats; a name typed
+// without an extension gets the chosen type's.
 std::optional<PaletteTarget> askPaletteFile(QWidget* parent, const QString& suggested);
 
 // The palette file's name as paint programs list it, and the file name the
@@ -35,8 +36,10 @@ std::optional<PaletteTarget> askPaletteFile(QWidget* parent, const QString& sugg
 QString paletteFileStem(PaletteKind kind);
 
 // "Export Palette...": writes `palette` (the one in use, at gamma 0) where
-// the user says. Success is printed in `message`, a failure shown in a stop box.
+// the user says, proposing the folder `lastFolder` names (the one the last
+// export went to; the current one when empty), which then follows the
+// palette. Success is printed in `message`, a failure shown in a stop box.
 void exportPaletteFromMenu(QWidget* parent, const Palette& palette, PaletteKind kind, StatusStrip& message,
-                           const PaletteFileChooser& choose = askPaletteFile);
+                           const PaletteFileChooser& choose = askPaletteFile, QString* lastFolder = nullptr);
 
 } // namespace quill

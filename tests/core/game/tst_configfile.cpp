@@ -35,7 +35,7 @@ QByteArray fullFile()
 
 Settings makeSettings(const QString& dir, qint16 svga, qint16 dos, const QString& param, qint16 about)
 {
-    return Settings{dir, svga, dos, param, about};
+    return Settings{dir, svga, dos, param, about, {}};
 }
 
 QStringList describe(const Settings& s)

@@ -10,8 +10,10 @@
 #include "core/pix/Palette.h"
 #include "core/pix/PixDocument.h"
 #include "support/Fixtures.h"
+#include "support/PictureFiles.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <array>
 #include <QComboBox>
 #include <QDir>
@@ -73,6 +75,9 @@ private slots:
     void restoreGivesBackTheOriginal();
     void restoreThatIsRefusedSaysWhy_data();
     void restoreThatIsRefusedSaysWhy();
+    void listsEveryKindOfPictureItTakes_data();
+    void listsEveryKindOfPictureItTakes();
+    void ditherCaptionShowsWhole();
     void foreignColoursAreMatchedOnRequest_data();
     void foreignColoursAreMatchedOnRequest();
 
@@ -155,6 +160,68 @@ void TestImportWindow::importsIntoTheChosenFrame()
     QCOMPARE(readFileOrFail(m_f->pixelmap() + QStringLiteral("ROADS.BAK")), m_original);
     QVERIFY(!QFile::exists(m_f->pixelmap() + QStringLiteral("ROADS.OLD")));
     QCOMPARE(m_f->form().currentFrame(), 0); // closing shows the first frame again
+}
+
+void TestImportWindow::listsEveryKindOfPictureItTakes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList bmps{"NEWODD.BMP", "NEWROAD.BMP", "WRONG.BMP"};
+    QTest::newRow("pictures of every kind, at first") << 0 << QStringList{"NEWODD.BMP", "NEWROAD.BMP", "odd.png", "ODD8.PNG", "WRONG.BMP"};
+    QTest::newRow("BMP only") << 1 << bmps;
+    QTest::newRow("PNG only, either case of the extension") << 2 << QStringList{"odd.png", "ODD8.PNG"};
+}
+
+// A palette PNG as other programs write them, under a lower- and an
+// upper-case extension, is listed beside the BMPs and imported by its indices.
+void TestImportWindow::listsEveryKindOfPictureItTakes()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, listed);
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("odd.png")), indexedPng(patternImage(13, 7, 4), 8, table));
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("ODD8.PNG")), indexedPng(patternImage(13, 7, 5), 8, table));
+    writeFileOrFail(m_bmps->filePath(QStringLiteral("notes.txt")), "not a picture");
+    runImport([&](QWidget* window) {
+        auto* types = window->findChild<QComboBox*>(QStringLiteral("FileType"));
+        QVERIFY(types);
+        QCOMPARE(types->currentIndex(), 0);
+        if (type != 0) {
+            types->showPopup();
+            QAbstractItemView* view = types->view();
+            QTRY_VERIFY(view->isVisible());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(type, 0)).center());
+            QTRY_COMPARE(types->currentIndex(), type);
+        }
+        auto* files = window->findChild<FileList*>(QStringLiteral("File1"));
+        QStringList shown;
+        for (int i = 0; i < files->count(); ++i)
+            shown.append(files->item(i)->text());
+        QCOMPARE(shown, listed);
+        if (type == 1)
+            return;
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        clickListed(files, QStringLiteral("ODD8.PNG"));
+        answerNextMessage(QMessageBox::Ok);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ImportButton")), Qt::LeftButton);
+    });
+    QList<PixFrame> expected = frames();
+    if (type != 1)
+        expected[1].image = patternImage(13, 7, 5);
+    QCOMPARE(readFileOrFail(m_pix), encodePix(expected));
+}
+
+// The whole caption within the window's width, whatever the font.
+void TestImportWindow::ditherCaptionShowsWhole()
+{
+    runImport([&](QWidget* window) {
+        auto* dither = window->findChild<QCheckBox*>(QStringLiteral("DitherCheck"));
+        QVERIFY(dither);
+        QCOMPARE(dither->text().remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' ')), QStringLiteral("Dither matched colours"));
+        QVERIFY2(dither->sizeHint().width() <= dither->width(), qPrintable(QStringLiteral("%1 > %2").arg(dither->sizeHint().width()).arg(dither->width())));
+        QVERIFY(dither->sizeHint().height() <= dither->height());
+        QVERIFY(dither->geometry().right() < window->findChild<QWidget*>(QStringLiteral("Frame1"))->geometry().left());
+    });
 }
 
 using Buttons = QList<QMessageBox::StandardButton>;

@@ -57,6 +57,8 @@ private slots:
     void cleanup() { setCdDriveProvider({}); }
     void useCd_data();
     void useCd();
+    void useCdKeepsTheFocus_data();
+    void useCdKeepsTheFocus();
     void browse_data();
     void browse();
 };
@@ -128,6 +130,53 @@ void TestCdScan::useCd()
     QCOMPARE(outcome.transcript, expected);
     QCOMPARE(state.carmaDir(), expand(carmaDir));
     QCOMPARE(outcome.stayedOpen, carmaDir == QLatin1String("Cancel"));
+}
+
+void TestCdScan::useCdKeepsTheFocus_data()
+{
+    QTest::addColumn<bool>("byKey"); // Alt+U, else a click
+    QTest::newRow("Alt+U") << true;
+    QTest::newRow("a click") << false;
+}
+
+// With no drive found the window stays, its focus on Use CD however it was
+// pressed: the next Enter presses Use CD again and does not take the text.
+void TestCdScan::useCdKeepsTheFocus()
+{
+    QFETCH(bool, byKey);
+    setCdDriveProvider([] { return QList<CdDrive>{}; });
+    AppState state;
+    state.carmaDir().clear();
+    CarmaPath window(state);
+    int answered = 0;
+    QString focusAfter;
+    bool openAfterEnter = false;
+    ModalScript script({
+        [&](QWidget* carmaPath) {
+            auto* text = carmaPath->findChild<QLineEdit*>(QStringLiteral("Text1"));
+            text->setText(QStringLiteral("typed"));
+            text->setFocus();
+            if (byKey)
+                QTest::keyClick(text, Qt::Key_U, Qt::AltModifier);
+            else
+                clickButtonIn(carmaPath, "Command4");
+            QTRY_COMPARE(answered, 1);
+            focusAfter = carmaPath->focusWidget() ? carmaPath->focusWidget()->objectName() : QString();
+            QTest::keyClick(carmaPath->focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(answered, 2);
+            openAfterEnter = carmaPath->isVisible();
+            if (openAfterEnter)
+                clickButtonIn(carmaPath, "Command2");
+        },
+        press(QMessageBox::Ok, [&] { ++answered; }),
+        press(QMessageBox::Ok, [&] { ++answered; }),
+    });
+    window.exec();
+    QCOMPARE(focusAfter, QStringLiteral("Command4"));
+    QVERIFY(openAfterEnter);
+    QCOMPARE(script.transcript, (QStringList{"window: CarmaPath", "message: Error Finding CD-ROM drive!",
+                                             "message: Error Finding CD-ROM drive!"}));
+    QCOMPARE(state.carmaDir(), QString::fromLatin1(kCarmaPathCancelled));
 }
 
 void TestCdScan::browse_data()

@@ -59,9 +59,11 @@ void TestGameChange::init()
 }
 
 // $game is the fixture's game (with its separator); $games the folder of the
-// others; $long a directory too long for record 1.
+// others, $relgames the same relative to the program's folder; $long a
+// directory too long for record 1.
 QString TestGameChange::expand(QString text) const
 {
+    text.replace(QLatin1String("$relgames"), QDir(m_f->appDir()).relativeFilePath(m_games->path()));
     text.replace(QLatin1String("$games"), m_games->path());
     text.replace(QLatin1String("$game"), m_f->gameDir());
     text.replace(QLatin1String("$long"), m_games->path() + QLatin1Char('/') + QString(130, QLatin1Char('x')));
@@ -82,6 +84,8 @@ void TestGameChange::changeDir_data()
                                             << "$game/data/pixelmap";
     QTest::newRow("a game found: stored with its separator, listed")
         << QStringList{"$games/Other"} << QStringList{window} << "$games/Other/" << "$games/Other/" << "$games/Other/data/pixelmap";
+    QTest::newRow("typed relative: taken from the program's folder, as a stored one is")
+        << QStringList{"$relgames/Other"} << QStringList{window} << "$games/Other/" << "$games/Other/" << "$games/Other/data/pixelmap";
     QTest::newRow("a game without its pixelmap folder gets one, and says so")
         << QStringList{"$games/Bare/"}
         << QStringList{window, "message: $games/Bare/ has no data/pixelmap folder for the game's PIX files, so it was made:\n"

@@ -173,8 +173,10 @@ private slots:
         fx.prepare(start);
         const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
         QVERIFY(!game.isEmpty());
-        const QString typed = typedRelative ? QStringLiteral("Carma") : game;
-        const CurrentDir startedIn(fx.games.path());
+        // Relative to the program's folder, whichever folder it was started from.
+        const QString typed = typedRelative ? QDir(fx.program.path()).relativeFilePath(game) : game;
+        // Started a level deeper than the program's folder, where that path leads elsewhere.
+        const CurrentDir startedIn(game);
 
         ModalDriver driver({answerWindow(typedWithSeparator ? withSlash(typed) : typed, how)});
         QCOMPARE(fx.start(), StartupOutcome::Located);
@@ -233,10 +235,12 @@ private slots:
         QVERIFY(fx.valid());
         const QString game = fx.gameDir(QStringLiteral("Carma"), {gameFile});
         QVERIFY(!game.isEmpty());
-        const QString stored = storedRelative ? QStringLiteral("Carma") : game;
+        // Relative to the program's folder, the one Change Dir resolves against too.
+        const QString stored = storedRelative ? QDir(fx.program.path()).relativeFilePath(game) : game;
         const QByteArray bytes = configBytes(storedWithSeparator ? withSlash(stored) : stored, 1, 0, "-nosound", 0);
         writeFileOrFail(fx.configPath(), bytes);
-        const CurrentDir startedIn(fx.games.path());
+        // Started a level deeper than the program's folder, where that path leads elsewhere.
+        const CurrentDir startedIn(game);
 
         ModalDriver driver({});
         QCOMPARE(fx.start(), StartupOutcome::Located);

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalScript.h"
 
+#include "core/game/ConfigFile.h"
 #include "ui/game/Options.h"
 #include "ui/common/Twips.h"
 #include "support/Fixtures.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
@@ -91,6 +93,8 @@ private slots:
     void controls_data();
     void controls();
     void fixedCentredDialog();
+    void pictureEditorIsKeptInRecordSix_data();
+    void pictureEditorIsKeptInRecordSix();
 
 private:
     QStringList runOptions(QList<Step> steps);
@@ -328,6 +332,9 @@ void TestOptions::controls_data()
     QTest::newRow("UseDOSEXE") << "UseDOSEXE" << "Frame1" << "&Use DOS EXE (instead of Carma 95)" << true;
     QTest::newRow("Label2") << "Label2" << "Frame1" << "Additonal Command-Line parameters:" << true;
     QTest::newRow("Param") << "Param" << "Frame1" << "" << true;
+    QTest::newRow("Label8") << "Label8" << "Frame3" << "Picture editor (empty: the desktop's own):" << true;
+    QTest::newRow("PictureEditor") << "PictureEditor" << "Frame3" << "" << true;
+    QTest::newRow("BrowseEditorButton") << "BrowseEditorButton" << "Frame3" << "&Browse..." << true;
     QTest::newRow("OkButton") << "OkButton" << "" << "Ok" << true;
     QTest::newRow("CancelButton") << "CancelButton" << "" << "Cancel" << true;
 }
@@ -370,7 +377,8 @@ void TestOptions::fixedCentredDialog()
 {
     Options window(m_f->state());
     QCOMPARE(window.windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(window.size(), QSize(px(6615), px(4215)));
+    // One row taller than the old design, for the picture editor's setting.
+    QCOMPARE(window.size(), QSize(px(6615), px(4215 + 720)));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QCOMPARE(window.windowModality(), Qt::ApplicationModal);
     QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)));
@@ -398,6 +406,59 @@ void TestOptions::fixedCentredDialog()
         QVERIFY(at(label).left() > at(button).right());
         QVERIFY(at(label).top() < at(button).bottom() && at(label).bottom() > at(button).top());
     }
+}
+
+
+void TestOptions::pictureEditorIsKeptInRecordSix_data()
+{
+    QTest::addColumn<bool>("browse"); // picked in the chooser, else typed
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("typed, Ok") << false << true;
+    QTest::newRow("picked with Browse, Ok") << true << true;
+    QTest::newRow("picked with Browse, Cancel") << true << false;
+}
+
+// Records 1 to 5 stay as they were; record 6 holds the path as plain text.
+void TestOptions::pictureEditorIsKeptInRecordSix()
+{
+    QFETCH(bool, browse);
+    QFETCH(bool, confirm);
+    QTemporaryDir tools;
+    const QString program = QDir(tools.path()).filePath(QStringLiteral("paint"));
+    writeFileOrFail(program, "#!/bin/sh\n");
+    const QByteArray before = readFileOrFail(configPath());
+    QString shownAfterBrowse;
+    QList<Step> steps{[&](QWidget* options) {
+        if (browse) {
+            clickButtonIn(options, "BrowseEditorButton");
+            shownAfterBrowse = in<QLineEdit>(options, "PictureEditor")->text();
+        } else {
+            QTest::keyClicks(in<QLineEdit>(options, "PictureEditor"), program);
+        }
+        clickButtonIn(options, confirm ? "OkButton" : "CancelButton");
+    }};
+    if (browse) {
+        steps.append([&](QWidget* chooser) {
+            QCOMPARE(chooser->objectName(), QStringLiteral("EditorChooser"));
+            in<QLineEdit>(chooser, "FileName")->setText(program);
+            clickButtonIn(chooser, "OkButton");
+        });
+    }
+    const QStringList transcript = runOptions(steps);
+    QVERIFY2(!transcript.contains(QStringLiteral("steps left over")), qPrintable(transcript.join(QLatin1Char('|'))));
+    if (browse)
+        QCOMPARE(shownAfterBrowse, program);
+    const QByteArray after = readFileOrFail(configPath());
+    QCOMPARE(after.left(5 * 128).leftJustified(5 * 128, '\0'), before.left(5 * 128).leftJustified(5 * 128, '\0'));
+    if (!confirm) {
+        QCOMPARE(after, before);
+        QCOMPARE(m_f->state().settings.pictureEditor, QString());
+        return;
+    }
+    QCOMPARE(m_f->state().settings.pictureEditor, program);
+    const QByteArray text = program.toLocal8Bit();
+    QCOMPARE(after.mid(5 * 128), QByteArray(1, char(text.size())) + QByteArray(1, '\0') + text);
+    QCOMPARE(readConfig(configPath()).value().pictureEditor, program);
 }
 
 QTEST_MAIN(TestOptions)

@@ -286,17 +286,18 @@ void TestForm1::controlsStartDisabled()
     QCOMPARE(QDir(f.child<DirList>("Dir1")->path()), QDir(f.pixelmap()));
 }
 
-// A game folder stored relative to the folder the program is started in: the
-// program makes its own folder current, and the file list, the palettes and
-// the launch must still find the game where it was tested.
+// A game folder stored relative to the program's own folder, the base Change
+// Dir uses too: started from another folder, the file list, the palettes and
+// the launch still find the game there.
 void TestForm1::relativeGameFolderStaysTheSame()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
     const QFileInfo game(QDir::cleanPath(f.gameDir()));
-    QVERIFY(writeConfigDefaults(f.appDir() + QStringLiteral("QUILLMRK.CFG"), game.fileName()).ok());
+    QVERIFY(writeConfigDefaults(f.appDir() + QStringLiteral("QUILLMRK.CFG"), QDir(f.appDir()).relativeFilePath(game.filePath())).ok());
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(game.path()));
+    // A level deeper than the program's folder, where that path leads elsewhere.
+    QVERIFY(QDir::setCurrent(f.gameDir() + QStringLiteral("data")));
     f.open(QStringLiteral("roads"));
     const QString current = QDir::currentPath();
     QDir::setCurrent(previous);

@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 
 #include "images/ImageConvert.h"
+#include "ui/common/FileLists.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/PaletteExportAction.h"
 #include "ui/main/StatusStrip.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,23 +58,27 @@ Result<QList<quint32>> readBack(const QByteArray& file, PaletteFormat format)
     return toColourList(toPalette(read.value()));
 }
 
-// Picks `filter` in the dialog as a person does, by its first letter in the
-// file-type list, then types `typed` (nothing keeps the proposed name) and saves.
-void answerFileDialog(const QString& filter, const QString& typed)
+// Picks `filter` in the chooser's type list as a person does, by its first
+// letter, then types `typed` (nothing keeps the proposed name) and presses
+// Ok. `proposed` records the folder and name the chooser proposed.
+void answerFileDialog(const QString& filter, const QString& typed, QString* proposed = nullptr)
 {
-    onNextModal([filter, typed](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY2(dialog, window->metaObject()->className());
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    onNextModal([filter, typed, proposed](QWidget* window) {
+        QCOMPARE(window->objectName(), QStringLiteral("PaletteFileChooser"));
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("FileName"));
+        auto* folder = window->findChild<DirList*>(QStringLiteral("Dir1"));
+        QVERIFY(name && folder);
+        if (proposed)
+            *proposed = QDir(folder->path()).filePath(name->text());
+        auto* types = window->findChild<QComboBox*>(QStringLiteral("FileType"));
         QVERIFY(types);
+        types->setFocus();
         if (types->currentText() != filter)
             QTest::keyClick(types, filter.at(0).toLatin1());
-        QCOMPARE(dialog->selectedNameFilter(), filter);
+        QCOMPARE(types->currentText(), filter);
         if (!typed.isEmpty())
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QVERIFY(buttons && buttons->button(QDialogButtonBox::Save));
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            name->setText(typed);
+        clickButton(window, "OkButton");
     });
 }
 
@@ -87,6 +91,7 @@ private slots:
     void init();
     void writesThePaletteInUseAtGammaZero_data();
     void writesThePaletteInUseAtGammaZero();
+    void theChooserStartsWhereTheLastExportWent();
     void cancelOrFailureWritesNothing_data();
     void cancelOrFailureWritesNothing();
 
@@ -164,6 +169,28 @@ void TestPaletteMenu::writesThePaletteInUseAtGammaZero()
     QVERIFY2(colours, qPrintable(colours.error()));
     QCOMPARE(colours.value(), toColourList(expected));
     QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Palette exported to ") + path});
+}
+
+// The first proposal is the current folder; the next, wherever the current
+// folder is by then, the folder the palette went to.
+void TestPaletteMenu::theChooserStartsWhereTheLastExportWent()
+{
+    QDir::setCurrent(m_out->path());
+    auto* item = m_f->child<QMenu>("ImageOps")->findChild<QAction*>(QStringLiteral("ExportPaletteItem"));
+    QVERIFY(item);
+    QTemporaryDir elsewhere;
+    QString first;
+    answerFileDialog(QStringLiteral("GIMP palette (*.gpl)"), elsewhere.filePath(QStringLiteral("one.gpl")), &first);
+    item->trigger();
+    QCOMPARE(first, QDir(m_out->path()).filePath(QStringLiteral("drrender.gpl")));
+    QVERIFY(QFileInfo::exists(elsewhere.filePath(QStringLiteral("one.gpl"))));
+
+    QString second;
+    answerFileDialog(QStringLiteral("GIMP palette (*.gpl)"), QStringLiteral("two.gpl"), &second);
+    item->trigger();
+    QCOMPARE(second, QDir(elsewhere.path()).filePath(QStringLiteral("drrender.gpl")));
+    QVERIFY(QFileInfo::exists(elsewhere.filePath(QStringLiteral("two.gpl"))));
+    QVERIFY(QDir(m_out->path()).isEmpty());
 }
 
 void TestPaletteMenu::cancelOrFailureWritesNothing_data()

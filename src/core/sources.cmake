@@ -1,6 +1,7 @@
 set(QUILLMARK_CORE_SOURCES
   core/pix/BmpWriter.cpp core/pix/BmpWriter.h
-  core/pix/FileIo.cpp core/pix/FileIo.h
+  core/pix/FileFacts.h
+  core/pix/FileIo.h core/pix/FileRead.cpp
   core/pix/FileReplacement.cpp core/pix/FileReplacement.h
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
@@ -12,7 +13,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixLayout.cpp core/pix/PixLayout.h
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
-  core/pix/SystemFiles.cpp core/pix/SystemFiles.h
+  core/pix/SystemFiles.h
   core/pix/Result.h
   core/pix/Version.h
 )
@@ -21,8 +22,8 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
-  core/exchange/FileLock.cpp core/exchange/FileLock.h
-  core/exchange/FileOps.cpp core/exchange/FileOps.h
+  core/exchange/FileLock.h
+  core/exchange/FileOps.h core/exchange/FileOpsShared.cpp
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
@@ -43,3 +44,27 @@ set(QUILLMARK_CORE_GAME_SOURCES
   core/game/Launcher.cpp core/game/Launcher.h
   core/game/SampleGame.cpp core/game/SampleGame.h
 )
+
+# What each system does its own way, behind the same headers.
+if(WIN32)
+  list(APPEND QUILLMARK_CORE_SOURCES
+    core/pix/FileFactsWindows.cpp
+    core/pix/FileIoWindows.cpp
+    core/pix/SystemFilesWindows.cpp
+    core/pix/WindowsFiles.cpp core/pix/WindowsFiles.h
+  )
+  list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/FileLockWindows.cpp
+    core/exchange/FileOpsWindows.cpp
+  )
+else()
+  list(APPEND QUILLMARK_CORE_SOURCES
+    core/pix/FileFactsPosix.cpp
+    core/pix/FileIo.cpp
+    core/pix/SystemFiles.cpp
+  )
+  list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/FileLock.cpp
+    core/exchange/FileOps.cpp
+  )
+endif()

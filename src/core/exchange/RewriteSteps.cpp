@@ -2,6 +2,7 @@
 
 #include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixSignature.h"
 
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace quill {
 
@@ -36,8 +35,7 @@ Result<FilePieces> piecesOf(QByteArrayView file, QList<Patch> patches)
 
 bool isOldWorkingCopy(const QString& path)
 {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!isRegularFileItself(path))
         return false;
     const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
     return start && startsWithPixHeader(start.value());

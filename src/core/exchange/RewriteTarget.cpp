@@ -1,5 +1,6 @@
 #include "core/exchange/RewriteTarget.h"
 
+#include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixSignature.h"
 #include "core/pix/SystemFiles.h"
@@ -8,31 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quill {
 
 namespace {
-
-Status checkWritable(const QString& pix)
-{
-    const QByteArray name = QFile::encodeName(pix);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0)
-        return {}; // a missing file is reported by the step that needs it
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return Error{QStringLiteral("%1 is write-protected: it is left as it is.").arg(pix)};
-    if (::access(name.constData(), W_OK) != 0) {
-        const int error = errno;
-        if (error == EROFS)
-            return Error{QStringLiteral("%1 is on a read-only file system: it is left as it is.").arg(pix)};
-        return Error{QStringLiteral("%1 is write-protected: it is left as it is (%2).").arg(pix, systemErrorText(error))};
-    }
-    return {};
-}
 
 bool isPixFile(const QString& path)
 {

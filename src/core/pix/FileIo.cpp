@@ -89,11 +89,6 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
     return written;
 }
 
-Error tooLarge(const QString& path, qint64 size, qint64 maxBytes)
-{
-    return Error{QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes)};
-}
-
 } // namespace
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
@@ -115,31 +110,6 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
     return written;
 }
 
-Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
-{
-    qint64 size = 0;
-    Result<FileHandle> file = openRegularForReading(path, &size);
-    if (!file)
-        return Error{file.error()};
-    if (size > maxBytes)
-        return tooLarge(path, size, maxBytes);
-    // One byte more than allowed tells a file that grew while it was read.
-    Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
-    if (bytes && bytes->size() > maxBytes)
-        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
-                         .arg(path).arg(maxBytes)};
-    return bytes;
-}
-
-Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes)
-{
-    qint64 size = 0;
-    Result<FileHandle> file = openRegularForReading(path, &size);
-    if (!file)
-        return Error{file.error()};
-    return readAtMost(file.value(), path, size, maxBytes);
-}
-
 Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes)
 {
     qint64 size = 0;
@@ -147,7 +117,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes)
     if (!handle)
         return Error{handle.error()};
     if (size > maxBytes)
-        return tooLarge(path, size, maxBytes);
+        return fileTooLarge(path, size, maxBytes);
     FileBytes result;
     if (size > 0) {
         result.m_file = std::make_unique<QFile>();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+
+namespace quill {
+
+// The command's messages get a stream of their own, and standard error
+// itself goes nowhere: the picture libraries print their complaints straight
+// onto it (libpng's "libpng error: ..."), beside the line that already says
+// what went wrong. Standard error itself when no second stream can be had.
+std::FILE* ownErrorStream();
+
+// Makes standard output carry bytes as they are written (a BMP or PNG sent
+// there must not have its line ends changed).
+void prepareStandardOutput();
+
+} // namespace quill

@@ -11,7 +11,6 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 # The window icon is the installed icon itself, built into the program.
 target_sources(quillmark PRIVATE ${PROJECT_SOURCE_DIR}/data/quillmark.qrc)
 set_target_properties(quillmark PROPERTIES AUTORCC ON)
-target_compile_definitions(quillmark PRIVATE QUILLMARK_WINDOW_ICON=":/icons/quillmark.svg")
 
 install(TARGETS quillmark quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The command line's picture codecs, where it looks for them relative to itself.

@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 
+// Windows builds have no Qt Svg and take a PNG drawn from the same SVG.
+#ifndef QUILLMARK_WINDOW_ICON
+#define QUILLMARK_WINDOW_ICON ":/icons/quillmark.svg"
+#endif
+
 namespace {
 
 // The window icon is drawn from its picture (an SVG on Linux), which the

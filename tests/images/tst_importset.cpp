@@ -1,4 +1,5 @@
 #include "BatchFixture.h"
+#include "support/SymbolicLinks.h"
 
 #include "app/CliBatch.h"
 #include "core/exchange/ImportPlan.h"
@@ -165,6 +166,7 @@ void TestImportSet::importSetThroughALinkNamesTheBackupItMade()
                     encodeBmp(patternImage(13, 7, 6), buildColourTable(paletteFile(), 0, PaletteKind::Default)));
     QTemporaryDir elsewhere;
     const QString link = elsewhere.filePath(QStringLiteral("LINKED.PIX"));
+    QUILLMARK_NEEDS_SYMBOLIC_LINKS();
     QVERIFY(QFile::link(exported.pix, link));
 
     const Run run = importSet({link, exported.pictures}, {false, {}, treePalette()});

@@ -23,6 +23,10 @@ file(RELATIVE_PATH QUILLMARK_README_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAK
 target_compile_definitions(quillmark_widgets PRIVATE QUILLMARK_README_FROM_BIN="${QUILLMARK_README_FROM_BIN}")
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.TXT DESTINATION ${QUILLMARK_README_DIR})
 
+install(FILES ${QUILLMARK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bash-completion loads a command's completion by the command's name.
+install(FILES ${QUILLMARK_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME quillmark-cli)
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmark.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmark-pix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${PROJECT_SOURCE_DIR}/data/quillmark.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

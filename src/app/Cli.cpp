@@ -10,10 +10,12 @@
 #include "app/CliOptions.h"
 #include "app/CliView.h"
 
+#include "core/exchange/BackupParting.h"
 #include "core/exchange/ExportNames.h"
 #include "core/exchange/SetExport.h"
 #include "core/exchange/TreeExport.h"
 #include "core/game/ConfigFile.h"
+#include "core/game/GameDir.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
@@ -119,9 +121,12 @@ int exportFrame(const Console& console, const PixDocument* document, const Invoc
 
 int exportSet(const Console& console, const PixDocument* document, const Invocation& call)
 {
+    // Made when missing, as export-all makes its own.
     const QString folder = call.operands[2];
-    if (!QFileInfo(folder).isDir())
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
         return console.fail(QStringLiteral("%1 is not a folder").arg(folder));
+    if (!QDir().mkpath(folder))
+        return console.fail(QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder)));
     const Result<FrameFileFormat> format = setFileFormat(call.png);
     if (!format)
         return console.fail(format.error());
@@ -139,12 +144,12 @@ int exportAll(const Console& console, const PixDocument*, const Invocation& call
 }
 
 // A set usually comes back from export-all, whose colours are those of the
-// game the PIX file lies in; so that game comes before the stored one.
+// game the PIX file lies in; so that game comes before the stored one, as
+// for every import.
 int importSet(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString pixPath = call.operands[1];
-    const Result<QString> game = importGameDir(call.gameDir, {gameDirAbove(QFileInfo(pixPath).absolutePath()), storedGameDir()},
-                                               call.paletteKind());
+    const Result<QString> game = importGameDir(call.gameDir, pixPath, call.paletteKind());
     if (!game)
         return console.fail(game.error());
     const SetImportOptions options{call.dryRun, importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex),
@@ -158,10 +163,23 @@ int makeSample(const Console& console, const PixDocument*, const Invocation& cal
     return written ? kExitOk : console.fail(written.error());
 }
 
+// Only a folder that holds both palettes is stored: every import judges its
+// pictures by the stored game, and one without palettes would have them all
+// taken by their index values alone. The path is stored clean ("/x/", not
+// "/../x/"), as the windowed program shows it.
 int setGame(const Console& console, const PixDocument*, const Invocation& call)
 {
+    const QString given = call.operands[1];
+    const QString clean = cleanAbsolutePath(given);
+    for (const char* palette : {kDefaultPalettePath, kMenuPalettePath}) {
+        if (!QFileInfo(resolveGamePath(clean, QString::fromLatin1(palette))).isFile())
+            return console.fail(QStringLiteral("%1 is not a game folder, so nothing was stored: a game folder holds the game's "
+                                               "palettes, data/reg/palettes/drrender.pal and data/reg/palettes/draceflc.pal "
+                                               "(in any case of letters); %2 is not there.")
+                                    .arg(given, QString::fromLatin1(palette)));
+    }
     const QString config = configPath();
-    const QString dir = withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(call.operands[1]).absoluteFilePath()));
+    const QString dir = withTrailingSeparator(QDir::toNativeSeparators(clean));
     const bool stored = QFileInfo(config).size() > 0;
     const Status written = stored ? writeConfigDir(config, dir) : writeConfigDefaults(config, dir);
     return written ? kExitOk : console.fail(written.error());
@@ -171,11 +189,11 @@ using enum Option;
 constexpr Option kList[] = {Json};
 constexpr Option kExport[] = {Game, Menu, Gamma, Png, Alpha, TransparentIndex};
 constexpr Option kExportSet[] = {Game, Menu, Gamma, Png};
-constexpr Option kExportAll[] = {Png};
-constexpr Option kImport[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize};
-constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, DryRun};
-constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At};
-constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force};
+constexpr Option kExportAll[] = {Png, Quiet};
+constexpr Option kImport[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Resize, Quiet};
+constexpr Option kImportSet[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, DryRun, Quiet};
+constexpr Option kAdd[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, At, Quiet};
+constexpr Option kPack[] = {Game, Menu, Match, Dither, KeepIndices, TransparentIndex, Force, Quiet};
 constexpr Option kPalette[] = {Game, Menu, Format};
 constexpr std::span<const Option> kNoOptions{};
 
@@ -194,11 +212,11 @@ const Command kCommands[] = {
     {"import", "FILE FRAME PICTURE", 3, 3, kImport,
      "Replaces the frame's pixels with a BMP's or PNG's (the first change keeps FILE as its .BAK backup). A picture "
      "whose colours are not the game's palette is refused unless --match or --keep-indices is given; one of "
-     "another size unless --resize is.",
+     "another size unless --resize is. PICTURE - is standard input.",
      PixRead::Mapped, nullptr, runImport},
     {"add", "FILE NAME PICTURE", 3, 3, kAdd,
-     "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture, judged as import "
-     "judges it.",
+     "Adds a frame called NAME (1 to 12 visible ASCII characters, no '!') made of the picture (- for standard "
+     "input), judged as import judges it.",
      PixRead::None, nullptr, runAdd},
     {"remove", "FILE FRAME", 2, 2, kNoOptions, "Removes the frame; the last frame of a file stays.", PixRead::None,
      nullptr, runRemove},
@@ -223,9 +241,14 @@ const Command kCommands[] = {
      "(--format jasc) or a 16 x 16 swatch PNG (.png); OUT may be - with --format.",
      PixRead::None, nullptr, runPalette},
     {"thumbnail", "FILE OUT SIZE", 3, 3, kNoOptions,
-     "The first frame as a PNG of at most SIZE x SIZE pixels, for file managers.", PixRead::None, nullptr, runThumbnail},
+     "The first frame as a PNG of at most SIZE x SIZE pixels, for file managers, written into OUT as it is, or "
+     "to standard output for -.",
+     PixRead::None, nullptr, runThumbnail},
     {"make-sample", "DIR", 1, 1, kNoOptions, "Writes the sample game into DIR.", PixRead::None, nullptr, makeSample},
-    {"set-game", "DIR", 1, 1, kNoOptions, "Stores DIR as the game directory of quillmark.", PixRead::None, nullptr, setGame},
+    {"set-game", "DIR", 1, 1, kNoOptions,
+     "Stores DIR, a game folder (one that holds data/reg/palettes/drrender.pal and draceflc.pal), as the game "
+     "directory of quillmark.",
+     PixRead::None, nullptr, setGame},
 };
 
 const Command* commandNamed(const QString& name)
@@ -243,6 +266,10 @@ const Command* commandNamed(const QString& name)
 // mapping of the old file whole.
 int runWithPix(const Console& console, const Command& command, const Invocation& call)
 {
+    // A file left one with its backup by a crash is parted from it before
+    // any command reads it; one that cannot be parted reads the same.
+    if (QByteArrayView(command.operands).startsWith("FILE") && call.operands.size() > 1 && QFileInfo(call.operands[1]).isFile())
+        static_cast<void>(partFromBackup(call.operands[1]));
     if (command.read == PixRead::None)
         return command.run(console, nullptr, call);
     const Result<PixDocumentPtr> document = PixDocument::open(call.operands[1], DocumentBytes::Mapped);
@@ -267,6 +294,11 @@ int showHelp(const Console& console, const QStringList& operands)
 
 } // namespace
 
+std::span<const Command> cliCommands()
+{
+    return kCommands;
+}
+
 int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
 {
     const Console console(out, err);
@@ -275,7 +307,7 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
         if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
             return showHelp(console, {});
         if (args.contains(QLatin1String("--version"))) {
-            console.print(QByteArray("quillmark-cli ") + kVersionText + '\n');
+            console.print(QByteArray("quillmark-cli ") + kVersionText + '\n' + kLicenceText);
             return kExitOk;
         }
         return console.usage(args.isEmpty() ? QStringLiteral("no command given") : QStringLiteral("no command given, only options"));
@@ -299,7 +331,7 @@ int runCli(const QStringList& args, std::FILE* out, std::FILE* err)
         if (Status fits = command->check(parsed->call); !fits)
             return console.usage(fits.error(), name);
     }
-    return runWithPix(console, *command, parsed->call);
+    return runWithPix(Console(out, err, parsed->call.quiet), *command, parsed->call);
 }
 
 } // namespace quill

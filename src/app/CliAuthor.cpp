@@ -31,15 +31,16 @@ Result<int> frameIn(QByteArrayView file, const QString& wanted)
     return findFrame(indexFrames(file), wanted);
 }
 
-// How pictures are judged: by --game's palette, else the stored game's.
+// How pictures are judged: by the palette of the game importGameDir picks
+// for the file at `place`.
 struct PictureRule {
     std::optional<Palette> game;
     ImportChoice choice;
 };
 
-Result<PictureRule> pictureRule(const Invocation& call)
+Result<PictureRule> pictureRule(const Invocation& call, const QString& place)
 {
-    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, call.paletteKind());
+    const Result<QString> game = importGameDir(call.gameDir, place, call.paletteKind());
     if (!game)
         return Error{game.error()};
     return PictureRule{importPalette(game.value(), call.paletteKind()),
@@ -50,7 +51,7 @@ int finish(const Console& console, const Status& written, const QString& report)
 {
     if (!written)
         return console.fail(written.error());
-    console.print(report.toUtf8());
+    console.note(report.toUtf8());
     return kExitOk;
 }
 
@@ -71,14 +72,14 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
 
 } // namespace
 
-// A picture is judged by the game --game names, else by the stored one.
+// A picture is judged by the game --game names, else by the one the file lies in, else by the stored one.
 int runImport(const Console& console, const PixDocument* document, const Invocation& call)
 {
     const FrameIndex& index = document->index();
     const Result<int> number = findFrame(index, call.operands[2]);
     if (!number)
         return console.fail(number.error());
-    const Result<PictureRule> rule = pictureRule(call);
+    const Result<PictureRule> rule = pictureRule(call, call.operands[1]);
     if (!rule)
         return console.fail(rule.error());
     if (call.resize)
@@ -88,13 +89,13 @@ int runImport(const Console& console, const PixDocument* document, const Invocat
                                                    call.operands[3], rule->game, rule->choice);
     if (!imported)
         return console.fail(imported.error());
-    console.print(imported->toUtf8());
+    console.note(imported->toUtf8());
     return kExitOk;
 }
 
 int runAdd(const Console& console, const PixDocument*, const Invocation& call)
 {
-    const Result<PictureRule> rule = pictureRule(call);
+    const Result<PictureRule> rule = pictureRule(call, call.operands[1]);
     if (!rule)
         return console.fail(rule.error());
     const QByteArray name = call.operands[2].toUtf8();
@@ -145,12 +146,15 @@ int runPack(const Console& console, const PixDocument*, const Invocation& call)
     const bool exists = target.exists() || target.isSymLink();
     if (exists && !call.force)
         return console.fail(QStringLiteral("%1 exists already; --force replaces it, keeping it as its backup.").arg(out));
-    const Result<PictureRule> rule = pictureRule(call);
+    const Result<PictureRule> rule = pictureRule(call, call.operands[1]);
     if (!rule)
         return console.fail(rule.error());
     QList<PixFrame> frames;
     QString report;
     for (const QString& path : call.operands.mid(2)) {
+        if (path == QLatin1String("-"))
+            return console.usage(QStringLiteral("pack names each frame after its picture's file, so a picture cannot be - (standard input)"),
+                                 call.operands[0]);
         const Result<QByteArray> name = frameNameForPicture(path);
         if (!name)
             return console.fail(name.error());

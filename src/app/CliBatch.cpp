@@ -23,7 +23,10 @@ namespace {
 // file, where the carriage returns would only be noise.
 class ProgressLine {
 public:
-    explicit ProgressLine(std::FILE* err) : m_err(err), m_enabled(isatty(fileno(err)) != 0) {}
+    explicit ProgressLine(const Console& console)
+        : m_err(console.err()), m_enabled(!console.quiet() && isatty(fileno(console.err())) != 0)
+    {
+    }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     ~ProgressLine() { clear(); }
@@ -73,6 +76,7 @@ QByteArray tableRow(const FramePlan& frame)
         break;
     case FrameCheck::Matched:
         check = "matched " + size(frame.width, frame.height) + ": " + QByteArray::number(frame.exact) + " exact, " +
+                (frame.moved == 0 ? QByteArray() : QByteArray::number(frame.moved) + " moved to another index of the same colour, ") +
                 QByteArray::number(frame.approximated) + " approximated";
         changed = QByteArray::number(frame.changedPixels);
         break;
@@ -148,7 +152,7 @@ int runExportAll(const QStringList& operands, bool png, const Console& console)
     if (!format)
         return console.fail(format.error());
     const BatchColours colours = batchColoursFor(dir);
-    ProgressLine progress(console.err());
+    ProgressLine progress(console);
     const Result<TreeExport> report =
         exportTree(dir, operands[1], colours, format.value(), [&](int done, int total, const QString& path) {
             if (done < total)
@@ -181,7 +185,7 @@ int runImportSet(const QStringList& operands, const SetImportOptions& options, c
     if (!target)
         return console.fail(target.error());
 
-    ProgressLine progress(console.err());
+    ProgressLine progress(console);
     const Result<SetImportPlan> plan = planSetImportWith(decodeAnyPicture, pixPath, operands[1], {options.game, options.choice}, [&](int done, int total) {
         if (done < total)
             progress.show(QStringLiteral("import-set: picture %1 of %2").arg(done + 1).arg(total));

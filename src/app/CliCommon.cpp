@@ -8,6 +8,9 @@
 #include "core/pix/SystemFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -18,6 +21,12 @@ void Console::print(QByteArrayView text) const
     // An empty view may have no data at all, which fwrite must not be given.
     if (!text.isEmpty())
         std::fwrite(text.data(), 1, size_t(text.size()), m_out);
+}
+
+void Console::note(QByteArrayView text) const
+{
+    if (!m_quiet)
+        print(text);
 }
 
 QByteArray oneLine(const QString& text)
@@ -116,6 +125,33 @@ QByteArray escapedName(QByteArrayView name)
             shown += QByteArray("\\x") + kHex[byte >> 4] + kHex[byte & 0xf];
     }
     return shown;
+}
+
+Result<QByteArray> readPictureArgument(const QString& path)
+{
+    if (path != QLatin1String("-"))
+        return readWholeFile(path);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
+    QByteArray bytes;
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (true) {
+        const QByteArray chunk = in.read(std::min(kChunk, kMaxWholeFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > kMaxWholeFileBytes)
+            return Error{QStringLiteral("Standard input holds more than a picture may (%1 bytes)").arg(kMaxWholeFileBytes)};
+    }
+    if (in.error() != QFileDevice::NoError)
+        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
+    return bytes;
+}
+
+QString pictureName(const QString& path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("standard input") : path;
 }
 
 } // namespace quill

@@ -23,11 +23,15 @@ QByteArray oneLine(const QString& text);
 
 class Console {
 public:
-    Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
+    Console(std::FILE* out, std::FILE* err, bool quiet = false) : m_out(out), m_err(err), m_quiet(quiet) {}
 
     std::FILE* out() const { return m_out; }
     std::FILE* err() const { return m_err; }
+    // --quiet: no match or progress lines, only results and failures.
+    bool quiet() const { return m_quiet; }
     void print(QByteArrayView text) const;
+    // A line that says how, not what: a match's counts. Left out when quiet.
+    void note(QByteArrayView text) const;
     // One line on standard error; gives the failure's exit status.
     int fail(const QString& message) const;
     // A wrong use of `command` (empty: of the program); gives the usage exit status.
@@ -38,6 +42,7 @@ public:
 private:
     std::FILE* m_out;
     std::FILE* m_err;
+    bool m_quiet;
 };
 
 // What one command was given, once its parser has taken the options out.
@@ -56,6 +61,7 @@ struct Invocation {
     bool dryRun = false;
     bool force = false;
     bool json = false;
+    bool quiet = false;
     std::optional<int> at;
     QString format;
 
@@ -68,6 +74,12 @@ QString configPath();
 // The game directory stored for the windowed program; empty when there is
 // none. Only reads: a missing file stays missing.
 QString storedGameDir();
+
+// A picture named on the command line: a file, or "-" for standard input (as
+// much as a file may hold, and no more).
+Result<QByteArray> readPictureArgument(const QString& path);
+// How messages name that picture.
+QString pictureName(const QString& path);
 
 // The colour table exports use: --game's, else the stored game's, else grey;
 // --menu and --gamma applied.

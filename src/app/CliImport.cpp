@@ -3,6 +3,7 @@
 #include "app/CliCodecs.h"
 #include "app/CliCommon.h"
 #include "core/exchange/RewriteSteps.h"
+#include "core/exchange/TreeExport.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
 
@@ -47,17 +48,26 @@ std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind)
     return loadGamePalette(gameDir, kind);
 }
 
-Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind)
+Result<QString> importGameDir(const QString& named, const QString& place, PaletteKind kind)
 {
+    auto missing = [&](const QString& dir) { return QDir::toNativeSeparators(palettePath(dir, kind)); };
     if (!named.isEmpty()) {
         if (!holdsPalette(named, kind))
-            return Error{QStringLiteral("--game %1: there is no palette file %2").arg(named, QDir::toNativeSeparators(palettePath(named, kind)))};
+            return Error{QStringLiteral("--game %1: there is no palette file %2").arg(named, missing(named))};
         return named;
     }
-    for (const QString& dir : candidates)
-        if (holdsPalette(dir, kind))
-            return dir;
-    return QString();
+    if (const QString above = place.isEmpty() ? QString() : gameDirAbove(QFileInfo(place).absolutePath()); !above.isEmpty()) {
+        if (!holdsPalette(above, kind))
+            return Error{QStringLiteral("%1 lies in the game folder %2, which has no palette file %3; name the game with --game DIR.")
+                             .arg(place, QDir::toNativeSeparators(above), missing(above))};
+        return above;
+    }
+    const QString stored = storedGameDir();
+    if (!stored.isEmpty() && !holdsPalette(stored, kind))
+        return Error{QStringLiteral("The stored game %1 has no palette file %2; store the game folder with set-game DIR, or name "
+                                    "it with --game DIR.")
+                         .arg(stored, missing(stored))};
+    return stored;
 }
 
 QString optionsHint(Refusal refusal, ColourFit fit)
@@ -101,7 +111,7 @@ ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::option
 Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSize frameSize, const QString& picturePath,
                               const std::optional<Palette>& game, ImportChoice choice, FileOps& ops)
 {
-    const Result<QByteArray> file = readWholeFile(picturePath);
+    const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return Error{file.error()};
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
@@ -136,23 +146,20 @@ QString matchReport(const ImportPlan& plan)
 {
     if (plan.action != ImportAction::NeedsMatching)
         return QString();
-    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated").arg(plan.match.exact).arg(plan.match.approximated);
-    if (plan.match.transparent == 0)
-        return counts + QLatin1Char('\n');
-    return counts + QStringLiteral(", %1 transparent\n").arg(plan.match.transparent);
+    return matchCounts(plan.match) + QLatin1Char('\n');
 }
 
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)
 {
-    const Result<QByteArray> file = readWholeFile(picturePath);
+    const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return Error{file.error()};
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
     if (!picture)
-        return Error{QStringLiteral("%1: %2").arg(picturePath, picture.error())};
+        return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), picture.error())};
     const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);
     if (plan.action == ImportAction::Refuse)
-        return Error{QStringLiteral("%1: %2").arg(picturePath, refusalWithOptions(plan))};
+        return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), refusalWithOptions(plan))};
     return PicturePixels{plan.pixels(), matchReport(plan)};
 }
 

@@ -20,10 +20,14 @@ namespace quill {
 // game known, a picture's index values are taken as they are.
 std::optional<Palette> importPalette(const QString& gameDir, PaletteKind kind);
 
-// The game a picture's colours are judged by: `named` (--game) when given,
-// else the first of `candidates` that holds the palette file; empty when none
-// does. A named folder without the palette file is a failure, not "no game".
-Result<QString> importGameDir(const QString& named, const QStringList& candidates, PaletteKind kind);
+// The game a picture's colours are judged by (and whose palette `palette`
+// writes): `named` (--game) when given, else the game `place` lies in (the
+// first folder upwards from the PIX file, or pack's OUT, that holds
+// data/reg/palettes; no place, no such game), else the game stored by set-game;
+// empty when there is none of them. The game so chosen must hold the palette
+// file of `kind`: one without it is a failure, not "no game", since its
+// pictures would otherwise be taken by their index values alone.
+Result<QString> importGameDir(const QString& named, const QString& place, PaletteKind kind);
 
 // The options that would let a refused import go ahead (--match,
 // --keep-indices, --game), as a sentence; empty when none would.

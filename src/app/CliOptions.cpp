@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace quill {
@@ -21,16 +22,12 @@ struct OptionText {
 };
 
 constexpr OptionText kOptionTexts[] = {
-    {Option::Game, "game", "DIR",
-     "the game whose palettes colour the pictures and judge imported ones (else the game stored by set-game)"},
+    {Option::Game, "game", "DIR", "the game whose palettes colour the pictures (else the game stored by set-game)"},
     {Option::Menu, "menu", nullptr, "the menu palette instead of the default one"},
     {Option::Gamma, "gamma", "N", "brighten the colours by N (0 to 50, default 0)"},
     {Option::Png, "png", nullptr, "indexed PNG instead of BMP (a target named .png is PNG anyway)"},
     {Option::Alpha, "alpha", nullptr, "indexed PNG whose palette entry --transparent-index is transparent"},
-    {Option::TransparentIndex, "transparent-index", "N",
-     "the index of transparent pixels, 0 to 255 (default 0): a matched picture's pixels of alpha below half get "
-     "it, and no other pixel does unless its colour is exactly that entry's; with --alpha, the entry made "
-     "transparent"},
+    {Option::TransparentIndex, "transparent-index", "N", "with --alpha, the palette entry made transparent (0 to 255, default 0)"},
     {Option::Match, "match", nullptr,
      "match a picture's colours to the game's palette at gamma 0 (nearest by CIEDE2000)"},
     {Option::Dither, "dither", nullptr, "match, with Floyd-Steinberg dithering"},
@@ -42,11 +39,41 @@ constexpr OptionText kOptionTexts[] = {
     {Option::Json, "json", nullptr, "print the index as JSON: index, name, width, height, offset"},
     {Option::Format, "format", "NAME",
      "gpl, act, jasc or png (a 16 x 16 swatch); else OUT's extension decides: .gpl, .act or .png"},
+    {Option::Quiet, "quiet", nullptr, "print no match counts and no progress line, only results and failures"},
 };
+
+// The commands that take pictures in read two options otherwise than those
+// that write pictures out: for them, these texts.
+constexpr OptionText kImportTexts[] = {
+    {Option::Game, "game", "DIR",
+     "the game whose palette judges the pictures (else the game the PIX file lies in, else the game stored by "
+     "set-game)"},
+    {Option::TransparentIndex, "transparent-index", "N",
+     "the index of transparent pixels, 0 to 255 (default 0): a matched picture's pixels of alpha below half get "
+     "it, and no other pixel does unless its colour is exactly that entry's"},
+};
+
+template <std::size_t N>
+const OptionText* findText(const OptionText (&texts)[N], Option id)
+{
+    const auto found = std::find_if(std::begin(texts), std::end(texts), [id](const OptionText& t) { return t.id == id; });
+    return found == std::end(texts) ? nullptr : found;
+}
 
 const OptionText& textOf(Option id)
 {
-    return *std::find_if(std::begin(kOptionTexts), std::end(kOptionTexts), [id](const OptionText& t) { return t.id == id; });
+    return *findText(kOptionTexts, id);
+}
+
+bool takesPictures(const Command& command)
+{
+    return std::find(command.options.begin(), command.options.end(), Option::Match) != command.options.end();
+}
+
+const OptionText& textOf(const Command& command, Option id)
+{
+    const OptionText* own = takesPictures(command) ? findText(kImportTexts, id) : nullptr;
+    return own ? *own : textOf(id);
 }
 
 Result<int> wholeNumber(const QString& option, const QString& value, int low, int high)
@@ -87,6 +114,7 @@ Status take(Option id, const QString& value, Invocation& call)
     case Option::DryRun: call.dryRun = true; return {};
     case Option::Force: call.force = true; return {};
     case Option::Json: call.json = true; return {};
+    case Option::Quiet: call.quiet = true; return {};
     case Option::Format: call.format = value; return {};
     case Option::Gamma: return setNumber(call.gamma, name, value, 0, kMaxGamma);
     case Option::TransparentIndex: return setNumber(call.transparentIndex, name, value, 0, 255);
@@ -217,11 +245,27 @@ QByteArray commandHelp(const Command& command)
     QByteArray text = QByteArray("Usage: quillmark-cli ") + command.name + ' ' + command.operands +
                       (command.options.empty() ? "" : " [options]") + "\n\n" + wrapped(command.summary, 0) + "\nOptions:\n";
     for (Option id : command.options) {
-        const OptionText& option = textOf(id);
+        const OptionText& option = textOf(command, id);
         text += optionLine(option.name, option.value, option.help);
     }
     text += optionLine("help", nullptr, "this help (also -h)");
     return text;
+}
+
+OptionWords optionWords(Option id, const Command* command)
+{
+    const OptionText& text = command ? textOf(*command, id) : textOf(id);
+    return {text.name, text.value, text.help};
+}
+
+std::span<const Option> allOptions()
+{
+    static const auto ids = [] {
+        std::array<Option, std::size(kOptionTexts)> list{};
+        std::transform(std::begin(kOptionTexts), std::end(kOptionTexts), list.begin(), [](const OptionText& t) { return t.id; });
+        return list;
+    }();
+    return ids;
 }
 
 QByteArray programHelp(std::span<const Command> commands)
@@ -233,8 +277,12 @@ QByteArray programHelp(std::span<const Command> commands)
             "numbered N from 0. Options go before or after the operands, as --name VALUE or\n"
             "--name=VALUE; after -- every argument is an operand, even one that begins with -.\n"
             "\nOptions:\n";
-    for (const OptionText& option : kOptionTexts)
+    for (const OptionText& option : kOptionTexts) {
+        const OptionText* imported = findText(kImportTexts, option.id);
         text += optionLine(option.name, option.value, option.help);
+        if (imported)
+            text += wrapped(QByteArray("when importing: ") + imported->help, 26);
+    }
     text += optionLine("help", nullptr, "this help; after a command, that command's (also -h, and help COMMAND)");
     text += optionLine("version", nullptr, "the program's version");
     return text;

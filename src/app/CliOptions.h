@@ -32,6 +32,7 @@ enum class Option {
     Force,
     Json,
     Format,
+    Quiet,
 };
 
 inline constexpr int kAnyNumber = -1;
@@ -75,5 +76,15 @@ qsizetype commandPosition(const QStringList& args);
 
 QByteArray commandHelp(const Command& command);
 QByteArray programHelp(std::span<const Command> commands);
+
+// An option as the help names it, for the manual page and the shell's
+// completion, which are made from the same table.
+struct OptionWords {
+    const char* name;  // without the dashes
+    const char* value; // nullptr for a switch
+    const char* help;  // as `command` uses it, or the general text without one
+};
+OptionWords optionWords(Option id, const Command* command = nullptr);
+std::span<const Option> allOptions();
 
 } // namespace quill

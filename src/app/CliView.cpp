@@ -88,10 +88,14 @@ int runThumbnail(const Console& console, const PixDocument*, const Invocation& c
 int runPalette(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QString out = call.operands[1];
+    // Standard output has no extension to go by.
+    if (out == QLatin1String("-") && call.format.isEmpty())
+        return console.usage(QStringLiteral("palette - needs --format gpl, act, jasc or png: standard output has no extension to go by"),
+                             call.operands[0]);
     const Result<PaletteFormat> format = choosePaletteFormat(out == QLatin1String("-") ? QString() : out, call.format);
     if (!format)
         return console.usage(format.error(), call.operands[0]);
-    const Result<QString> game = importGameDir(call.gameDir, {storedGameDir()}, call.paletteKind());
+    const Result<QString> game = importGameDir(call.gameDir, {}, call.paletteKind());
     if (!game)
         return console.fail(game.error());
     if (game->isEmpty())

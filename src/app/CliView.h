@@ -14,7 +14,7 @@ class PixDocument;
 
 // list FILE [--json]
 int runList(const Console& console, const PixDocument* document, const Invocation& call);
-// thumbnail FILE OUT.png SIZE
+// thumbnail FILE OUT SIZE (OUT may be -)
 int runThumbnail(const Console& console, const PixDocument* document, const Invocation& call);
 // palette OUT [--game DIR] [--menu] [--format NAME]
 int runPalette(const Console& console, const PixDocument* document, const Invocation& call);

@@ -3,6 +3,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/FileFacts.h
   core/pix/FileIo.h core/pix/FileRead.cpp
   core/pix/FileReplacement.cpp core/pix/FileReplacement.h
+  core/pix/FileTrust.cpp core/pix/FileTrust.h
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
   core/pix/Palette.cpp core/pix/Palette.h
@@ -14,10 +15,13 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/SystemFiles.h
+  core/pix/TrustedOpen.h
   core/pix/Result.h
   core/pix/Version.h
 )
 set(QUILLMARK_CORE_EXCHANGE_SOURCES
+  core/exchange/BackupCheck.cpp core/exchange/BackupCheck.h
+  core/exchange/BackupParting.cpp core/exchange/BackupParting.h
   core/exchange/BmpImport.cpp core/exchange/BmpImport.h
   core/exchange/BmpRle.cpp core/exchange/BmpRle.h
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
@@ -50,7 +54,9 @@ if(WIN32)
   list(APPEND QUILLMARK_CORE_SOURCES
     core/pix/FileFactsWindows.cpp
     core/pix/FileIoWindows.cpp
+    core/pix/FileTrustWindows.cpp
     core/pix/SystemFilesWindows.cpp
+    core/pix/TrustedOpenWindows.cpp
     core/pix/WindowsFiles.cpp core/pix/WindowsFiles.h
   )
   list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
@@ -61,7 +67,9 @@ else()
   list(APPEND QUILLMARK_CORE_SOURCES
     core/pix/FileFactsPosix.cpp
     core/pix/FileIo.cpp
+    core/pix/FileTrustPosix.cpp
     core/pix/SystemFiles.cpp
+    core/pix/TrustedOpen.cpp
   )
   list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
     core/exchange/FileLock.cpp

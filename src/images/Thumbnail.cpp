@@ -1,16 +1,20 @@
 #include "images/Thumbnail.h"
 
-#include "core/pix/FileIo.h"
-#include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
+#include "core/pix/SystemFiles.h"
+#include "core/pix/TrustedOpen.h"
 #include "images/ImageConvert.h"
 #include "images/ViewColours.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace quill {
 
@@ -24,27 +28,125 @@ QSize fittedSize(int width, int height, int size)
     return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
 }
 
+struct FirstFrame {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+};
+
+// Only the bytes the first frame needs, each read once: a frame's fields and
+// name, then its pixels.
+Result<FirstFrame> readFirstFrame(const QString& path)
+{
+    qint64 fileSize = 0;
+    Result<FileHandle> file = openTrustedForReading(path, &fileSize);
+    if (!file)
+        return Error{file.error()};
+    Result<QByteArray> head = readAt(file.value(), path, 0, kFirstFrameOffset + kFrameHeadBytes);
+    if (!head)
+        return Error{head.error()};
+    Result<FrameLocation> frame = firstFrame(head.value());
+    if (!frame)
+        return Error{QStringLiteral("%1: %2").arg(path, frame.error())};
+    if (frame->rowLength < 1 || frame->height < 1)
+        return Error{QStringLiteral("%1: the first frame is %2 x %3 pixels, nothing to show.")
+                         .arg(path).arg(frame->rowLength).arg(frame->height)};
+    const qint64 needed = frame->pixelCount();
+    const auto shortBy = [&](qint64 held) {
+        return Error{QStringLiteral("%1: the file ends inside its first frame, which needs %2 bytes of pixels; %3 are there.")
+                         .arg(path).arg(needed).arg(std::max<qint64>(held, 0))};
+    };
+    // Told by the size first, so a short file costs no buffer for what it lacks.
+    if (fileSize - frame->pixelOffset < needed)
+        return shortBy(fileSize - frame->pixelOffset);
+    Result<QByteArray> pixels = readAt(file.value(), path, frame->pixelOffset, needed);
+    if (!pixels)
+        return Error{pixels.error()};
+    if (pixels->size() < needed) // cut short since it was opened
+        return shortBy(pixels->size());
+    return FirstFrame{frame->rowLength, frame->height, std::move(pixels).value()};
+}
+
+// Where the source columns (or rows) of each thumbnail pixel begin: n + 1
+// edges, the last one `from`; every span holds at least one, as `to` <= `from`.
+std::vector<int> spanEdges(int from, int to)
+{
+    std::vector<int> edges(size_t(to) + 1);
+    for (int k = 0; k <= to; ++k)
+        edges[size_t(k)] = int(qint64(k) * from / to);
+    return edges;
+}
+
+// The frame scaled down to `to`, each pixel the average colour of the frame
+// pixels it covers. Done here rather than by QImage::scaled, which hands
+// large pictures to Qt's thread pool and waits for threads that may never start.
+QImage averagedDown(const FirstFrame& frame, const QList<QRgb>& colours, QSize to)
+{
+    QImage scaled(to, QImage::Format_RGB32);
+    if (scaled.isNull())
+        return {};
+    const std::vector<int> columns = spanEdges(frame.width, to.width());
+    const std::vector<int> rows = spanEdges(frame.height, to.height());
+    std::vector<quint64> sums(size_t(to.width()) * 3);
+    const auto* pixels = reinterpret_cast<const uchar*>(frame.pixels.constData());
+    for (int y = 0; y < to.height(); ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = rows[size_t(y)]; sy < rows[size_t(y) + 1]; ++sy) {
+            const uchar* row = pixels + qsizetype(sy) * frame.width;
+            for (int x = 0; x < to.width(); ++x) {
+                quint64* sum = &sums[size_t(x) * 3];
+                for (int sx = columns[size_t(x)]; sx < columns[size_t(x) + 1]; ++sx) {
+                    const QRgb colour = colours[row[sx]];
+                    sum[0] += quint64(qRed(colour));
+                    sum[1] += quint64(qGreen(colour));
+                    sum[2] += quint64(qBlue(colour));
+                }
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        const quint64 height = quint64(rows[size_t(y) + 1] - rows[size_t(y)]);
+        for (int x = 0; x < to.width(); ++x) {
+            const quint64 area = height * quint64(columns[size_t(x) + 1] - columns[size_t(x)]);
+            const quint64* sum = &sums[size_t(x) * 3];
+            out[x] = qRgb(int((sum[0] + area / 2) / area), int((sum[1] + area / 2) / area), int((sum[2] + area / 2) / area));
+        }
+    }
+    return scaled;
+}
+
+Status encodePngInto(const QImage& picture, int fd, const QString& name)
+{
+    QFile device;
+    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return Error{QStringLiteral("Cannot write %1: %2").arg(name, device.errorString())};
+    QImageWriter writer(&device, "png");
+    const bool written = writer.write(picture);
+    if (device.error() != QFileDevice::NoError)
+        return Error{QStringLiteral("Cannot write %1: %2").arg(name, device.errorString())};
+    if (!written)
+        return Error{QStringLiteral("Cannot encode the thumbnail: %1").arg(writer.errorString())};
+    return {};
+}
+
 } // namespace
 
 Result<QImage> renderThumbnail(const QString& pixPath, int size)
 {
     if (size < 1)
         return Error{QStringLiteral("A thumbnail size is a whole number of pixels from 1; %1 is not.").arg(size)};
-    Result<FileBytes> bytes = FileBytes::open(pixPath);
-    if (!bytes)
-        return Error{bytes.error()};
-    Result<FrameLocation> frame = firstFrame(bytes->view());
+    Result<FirstFrame> frame = readFirstFrame(pixPath);
     if (!frame)
-        return Error{QStringLiteral("%1: %2").arg(pixPath, frame.error())};
-    if (frame->rowLength < 1 || frame->height < 1)
-        return Error{QStringLiteral("%1: the first frame is %2 x %3 pixels, nothing to show.")
-                         .arg(pixPath).arg(frame->rowLength).arg(frame->height)};
-
-    const QImage picture = toQImage(readFramePixels(bytes->view(), frame.value()), viewingPaletteFor(pixPath));
-    if (picture.width() <= size && picture.height() <= size)
-        return picture;
-    return picture.convertToFormat(QImage::Format_RGB32)
-        .scaled(fittedSize(picture.width(), picture.height(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Error{frame.error()};
+    const QList<QRgb> colours = toColourList(viewingPaletteFor(pixPath));
+    if (frame->width <= size && frame->height <= size) {
+        // Over the bytes as read: the picture is the one copy of the frame.
+        auto pixels = std::make_shared<const QByteArray>(std::move(frame->pixels));
+        return pictureOver(*pixels, frame->width, frame->height, colours, pixels);
+    }
+    const QImage scaled = averagedDown(frame.value(), colours, fittedSize(frame->width, frame->height, size));
+    if (scaled.isNull())
+        return Error{QStringLiteral("%1: no memory for a %2 x %3 thumbnail.").arg(pixPath).arg(size).arg(size)};
+    return scaled;
 }
 
 Status writeThumbnail(const QString& pixPath, const QString& outPng, int size)
@@ -52,14 +154,12 @@ Status writeThumbnail(const QString& pixPath, const QString& outPng, int size)
     Result<QImage> thumbnail = renderThumbnail(pixPath, size);
     if (!thumbnail)
         return Error{thumbnail.error()};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(thumbnail.value()))
-        return Error{QStringLiteral("Cannot encode the thumbnail: %1").arg(writer.errorString())};
-    // The file manager makes the thumbnail again when it is lost, so no wait for the disk.
-    return writeFileAtomically(outPng, png, Durability::Unsynced);
+    if (outPng == QLatin1String("-"))
+        return encodePngInto(thumbnail.value(), STDOUT_FILENO, QStringLiteral("standard output"));
+    Result<FileHandle> out = openTrustedForWriting(outPng);
+    if (!out)
+        return Error{out.error()};
+    return encodePngInto(thumbnail.value(), out->fd(), outPng);
 }
 
 } // namespace quill

@@ -16,10 +16,18 @@ struct Run {
     QByteArray err;
 };
 
-inline Run runCli(const QStringList& args)
+// `input`, when given, is the program's standard input, closed after it;
+// `workingDir`, when given, the folder it runs in.
+inline Run runCli(const QStringList& args, const QByteArray* input, const QString& workingDir = {})
 {
     QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.start(hermeticCli(), args);
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -27,6 +35,11 @@ inline Run runCli(const QStringList& args)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+inline Run runCli(const QStringList& args, const QString& workingDir = {})
+{
+    return runCli(args, nullptr, workingDir);
 }
 
 } // namespace quill::test

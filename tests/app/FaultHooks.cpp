@@ -2,7 +2,6 @@
 
 #include "core/exchange/FileOps.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -17,27 +16,24 @@ public:
     explicit CrashingFileOps(int operations) : m_left(operations) {}
 
     bool exists(const QString& path) const override { return step(), FileOps::exists(path); }
-    Result<FileBytes> readFile(const QString& path) override { return step(), FileOps::readFile(path); }
-    Result<QString> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
+    Result<FileBytes> readFile(const QString& path, Links links) override { return step(), FileOps::readFile(path, links); }
+    Result<TempFile> createTemp(const QString& target) override { return step(), FileOps::createTemp(target); }
     Status rename(const QString& from, const QString& to) override { return step(), FileOps::rename(from, to); }
     Status remove(const QString& path) override { return step(), FileOps::remove(path); }
     Result<Linked> hardLink(const QString& existing, const QString& newName) override
     {
         return step(), FileOps::hardLink(existing, newName);
     }
-    Status writeSynced(const QString& path, const FilePieces& pieces) override
+    Status writeSynced(const TempFile& temp, const FilePieces& pieces) override
     {
         if (m_left == 1) {
             QByteArray whole;
             for (const QByteArrayView piece : pieces)
                 whole.append(piece);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(whole.first(whole.size() / 2));
-            file.close();
+            static_cast<void>(writeAll(temp.handle, temp.path, whole.first(whole.size() / 2)));
         }
         step();
-        return FileOps::writeSynced(path, pieces);
+        return FileOps::writeSynced(temp, pieces);
     }
 
 private:

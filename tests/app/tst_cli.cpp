@@ -103,10 +103,12 @@ void TestCli::exportUsesTheGamePalette()
 
 void TestCli::exportSetWritesEveryFrame()
 {
-    QTemporaryDir out;
+    // A folder that is not there yet is made, as export-all makes its own.
+    QTemporaryDir parent;
+    const QDir out(parent.filePath(QStringLiteral("textures/set")));
     const Run run = runCli({QStringLiteral("export-set"), m_pix, out.path()});
     QCOMPARE(run.exitCode, 0);
-    QStringList files = QDir(out.path()).entryList(QDir::Files);
+    QStringList files = out.entryList(QDir::Files);
     QCOMPARE(files, (QStringList{"Odd.BMP", "ROAD (2).BMP", "ROAD.BMP"}));
     QCOMPARE(test::readFileOrFail(out.filePath(QStringLiteral("ROAD (2).BMP"))), encodeBmp(m_frames[2].image, buildColourTable({}, 0, PaletteKind::Default)));
 }
@@ -124,7 +126,7 @@ void TestCli::failuresAndUsage_data()
     QTest::newRow("missing file") << QStringList{"list", "NOPE.PIX"} << 1;
     QTest::newRow("no such frame name") << QStringList{"export", "TEST.PIX", "NOPE.PIX", "."} << 1;
     QTest::newRow("frame number past the end") << QStringList{"export", "TEST.PIX", "#3", "."} << 1;
-    QTest::newRow("export-set into a missing folder") << QStringList{"export-set", "TEST.PIX", "missing-folder"} << 1;
+    QTest::newRow("export-set onto a file") << QStringList{"export-set", "TEST.PIX", "NOTPIX.BIN"} << 1;
     QTest::newRow("not a PIX file") << QStringList{"list", "NOTPIX.BIN"} << 1;
 }
 
@@ -174,7 +176,7 @@ void TestCli::versionAndHelp()
 {
     const Run version = runCli({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QByteArray("quillmark-cli Public Beta #3\n"));
+    QVERIFY2(version.out.startsWith("quillmark-cli Public Beta #3\nLicence GPLv3+: GNU GPL version 3 or later"), version.out.constData());
     const Run help = runCli({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     for (const char* command : {"list", "export", "export-set", "import", "restore", "make-sample", "set-game", "--game", "--menu", "--gamma",

@@ -126,23 +126,30 @@ void TestCliOutputs::paletteNeedsAGame()
 void TestCliOutputs::thumbnailFitsTheSize_data()
 {
     QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("out");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("a larger frame is scaled down, its aspect kept") << 16 << QSize(16, 8);
-    QTest::newRow("a frame that fits stays 1:1") << 256 << QSize(64, 32);
+    QTest::newRow("a larger frame is scaled down, its aspect kept") << 16 << "thumb.png" << QSize(16, 8);
+    QTest::newRow("a frame that fits stays 1:1") << 256 << "thumb.png" << QSize(64, 32);
+    QTest::newRow("- is standard output, not a file of that name") << 16 << "-" << QSize(16, 8);
 }
 
 void TestCliOutputs::thumbnailFitsTheSize()
 {
     QFETCH(int, size);
+    QFETCH(QString, out);
     QFETCH(QSize, expected);
     QTemporaryDir work;
     const QString pix = work.filePath(QStringLiteral("T.PIX"));
     test::writeFileOrFail(pix, encodePix({test::patternFrame("T.PIX", 64, 32), test::patternFrame("U.PIX", 8, 8, 1)}));
-    const QString png = work.filePath(QStringLiteral("thumb.png"));
-    const Run run = runCli({QStringLiteral("thumbnail"), pix, png, QString::number(size)});
+    // Run in the folder, so that a file named "-" would land there.
+    const Run run = runCli({QStringLiteral("thumbnail"), pix, out, QString::number(size)}, work.path());
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    const QImage image(png, "PNG");
+    const bool toStandardOutput = out == QLatin1String("-");
+    const QImage image = toStandardOutput ? QImage::fromData(run.out, "PNG") : QImage(work.filePath(out), "PNG");
     QCOMPARE(image.size(), expected);
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files), toStandardOutput ? QStringList{"T.PIX"} : QStringList({"T.PIX", out}));
+    if (!toStandardOutput)
+        QVERIFY(run.out.isEmpty());
 }
 
 QTEST_MAIN(TestCliOutputs)

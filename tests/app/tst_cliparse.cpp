@@ -38,6 +38,8 @@ private slots:
     void initTestCase();
     void usageErrors_data();
     void usageErrors();
+    void helpSpeaksOfTheCommandsOwnOptions_data();
+    void helpSpeaksOfTheCommandsOwnOptions();
     void spellingsOfOneCall_data();
     void spellingsOfOneCall();
     void everyCommandHasItsHelp();
@@ -85,6 +87,7 @@ void TestCliParse::usageErrors_data()
     QTest::newRow("export --transparent-index without --alpha")
         << QStringList{"export", "@pix", "#0", "x.png", "--transparent-index", "3"} << QByteArray("--alpha");
     QTest::newRow("palette .pal without --format") << QStringList{"palette", "out.pal"} << QByteArray("jasc");
+    QTest::newRow("palette to standard output without --format") << QStringList{"palette", "-"} << QByteArray("--format");
     QTest::newRow("palette --format unknown") << QStringList{"palette", "out.gpl", "--format", "bmp"} << QByteArray("bmp");
     QTest::newRow("thumbnail SIZE not a number") << QStringList{"thumbnail", "@pix", "t.png", "large"} << QByteArray("SIZE");
     QTest::newRow("help for no such command") << QStringList{"help", "frobnicate"} << QByteArray("frobnicate");
@@ -116,6 +119,30 @@ void TestCliParse::usageErrors()
     QVERIFY2(run.err.contains("--help'"), run.err.constData());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(readFileOrFail(m_pix), encodePix({patternFrame("ROAD.PIX", 6, 4), patternFrame("SKY.PIX", 3, 2, 1)}));
+}
+
+void TestCliParse::helpSpeaksOfTheCommandsOwnOptions_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("says");
+    QTest::addColumn<QByteArray>("never");
+    QTest::newRow("import's transparent index is no --alpha's") << "import" << QByteArray("alpha below half") << QByteArray("--alpha");
+    QTest::newRow("export's transparent index is --alpha's") << "export" << QByteArray("with --alpha") << QByteArray("below half");
+    QTest::newRow("export's game colours, judges nothing") << "export" << QByteArray("colour the pictures") << QByteArray("judge");
+    QTest::newRow("add's game judges") << "add" << QByteArray("judges the pictures") << QByteArray("colour the pictures");
+}
+
+// Each command's help describes its options as that command uses them.
+void TestCliParse::helpSpeaksOfTheCommandsOwnOptions()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, says);
+    QFETCH(QByteArray, never);
+    const Run run = runCli({command, QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray text = run.out.simplified();
+    QVERIFY2(text.contains(says), run.out.constData());
+    QVERIFY2(!text.contains(never), run.out.constData());
 }
 
 void TestCliParse::spellingsOfOneCall_data()

@@ -2,6 +2,7 @@
 #include "FaultHooks.h"
 
 #include "core/pix/BmpWriter.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
@@ -11,13 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 using namespace quill;
 using quill::test::patternFrame;
 using quill::test::readFileOrFail;
 using quill::test::filesIn;
 using quill::test::writeFileOrFail;
+using quill::test::writeGameFolder;
 
 namespace {
 
@@ -45,6 +46,13 @@ int runProgram(const QString& program, const QStringList& args, int crashAfter)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
+// 0 for no such file.
+quint64 inodeOf(const QString& path)
+{
+    const std::optional<quill::FileFacts> facts = quill::factsAt(path);
+    return facts ? facts->inode : 0;
+}
+
 QStringList leftovers(const QString& folder)
 {
     QStringList names = filesIn(folder);
@@ -67,6 +75,7 @@ private slots:
     void init();
     void importSurvivesAKillAtEveryStep_data();
     void importSurvivesAKillAtEveryStep();
+    void aBackupLeftOneWithTheFileIsPartedByAList();
     void restoreSurvivesAKillAtEveryStep();
     void configurationSurvivesAKillAtEveryStep();
     void fullDiskLeavesTheFileWhole();
@@ -134,6 +143,33 @@ void TestCrashSafety::importSurvivesAKillAtEveryStep()
     qInfo("import: %d kill points", killPoints);
 }
 
+// A kill between the backup's link and the rename leaves the texture and its
+// backup one file; a command that only reads, run next, gives the texture a
+// file of its own, so writing it in place can no longer change the backup.
+void TestCrashSafety::aBackupLeftOneWithTheFileIsPartedByAList()
+{
+    const QStringList import{QStringLiteral("import"), m_pix, QStringLiteral("#1"), m_bmp};
+    int leftAsOne = 0;
+    for (int k = 1; k <= kMaxKillPoints; ++k) {
+        init();
+        const int status = runCli(import, k);
+        if (status == 0)
+            break;
+        QCOMPARE(status, test::kCrashExitCode);
+        const quint64 kept = inodeOf(m_bak);
+        if (kept == 0 || inodeOf(m_pix) != kept)
+            continue;
+        ++leftAsOne;
+        QCOMPARE(runCli({QStringLiteral("list"), m_pix}), 0);
+        QCOMPARE(inodeOf(m_bak), kept);
+        QVERIFY2(inodeOf(m_pix) != kept, qPrintable(QStringLiteral("kill point %1").arg(k)));
+        QCOMPARE(readFileOrFail(m_pix), m_original);
+        QCOMPARE(readFileOrFail(m_bak), m_original);
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+    QVERIFY2(leftAsOne >= 1, "no kill point left the texture and its backup one file");
+}
+
 void TestCrashSafety::restoreSurvivesAKillAtEveryStep()
 {
     const QStringList restore{QStringLiteral("restore"), m_pix};
@@ -173,6 +209,8 @@ void TestCrashSafety::configurationSurvivesAKillAtEveryStep()
     QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), program));
     QVERIFY(QFile::setPermissions(program, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH))));
     const QString config = programDir.filePath(QStringLiteral("QUILLMRK.CFG"));
+    writeGameFolder(m_dir.filePath(QStringLiteral("old")));
+    writeGameFolder(m_dir.filePath(QStringLiteral("new")));
     QCOMPARE(runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("old"))}), 0);
     const QByteArray before = readFileOrFail(config);
     QCOMPARE(runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("new"))}), 0);

@@ -24,6 +24,7 @@ using quill::test::patternFrame;
 using quill::test::patternImage;
 using quill::test::readFileOrFail;
 using quill::test::filesIn;
+using quill::test::writeGameFolder;
 using quill::test::writeFileOrFail;
 
 namespace {
@@ -201,10 +202,12 @@ void TestSpecialFiles::configurationThatIsAFifo()
     QVERIFY2(exported.exitCode == 0, qPrintable(describe(exported)));
     QCOMPARE(readFileOrFail(out.filePath(QStringLiteral("f.bmp"))), m_frameBmp);
 
-    const Run stored = program.run({QStringLiteral("set-game"), m_dir.path()});
+    QTemporaryDir game;
+    writeGameFolder(game.path());
+    const Run stored = program.run({QStringLiteral("set-game"), game.path()});
     QVERIFY2(stored.exitCode == 0, qPrintable(describe(stored)));
     QVERIFY(QFileInfo(program.config()).isFile());
-    QVERIFY(readFileOrFail(program.config()).contains(QDir::toNativeSeparators(m_dir.path()).toLocal8Bit()));
+    QVERIFY(readFileOrFail(program.config()).contains(QDir::toNativeSeparators(game.path()).toLocal8Bit()));
 }
 
 // A palette that cannot be read is grey; a FIFO in its place is one of those,

@@ -201,6 +201,56 @@ void addRefusals()
            true, Refuse, Refusal::Damaged, {});
 }
 
+// A default palette as its file stores it: colour k has red k (so no two
+// entries agree but 10 and 200, which hold one colour, as the game's palette
+// holds some colours twice), and entry 240 has its own red, not the 1 the
+// program's tables give it.
+QByteArray paletteFileBytes()
+{
+    QByteArray file(65 + 1024, '\0');
+    for (int k = 0; k < 256; ++k) {
+        const int source = k == 200 ? 10 : k;
+        file[65 + 4 * k] = static_cast<char>(source);
+        file[66 + 4 * k] = static_cast<char>((5 * source + 3) & 0xFF);
+        file[67 + 4 * k] = static_cast<char>(255 - source);
+    }
+    return file;
+}
+
+Palette filePalette()
+{
+    return Palette::fromPaletteFile(paletteFileBytes(), PaletteKind::Default);
+}
+
+// The palette file's colours as a picture's colour table (blue, green, red, 0):
+// what another tool that read the file gives a picture.
+QByteArray fileColourTable()
+{
+    const QByteArray file = paletteFileBytes();
+    QByteArray table(1024, '\0');
+    for (int k = 0; k < 256; ++k) {
+        table[4 * k] = file[67 + 4 * k];
+        table[4 * k + 1] = file[66 + 4 * k];
+        table[4 * k + 2] = file[65 + 4 * k];
+    }
+    return table;
+}
+
+QByteArray withEntry(QByteArray table, int k, int red, int green, int blue)
+{
+    table[4 * k] = static_cast<char>(blue);
+    table[4 * k + 1] = static_cast<char>(green);
+    table[4 * k + 2] = static_cast<char>(red);
+    return table;
+}
+
+const QList<int> kUsedWith240{10, 17, 240, 30};
+
+IndexedImage frameWith240()
+{
+    return imageOf(kWidth, kHeight, [](int x, int y) { return kUsedWith240[(x + 2 * y) % kUsedWith240.size()]; });
+}
+
 } // namespace
 
 class TestImportPlan : public QObject {
@@ -210,6 +260,9 @@ private slots:
     void planPerPictureKind_data();
     void planPerPictureKind();
     void refusalsSayWhy();
+    void colour240AgreesEitherWay_data();
+    void colour240AgreesEitherWay();
+    void matchTellsMovedPixelsApart();
     void roundTripsThroughImageMagick_data();
     void roundTripsThroughImageMagick();
 };
@@ -271,6 +324,80 @@ void TestImportPlan::refusalsSayWhy()
     const ImportPlan colours = planPictureImport(rgbBmp(coloursOf(wantedFrame(), game)), QSize(kWidth, kHeight), game, {});
     QCOMPARE(colours.fit, ColourFit::ColoursOnly);
     QVERIFY2(colours.reason.contains(QLatin1String("no palette")), qPrintable(colours.reason));
+}
+
+void TestImportPlan::colour240AgreesEitherWay_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal"); // what the reason says; empty when the indices are kept
+    const IndexedImage frame = frameWith240();
+    const QByteArray table = fileColourTable();
+    QTest::newRow("the palette file's own colour at 240: kept") << indexedPng(frame, 8, table) << QString();
+    QTest::newRow("the program's table, red 1 at 240: kept") << indexedPng(frame, 8, filePalette().colourTable()) << QString();
+    QTest::newRow("BMP with the palette file's colour at 240: kept") << paletteBmp(frame, 8, table) << QString();
+    QTest::newRow("another red at 240: refused, naming both of the palette's")
+        << indexedPng(frame, 8, withEntry(table, 240, 239, 179, 15))
+        << "(index 240 is 239,179,15 in the picture and 1,179,15 (or 240,179,15, as the palette file stores it) in the palette).";
+    QTest::newRow("17 and 30 differ: the first is named")
+        << indexedPng(frame, 8, withEntry(withEntry(table, 30, 0, 0, 0), 17, 12, 34, 56))
+        << "(index 17 is 12,34,56 in the picture and 17,88,238 in the palette).";
+    QTest::newRow("a BMP table too short for 30 and 240")
+        << paletteBmp(frame, 8, table.first(4 * 18))
+        << "(index 30 lies past the end of the picture's colour table and is 30,153,225 in the palette).";
+}
+
+// A picture whose colour table another tool took from the palette file has
+// the file's colour at 240, which the game shows as the same entry.
+void TestImportPlan::colour240AgreesEitherWay()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    const IndexedImage frame = frameWith240();
+    const ImportPlan plan = planPictureImport(file, QSize(kWidth, kHeight), filePalette(), {});
+    if (refusal.isEmpty()) {
+        QVERIFY2(plan.action == ImportAction::Keep, qPrintable(plan.reason));
+        QCOMPARE(plan.fit, ColourFit::Agree);
+        QCOMPARE(plan.pixels().pixels, frame.pixels);
+        return;
+    }
+    QCOMPARE(plan.action, ImportAction::Refuse);
+    QCOMPARE(plan.refusal, Refusal::ColoursDiffer);
+    QVERIFY2(plan.reason.endsWith(refusal), qPrintable(plan.reason));
+}
+
+// A match gives a colour its lowest index: pixels that had the right colour
+// at an index of their own and got another one are counted apart, so
+// "matched exactly" is said only of pixels that kept their index.
+void TestImportPlan::matchTellsMovedPixelsApart()
+{
+    // 10 and 200 hold one colour; 240 carries the file's colour; 50 has a
+    // colour the palette lacks, which makes the picture a match.
+    const QList<int> used{10, 200, 200, 240, 50, 10, 240};
+    const IndexedImage picture = imageOf(kWidth, kHeight, [&](int x, int y) { return used[(x + 3 * y) % used.size()]; });
+    qint64 count[256] = {};
+    for (char pixel : picture.pixels)
+        ++count[static_cast<unsigned char>(pixel)];
+    const QByteArray table = withEntry(fileColourTable(), 50, 50, 3, 3);
+    const ImportPlan plan =
+        planPictureImport(indexedPng(picture, 8, table), QSize(kWidth, kHeight), filePalette(), {ColourChoice::Match});
+    QVERIFY2(plan.action == ImportAction::NeedsMatching, qPrintable(plan.reason));
+    QCOMPARE(plan.match.exact, count[10] + count[240]);
+    QCOMPARE(plan.match.moved, count[200]);
+    QCOMPARE(plan.match.approximated, count[50]);
+    for (qsizetype p = 0; p < picture.pixels.size(); ++p) {
+        const int own = static_cast<unsigned char>(picture.pixels[p]);
+        const int got = static_cast<unsigned char>(plan.pixels().pixels[p]);
+        if (own != 50)
+            QCOMPARE(got, own == 200 ? 10 : own);
+    }
+    QCOMPARE(matchCounts(plan.match), QStringLiteral("%1 pixels matched exactly, %2 moved to another index of the same colour, "
+                                                     "%3 approximated")
+                                          .arg(count[10] + count[240]).arg(count[200]).arg(count[50]));
+    ColourMatch none = plan.match;
+    none.moved = 0;
+    none.transparent = 4;
+    QCOMPARE(matchCounts(none), QStringLiteral("%1 pixels matched exactly, %2 approximated, 4 transparent")
+                                    .arg(count[10] + count[240]).arg(count[50]));
 }
 
 void TestImportPlan::roundTripsThroughImageMagick_data()

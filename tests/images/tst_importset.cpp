@@ -13,8 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -24,11 +29,23 @@ using namespace quill::test;
 namespace {
 
 enum class SetPicture { Compacted, TrueColour };
+enum class SetFault { FifoPicture, FolderPicture, FifoManifest, FrameListedTwice, NameMoreOftenThanFrames };
+
+// The manifest of an exported set with `edit` applied to its frame entries.
+void editManifest(const QString& path, const std::function<void(QJsonArray&)>& edit)
+{
+    QJsonObject root = QJsonDocument::fromJson(readFileOrFail(path)).object();
+    QJsonArray frames = root.value(QStringLiteral("frames")).toArray();
+    edit(frames);
+    root.insert(QStringLiteral("frames"), frames);
+    writeFileOrFail(path, QJsonDocument(root).toJson());
+}
 enum class FrameAfter { Unchanged, Wanted, CompactedValues };
 
 } // namespace
 
 Q_DECLARE_METATYPE(SetPicture)
+Q_DECLARE_METATYPE(SetFault)
 Q_DECLARE_METATYPE(FrameAfter)
 
 class TestImportSet : public QObject {
@@ -45,6 +62,9 @@ private slots:
     void importSetRefusesAllForOneBadPicture();
     void importSetJudgesColoursAsImportDoes_data();
     void importSetJudgesColoursAsImportDoes();
+    void importSetRefusesWhatItCannotTellApart_data();
+    void importSetRefusesWhatItCannotTellApart();
+    void importSetTellsMovedPixelsApart();
 };
 
 void TestImportSet::commandFailures_data()
@@ -274,6 +294,107 @@ void TestImportSet::importSetJudgesColoursAsImportDoes()
         expected[1].image = after == FrameAfter::Wanted ? low : compacted.image;
     }
     QCOMPARE(readFileOrFail(exported.pix), encodePix(expected));
+}
+
+void TestImportSet::importSetRefusesWhatItCannotTellApart_data()
+{
+    QTest::addColumn<SetFault>("fault");
+    QTest::addColumn<QStringList>("told"); // in the one line of the refusal
+    QTest::newRow("a FIFO in place of a picture") << SetFault::FifoPicture << QStringList{"Odd.BMP", "not a regular file"};
+    QTest::newRow("a folder in place of a picture") << SetFault::FolderPicture << QStringList{"Odd.BMP", "folder"};
+    QTest::newRow("a FIFO in place of the manifest") << SetFault::FifoManifest << QStringList{"manifest.json", "not a regular file"};
+    QTest::newRow("a frame number listed twice") << SetFault::FrameListedTwice << QStringList{"manifest.json", "lists frame 1 twice"};
+    QTest::newRow("a name listed more often than the file has it")
+        << SetFault::NameMoreOftenThanFrames << QStringList{"manifest.json", "names frame \"Odd.Pix\" 2 times"};
+}
+
+// What the set cannot be sure of refuses all of it: a picture that cannot be
+// read is not a missing one, and of two entries for one frame neither is
+// taken in silence.
+void TestImportSet::importSetRefusesWhatItCannotTellApart()
+{
+    QFETCH(SetFault, fault);
+    QFETCH(QStringList, told);
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    const QByteArray table = buildColourTable(paletteFile(), 0, PaletteKind::Default);
+    // A good change, which must not be written either.
+    writeFileOrFail(exported.pictures + QStringLiteral("/ROAD.BMP"), encodeBmp(patternImage(64, 32, 9), table));
+    const QString odd = exported.pictures + QStringLiteral("/Odd.BMP");
+    const QString manifest = exported.pictures + QStringLiteral("/manifest.json");
+#ifdef Q_OS_WIN
+    if (fault == SetFault::FifoPicture || fault == SetFault::FifoManifest)
+        QSKIP("FIFOs are POSIX's");
+#endif
+    switch (fault) {
+    case SetFault::FifoPicture:
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::remove(odd) && ::mkfifo(QFile::encodeName(odd).constData(), 0600) == 0);
+#endif
+        break;
+    case SetFault::FolderPicture:
+        QVERIFY(QFile::remove(odd) && QDir().mkdir(odd));
+        break;
+    case SetFault::FifoManifest:
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::remove(manifest) && ::mkfifo(QFile::encodeName(manifest).constData(), 0600) == 0);
+#endif
+        break;
+    case SetFault::FrameListedTwice:
+        editManifest(manifest, [](QJsonArray& frames) {
+            QJsonObject again = frames.at(1).toObject();
+            again.insert(QStringLiteral("file"), QStringLiteral("ROAD.BMP"));
+            frames.append(again);
+        });
+        break;
+    case SetFault::NameMoreOftenThanFrames:
+        editManifest(manifest, [](QJsonArray& frames) {
+            QJsonObject again = frames.at(1).toObject();
+            again.insert(QStringLiteral("index"), 7);
+            frames.append(again);
+        });
+        break;
+    }
+    const QString folder = QFileInfo(exported.pix).path();
+    const QStringList before = filesBelow(folder);
+
+    const Run result = importSet({exported.pix, exported.pictures}, {false, {}, treePalette()});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.count('\n'), 1);
+    for (const QString& word : told)
+        QVERIFY2(result.err.contains(word.toUtf8()), result.err.constData());
+    QCOMPARE(readFileOrFail(exported.pix), exported.original);
+    QCOMPARE(filesBelow(folder), before);
+}
+
+// The tree's palette repeats every 64 entries, so a picture in the game's own
+// colours comes back from a match with 69 as 5: the table says so rather
+// than count those pixels as matched exactly.
+void TestImportSet::importSetTellsMovedPixelsApart()
+{
+    QTemporaryDir root;
+    const Exported exported = exportOne(root, false);
+    QByteArray table = treePalette().colourTable();
+    table.replace(4 * 255, 4, QByteArray("\x03\x02\x01\x00", 4)); // a colour the palette lacks
+    const int used[] = {5, 69, 255};
+    IndexedImage picture = patternImage(13, 7);
+    qint64 count[3] = {};
+    for (qsizetype p = 0; p < picture.pixels.size(); ++p) {
+        picture.pixels[p] = static_cast<char>(used[p % 3]);
+        ++count[p % 3];
+    }
+    writeFileOrFail(exported.pictures + QStringLiteral("/Odd.BMP"), paletteBmp(picture, 8, table));
+
+    const Run result = importSet({exported.pix, exported.pictures}, {false, {ColourChoice::Match}, treePalette()});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QByteArray check = "matched 13x7: " + QByteArray::number(count[0]) + " exact, " + QByteArray::number(count[1]) +
+                             " moved to another index of the same colour, " + QByteArray::number(count[2]) + " approximated";
+    QVERIFY2(result.out.split('\n').value(2).startsWith("1\tOdd.Pix\tOdd.BMP\t" + check), result.out.constData());
+    const QByteArray after = readFileOrFail(exported.pix);
+    const IndexedImage written = readFramePixels(after, indexFrames(after).frames.value(1));
+    for (qsizetype p = 0; p < picture.pixels.size(); ++p)
+        if (used[p % 3] != 255)
+            QCOMPARE(written.pixels[p], char(5));
 }
 
 QTEST_GUILESS_MAIN(TestImportSet)

@@ -1,10 +1,13 @@
 #include "support/Fixtures.h"
 
+#include "core/pix/PixSignature.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -141,6 +144,9 @@ void TestInstall::filesLandInTheStandardPlaces_data()
     QTest::newRow("desktop entry") << kDataDir + "/applications/quillmark.desktop" << "quillmark.desktop";
     QTest::newRow("file type") << kDataDir + "/mime/packages/quillmark-pix.xml" << "quillmark-pix.xml";
     QTest::newRow("icon") << kDataDir + "/icons/hicolor/scalable/apps/quillmark.svg" << "quillmark.svg";
+    QTest::newRow("manual page") << QUILLMARK_INSTALL_MANDIR "/man1/quillmark-cli.1" << QUILLMARK_MAN_PAGE;
+    QTest::newRow("bash completion, under the command's name")
+        << kDataDir + "/bash-completion/completions/quillmark-cli" << QUILLMARK_BASH_COMPLETION;
 }
 
 void TestInstall::filesLandInTheStandardPlaces()
@@ -154,7 +160,8 @@ void TestInstall::filesLandInTheStandardPlaces()
         return;
     }
     QVERIFY(!info.isExecutable());
-    const QByteArray expected = readFileOrFail(QStringLiteral(QUILLMARK_DATA_DIR "/") + source);
+    // The data folder's files, or those the build made (an absolute path).
+    const QByteArray expected = readFileOrFail(QDir(QStringLiteral(QUILLMARK_DATA_DIR)).filePath(source));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(readFileOrFail(info.filePath()), expected);
 }
@@ -225,6 +232,14 @@ void TestInstall::fileTypeTakesEffect()
         QSKIP("update-mime-database is not on this machine");
     const QByteArray globs = readFileOrFail(data(QStringLiteral("mime/globs2")));
     QVERIFY2(globs.contains(kPixType.toLatin1() + ":*.pix"), globs);
+
+    // A PIX file without its extension is known by its first bytes, and only
+    // by all of them: 8 are the block header every PIX block starts with.
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data(QString())));
+    const QMimeDatabase types;
+    const QByteArray header(quill::kPixFileHeader, sizeof quill::kPixFileHeader);
+    QCOMPARE(types.mimeTypeForData(header + QByteArray(64, '\0')).name(), kPixType);
+    QVERIFY(types.mimeTypeForData(header.left(8) + QByteArray(64, '\0')).name() != kPixType);
 }
 
 void TestInstall::iconIsAnSvgThatDraws()

@@ -21,13 +21,13 @@ public:
     {
     }
 
-    Result<FileBytes> readFile(const QString& path) override
+    Result<FileBytes> readFile(const QString& path, Links links) override
     {
         if (path == m_pix && m_change) {
             writeFileOrFail(path, m_change(readFileOrFail(path)));
             m_change = nullptr;
         }
-        return FileOps::readFile(path);
+        return FileOps::readFile(path, links);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "core/game/SampleGame.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -18,6 +20,13 @@ IndexedImage patternImage(int width, int height, int seed)
 PixFrame patternFrame(const QByteArray& name, int width, int height, int seed)
 {
     return {name, patternImage(width, height, seed)};
+}
+
+void writeGameFolder(const QString& dir)
+{
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/data/reg/palettes")));
+    writeFileOrFail(dir + QStringLiteral("/data/reg/palettes/drrender.pal"), samplePaletteFile(false));
+    writeFileOrFail(dir + QStringLiteral("/data/reg/palettes/draceflc.pal"), samplePaletteFile(true));
 }
 
 void writeFileOrFail(const QString& path, const QByteArray& bytes)

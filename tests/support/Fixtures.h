@@ -19,6 +19,10 @@ PixFrame patternFrame(const QByteArray& name, int width, int height, int seed = 
 void writeFileOrFail(const QString& path, const QByteArray& bytes);
 QByteArray readFileOrFail(const QString& path);
 
+// A folder that set-game takes for a game: both palettes (the sample game's)
+// under data/reg/palettes, and nothing else.
+void writeGameFolder(const QString& dir);
+
 // Every file in the folder, hidden and temporary ones too, by name: what a
 // test compares to see that an operation left nothing behind.
 QStringList filesIn(const QString& folder);

@@ -39,7 +39,9 @@ enum class Dithering {
 
 struct ColourMatch {
     IndexedImage image;
-    qint64 exact = 0;        // pixels whose colour the palette holds
+    qint64 exact = 0;        // pixels whose colour the palette holds, less `moved`
+    qint64 moved = 0;        // of those, pixels whose own index had their colour and that were given another index of it
+                             // (counted only by a caller that knows the picture's own indices)
     qint64 approximated = 0; // pixels given a palette colour other than their own
     qint64 transparent = 0;  // pixels given the transparent index
 };

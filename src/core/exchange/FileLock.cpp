@@ -1,6 +1,6 @@
 #include "core/exchange/FileLock.h"
 
-#include "core/pix/FileIo.h"
+#include "core/pix/FileTrust.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,10 +34,12 @@ QByteArray holderLines()
     return QByteArray::number(qint64(::getpid())) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
-Error inUse(const QString& lockPath, const QString& file)
+// Read from the lock file this run opened, never by name again.
+Error inUse(const FileHandle& held, const QString& file)
 {
-    const Result<QByteArray> holder = readFileStart(lockPath, kMaxHolderBytes);
-    const QList<QByteArray> lines = holder ? holder->split('\n') : QList<QByteArray>();
+    QByteArray holder(kMaxHolderBytes, '\0');
+    const ssize_t got = held.fd() < 0 ? -1 : ::pread(held.fd(), holder.data(), size_t(holder.size()), 0);
+    const QList<QByteArray> lines = got > 0 ? holder.left(got).split('\n') : QList<QByteArray>();
     if (lines.size() >= 2 && !lines[0].isEmpty())
         return Error{QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
                          .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0]))};
@@ -45,26 +48,42 @@ Error inUse(const QString& lockPath, const QString& file)
 
 Error cannotMake(const QString& file, const QString& lockPath, int error)
 {
+    // One there already that this user may not open is another user's, or
+    // left by a crash of theirs.
+    if (factsAt(lockPath))
+        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
+                                    "the file, delete the lock file (or ask its owner to) and try again.")
+                         .arg(file, lockPath, systemErrorText(error))};
     return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, systemErrorText(error))};
 }
 
-// Whether the open lock file still has its name: a holder removes the name
-// as it lets go, and a lock on a file nobody can find any more locks nothing.
-bool stillNamed(const FileHandle& handle, const QByteArray& name)
+// Something another user may have planted under the lock's name: a link
+// (whose target a holder would write), a pipe or a folder (which nobody can
+// lock), a second name of someone's file. Never used, never removed.
+Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
 {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(handle.fd(), &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
+                                "Look at it, then delete it or move it away and try again.")
+                     .arg(file, lockPath, wordsForFacts(facts))};
 }
 
-enum class Attempt { Held, Busy, Retry, Failed };
+enum class Attempt { Held, Busy, Retry, Failed, Planted };
+
+// What the name holds when it cannot serve as a lock file, if that is why.
+std::optional<FileFacts> plantedAt(const QString& lockPath)
+{
+    const std::optional<FileFacts> facts = factsAt(lockPath);
+    if (facts && (!facts->isFile() || facts->names != 1))
+        return facts;
+    return std::nullopt;
+}
 
 // One try without waiting; `error` tells why it Failed.
-Attempt tryOnce(const QByteArray& name, FileHandle& handle, int& error)
+Attempt tryOnce(const QString& lockPath, FileHandle& handle, int& error)
 {
+    const QByteArray name = QFile::encodeName(lockPath);
     // Never through a link, and never waiting on a FIFO planted under the name.
-    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     handle = FileHandle(::open(name.constData(), O_RDWR | kFlags, mode_t(0666)));
     // One left by another user (a crashed run as root, say) is locked all
     // the same: the lock needs no right to write.
@@ -72,12 +91,10 @@ Attempt tryOnce(const QByteArray& name, FileHandle& handle, int& error)
         handle = FileHandle(::open(name.constData(), O_RDONLY | kFlags, mode_t(0666)));
     error = errno;
     if (handle.fd() < 0)
-        return Attempt::Failed;
-    struct stat info {};
-    if (::fstat(handle.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = EEXIST;
-        return Attempt::Failed;
-    }
+        return plantedAt(lockPath) ? Attempt::Planted : Attempt::Failed;
+    const std::optional<FileFacts> opened = factsOf(handle);
+    if (!opened || !opened->isFile() || opened->names != 1)
+        return Attempt::Planted;
     int locked = 0;
     do
         locked = ::flock(handle.fd(), LOCK_EX | LOCK_NB);
@@ -85,32 +102,45 @@ Attempt tryOnce(const QByteArray& name, FileHandle& handle, int& error)
     error = errno;
     if (locked != 0)
         return error == EWOULDBLOCK ? Attempt::Busy : Attempt::Failed;
-    return stillNamed(handle, name) ? Attempt::Held : Attempt::Retry;
+    // A holder removes the name as it lets go, and a lock on a file nobody
+    // can find any more locks nothing.
+    return stillNamed(handle, lockPath) ? Attempt::Held : Attempt::Retry;
+}
+
+// Over what a holder before wrote, never truncating: the lines come first,
+// and a reader takes only those.
+void writeHolder(const FileHandle& handle)
+{
+    const QByteArray holder = holderLines();
+    static_cast<void>(::pwrite(handle.fd(), holder.constData(), size_t(holder.size()), 0));
 }
 
 } // namespace
 
 Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file, std::chrono::milliseconds wait)
 {
-    const QByteArray name = QFile::encodeName(lockPath);
     const QDeadlineTimer deadline(wait);
     for (;;) {
         FileHandle handle;
         int error = 0;
-        const Attempt attempt = tryOnce(name, handle, error);
+        const Attempt attempt = tryOnce(lockPath, handle, error);
+        if (attempt == Attempt::Planted) {
+            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
+            if (facts)
+                return notALockFile(file, lockPath, *facts);
+            continue; // gone since the look
+        }
         if (attempt == Attempt::Failed)
             return cannotMake(file, lockPath, error);
         if (attempt == Attempt::Held) {
             // Only for the message of a writer that has to wait; not synced.
-            const QByteArray holder = holderLines();
-            if (::ftruncate(handle.fd(), 0) == 0)
-                static_cast<void>(writeAll(handle, lockPath, holder));
+            writeHolder(handle);
             return FileLock(lockPath, std::move(handle));
         }
         if (attempt == Attempt::Retry)
             continue;
         if (deadline.hasExpired())
-            return inUse(lockPath, file);
+            return inUse(handle, file);
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
     }
 }
@@ -136,9 +166,8 @@ void FileLock::release()
         return;
     // The name goes while the lock is still held, so no one takes a lock
     // on it that another could not see; the lock itself ends with the handle.
-    const QByteArray name = QFile::encodeName(m_path);
-    if (stillNamed(m_handle, name))
-        static_cast<void>(::unlink(name.constData()));
+    if (stillNamed(m_handle, m_path))
+        static_cast<void>(::unlink(QFile::encodeName(m_path).constData()));
     m_handle = FileHandle();
 }
 

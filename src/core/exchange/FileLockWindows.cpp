@@ -3,7 +3,7 @@
 
 #include "core/exchange/FileLock.h"
 
-#include "core/pix/FileIo.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/WindowsFiles.h"
 
 #include <QCoreApplication>
@@ -32,9 +32,11 @@ QByteArray holderLines()
            QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
-Error inUse(const QString& lockPath, const QString& file)
+// Read from the lock file this run opened, never by name again.
+Error inUse(const FileHandle& held, const QString& lockPath, const QString& file)
 {
-    const Result<QByteArray> holder = readFileStart(lockPath, kMaxHolderBytes);
+    const Result<QByteArray> holder =
+        held.fd() < 0 ? Result<QByteArray>(Error{QString()}) : readAt(held, lockPath, 0, kMaxHolderBytes);
     const QList<QByteArray> lines = holder ? holder->split('\n') : QList<QByteArray>();
     if (lines.size() >= 2 && !lines[0].isEmpty())
         return Error{QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
@@ -44,42 +46,52 @@ Error inUse(const QString& lockPath, const QString& file)
 
 Error cannotMake(const QString& file, const QString& lockPath, DWORD error)
 {
+    // One there already that this user may not open is another user's, or
+    // left by a crash of theirs.
+    if (error != ERROR_SHARING_VIOLATION && factsAt(lockPath))
+        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
+                                    "the file, delete the lock file (or ask its owner to) and try again.")
+                         .arg(file, lockPath, errorText(error))};
     return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, errorText(error))};
 }
 
-bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
+// Something planted under the lock's name: a link (whose target a holder
+// would write), a folder or a device (which nobody can lock), a second name
+// of someone's file. Never used, never removed.
+Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
 {
-    return handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info);
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
+                                "Look at it, then delete it or move it away and try again.")
+                     .arg(file, lockPath, wordsForFacts(facts))};
 }
 
-// Whether the open lock file still has its name: a holder deletes it as it
-// lets go, and a lock on a file nobody can find any more locks nothing.
-bool stillNamed(HANDLE held, const QString& path)
+bool plantedFacts(const FileFacts& facts)
 {
-    const HANDLE named = openExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
-    BY_HANDLE_FILE_INFORMATION one{};
-    BY_HANDLE_FILE_INFORMATION two{};
-    const bool same = identityOf(held, one) && identityOf(named, two) && one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
-                      one.nFileIndexHigh == two.nFileIndexHigh && one.nFileIndexLow == two.nFileIndexLow;
-    if (named != INVALID_HANDLE_VALUE)
-        ::CloseHandle(named);
-    return same;
+    return !facts.isFile() || facts.names != 1;
 }
 
-enum class Attempt { Held, Busy, Retry, Failed };
+std::optional<FileFacts> plantedAt(const QString& lockPath)
+{
+    const std::optional<FileFacts> facts = factsAt(lockPath);
+    if (facts && plantedFacts(*facts))
+        return facts;
+    return std::nullopt;
+}
+
+enum class Attempt { Held, Busy, Retry, Failed, Planted };
 
 Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
 {
-    if (isReservedDeviceName(path)) {
-        error = ERROR_FILE_EXISTS;
-        return Attempt::Failed;
-    }
+    if (plantedAt(path))
+        return Attempt::Planted; // a device name among them, never opened
     // Never through a link; deletable while open, so the holder can remove
     // the name as it lets go while others wait on it.
     const HANDLE opened = ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         error = ::GetLastError();
+        if (plantedAt(path))
+            return Attempt::Planted;
         // A lock file its holder has just deleted keeps its name until the
         // last handle on it closes; opening it meanwhile is refused.
         return error == ERROR_ACCESS_DENIED ? Attempt::Busy : Attempt::Failed;
@@ -91,19 +103,16 @@ Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
     }
     handle = std::move(adopted).value();
     const HANDLE held = handleOf(handle);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(held) != FILE_TYPE_DISK || !::GetFileInformationByHandle(held, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        error = ERROR_FILE_EXISTS;
-        return Attempt::Failed;
-    }
+    const std::optional<FileFacts> facts = factsOf(handle);
+    if (!facts || plantedFacts(*facts))
+        return Attempt::Planted;
     OVERLAPPED at{};
     at.OffsetHigh = kLockedByteHigh;
     if (!::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         error = ::GetLastError();
         return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Attempt::Busy : Attempt::Failed;
     }
-    return stillNamed(held, path) ? Attempt::Held : Attempt::Retry;
+    return stillNamed(handle, path) ? Attempt::Held : Attempt::Retry;
 }
 
 } // namespace
@@ -115,13 +124,20 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
         FileHandle handle;
         DWORD error = ERROR_SUCCESS;
         const Attempt attempt = tryOnce(lockPath, handle, error);
+        if (attempt == Attempt::Planted) {
+            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
+            if (facts)
+                return notALockFile(file, lockPath, *facts);
+            continue; // gone since the look
+        }
         if (attempt == Attempt::Failed)
             return cannotMake(file, lockPath, error);
         if (attempt == Attempt::Held) {
+            // Over what a holder before wrote, never truncating: the lines
+            // come first, and a reader takes only those.
             const HANDLE held = handleOf(handle);
-            const QByteArray holder = holderLines();
-            if (::SetFilePointer(held, 0, nullptr, FILE_BEGIN) == 0 && ::SetEndOfFile(held))
-                static_cast<void>(writeAll(handle, lockPath, holder));
+            if (::SetFilePointer(held, 0, nullptr, FILE_BEGIN) == 0)
+                static_cast<void>(writeAll(handle, lockPath, holderLines()));
             return FileLock(lockPath, std::move(handle));
         }
         if (attempt == Attempt::Retry)
@@ -129,7 +145,7 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
         if (deadline.hasExpired()) {
             if (error == ERROR_ACCESS_DENIED)
                 return cannotMake(file, lockPath, error);
-            return inUse(lockPath, file);
+            return inUse(handle, lockPath, file);
         }
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
     }
@@ -157,7 +173,7 @@ void FileLock::release()
     // Deleted through the handle itself while the lock is held, so the name
     // that goes is the one this lock was on; the file goes with the handle.
     const HANDLE held = handleOf(m_handle);
-    if (stillNamed(held, m_path)) {
+    if (stillNamed(m_handle, m_path)) {
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
         static_cast<void>(::SetFileInformationByHandle(held, FileDispositionInfo, &disposition, sizeof disposition));

@@ -9,21 +9,9 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace quill {
-
-Status FileOps::writeSynced(const QString& path, const FilePieces& pieces)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const FileHandle file(::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.fd() < 0) {
-        const int error = errno;
-        return Error{QStringLiteral("Cannot open %1 for writing: %2").arg(path, systemErrorText(error))};
-    }
-    if (Status written = writeAllPieces(file, path, pieces); !written)
-        return written;
-    return syncToDisk(file, path);
-}
 
 Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName)
 {
@@ -36,7 +24,6 @@ Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName
         case EOPNOTSUPP: // a file system without links (FAT, some network shares)
         case ENOSYS:
         case EMLINK:     // the file has as many names as it can
-        case EEXIST:     // taken by what is not a file (a dangling link), which a copy replaces
             return Linked::Unsupported;
         default:
             return Error{QStringLiteral("Cannot give %1 the name %2: %3").arg(existing, newName, systemErrorText(error))};
@@ -55,6 +42,15 @@ Status FileOps::rename(const QString& from, const QString& to)
     }
     syncFolderOf(to);
     return {};
+}
+
+Status FileOps::remove(const QString& path)
+{
+    // The name goes, whatever it holds; a link's target stays as it is.
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return {};
+    const int error = errno;
+    return Error{QStringLiteral("Cannot delete %1: %2").arg(path, systemErrorText(error))};
 }
 
 } // namespace quill

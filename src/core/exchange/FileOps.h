@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pix/FileIo.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/Result.h"
 #include "core/pix/SystemFiles.h"
 
@@ -10,12 +11,13 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 namespace quill {
 
 // What came of a hard link: made, or not to be had here (another device, a
-// file system without links, a file the system will not let this user link,
-// the name taken by something that is not a file), when a copy must do.
+// file system without links, a file the system will not let this user link),
+// when a copy must do. A name taken meanwhile is a failure, not a reason to copy.
 enum class Linked { Yes, Unsupported };
 
 // The file operations a rewrite of a PIX file is made of, one virtual call
@@ -35,18 +37,19 @@ public:
     // file to finish before it gives up.
     virtual std::chrono::milliseconds lockWait() const { return std::chrono::seconds(5); }
 
-    // A regular file of that name exists (a folder of that name does not count,
-    // so it can never pass for a backup).
+    // Something is there under the name, of any kind: a link is not followed,
+    // so one to nothing counts too (whether it can pass for a backup is
+    // for the caller to judge, see checkBackup).
     virtual bool exists(const QString& path) const;
     // The bytes of a regular file, mapped where the system allows (no copy
     // of a large file), else read; refused above kMaxWholeFileBytes.
-    virtual Result<FileBytes> readFile(const QString& path);
+    virtual Result<FileBytes> readFile(const QString& path, Links links);
     // Creates a new, empty file in the folder of `target` whose name no other
-    // file has (see removeStaleTemps), and returns its path.
-    virtual Result<QString> createTemp(const QString& target);
-    // Writes the pieces, in order, as the whole content of `path` and waits
-    // until the disk holds them.
-    virtual Status writeSynced(const QString& path, const FilePieces& pieces);
+    // file has (see removeStaleTemps), open for writing.
+    virtual Result<TempFile> createTemp(const QString& target);
+    // Writes the pieces, in order, as the whole content of the temporary
+    // file, through its open handle, and waits until the disk holds them.
+    virtual Status writeSynced(const TempFile& temp, const FilePieces& pieces);
     // Gives the file `existing` the further name `newName`, which must be
     // free, and makes the new name last through a power cut. Both names are
     // then one file: whatever replaces one name leaves the other as it was.
@@ -59,15 +62,18 @@ public:
 };
 
 // The two halves of replaceFile, for callers with work to do in between.
-// Writes the pieces to a synced temporary file beside `target` with the owner
-// and permissions of `target` (when it exists) and returns its path; a
-// failure removes it again.
-Result<QString> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces);
-// Puts a staged file in the place of `target`; a failure removes it.
-Status commitFile(FileOps& ops, const QString& staged, const QString& target);
+// Writes the pieces to a synced temporary file beside `target`, given the
+// owner and permissions of `like` before any byte goes in, and returns it
+// open; a failure removes it again. Never reopened by name: another user of a
+// shared folder could have put something else under it meanwhile.
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like);
+// Puts a staged file in the place of `target`, once it is sure the name
+// still holds it; a failure removes it (unless the name holds another's file).
+Status commitFile(FileOps& ops, TempFile& staged, const QString& target);
 
 // Replaces `path` with `bytes` through a synced temporary file in the same
-// folder: the old content stays whole until the new content is on disk.
+// folder: the old content stays whole until the new content is on disk. The
+// new file has the old one's owner and permissions.
 Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes);
 
 // Deletes the temporary files that createTemp made beside the targets (files
@@ -76,9 +82,5 @@ Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes);
 // the targets' rewrites: without it, a temporary file may belong to a
 // rewrite still running.
 void removeStaleTemps(FileOps& ops, const QStringList& targets);
-
-// A copy made like replaceFile, so a failure never leaves half a copy under
-// the target's name (a half backup would pass for a whole one later).
-Status copyFile(FileOps& ops, const QString& from, const QString& to);
 
 } // namespace quill

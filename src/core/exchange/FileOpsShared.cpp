@@ -1,5 +1,5 @@
 // The parts of FileOps.h that are the same on every system; the calls that
-// are not (writing, linking, renaming) are in FileOps.cpp and FileOpsWindows.cpp.
+// are not (linking, renaming, deleting) are in FileOps.cpp and FileOpsWindows.cpp.
 
 #include "core/exchange/FileOps.h"
 
@@ -36,56 +36,61 @@ void FileOps::installSystem(FileOps& ops)
 
 bool FileOps::exists(const QString& path) const
 {
-    return QFileInfo(path).isFile();
+    return factsAt(path).has_value();
 }
 
-Result<FileBytes> FileOps::readFile(const QString& path)
+Result<FileBytes> FileOps::readFile(const QString& path, Links links)
 {
-    return FileBytes::open(path);
+    return FileBytes::open(path, kMaxWholeFileBytes, links);
 }
 
-Result<QString> FileOps::createTemp(const QString& target)
+Result<TempFile> FileOps::createTemp(const QString& target)
 {
-    Result<TempFile> temp = createTempBeside(target);
-    if (!temp)
-        return Error{temp.error()};
-    return temp->path;
+    return createTempBeside(target);
 }
 
-Status FileOps::remove(const QString& path)
+Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces)
 {
-    QFile file(path);
-    if (!file.exists() || file.remove())
-        return {};
-    return Error{QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString())};
+    if (Status written = writeAllPieces(temp.handle, temp.path, pieces); !written)
+        return written;
+    return syncToDisk(temp.handle, temp.path);
 }
 
-Result<QString> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces)
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
 {
-    Result<QString> temp = ops.createTemp(target);
+    Result<TempFile> temp = ops.createTemp(target);
     if (!temp)
         return temp;
+    // Before the bytes go in: a file only its owner may read is never, even
+    // for a moment, a new file anyone may read.
+    if (like)
+        giveOwnerAndMode(temp->handle, *like);
     if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
-        static_cast<void>(ops.remove(temp.value()));
+        if (stillNamed(temp->handle, temp->path))
+            static_cast<void>(ops.remove(temp->path));
         return Error{written.error()};
     }
-    // The replacement is the user's file as before: same owner, same permissions.
-    if (fileKind(target) == FileKind::Regular)
-        copyOwnerAndMode(target, temp.value());
     return temp;
 }
 
-Status commitFile(FileOps& ops, const QString& staged, const QString& target)
+Status commitFile(FileOps& ops, TempFile& staged, const QString& target)
 {
-    Status renamed = ops.rename(staged, target);
+    // What another user put under the name is theirs: neither renamed into
+    // the place of `target` nor removed.
+    if (!stillNamed(staged.handle, staged.path))
+        return Error{QStringLiteral("Cannot put %1 in the place of %2: it was replaced by another program while it was written.")
+                         .arg(staged.path, target)};
+    Status renamed = ops.rename(staged.path, target);
     if (!renamed)
-        static_cast<void>(ops.remove(staged));
+        static_cast<void>(ops.remove(staged.path));
+    staged.handle = FileHandle();
     return renamed;
 }
 
 Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
 {
-    Result<QString> staged = stageFile(ops, path, {bytes});
+    const std::optional<FileFacts> old = factsAt(path);
+    Result<TempFile> staged = stageFile(ops, path, {bytes}, old && old->isFile() ? old : std::nullopt);
     if (!staged)
         return Error{staged.error()};
     return commitFile(ops, staged.value(), path);
@@ -105,14 +110,6 @@ void removeStaleTemps(FileOps& ops, const QStringList& targets)
         if (ours.match(name).hasMatch())
             static_cast<void>(ops.remove(folder.filePath(name)));
     }
-}
-
-Status copyFile(FileOps& ops, const QString& from, const QString& to)
-{
-    Result<FileBytes> bytes = ops.readFile(from);
-    if (!bytes)
-        return Error{bytes.error()};
-    return replaceFile(ops, to, bytes->view());
 }
 
 } // namespace quill

@@ -25,20 +25,6 @@ bool isBusy(DWORD error)
 
 } // namespace
 
-Status FileOps::writeSynced(const QString& path, const FilePieces& pieces)
-{
-    const HANDLE handle = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, TRUNCATE_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return failure(QStringLiteral("Cannot open"), path + QStringLiteral(" for writing"), ::GetLastError());
-    Result<FileHandle> file = adopt(handle, path);
-    if (!file)
-        return Error{file.error()};
-    if (Status written = writeAllPieces(file.value(), path, pieces); !written)
-        return written;
-    return syncToDisk(file.value(), path);
-}
-
 Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName)
 {
     if (::CreateHardLinkW(widePath(newName).c_str(), widePath(existing).c_str(), nullptr))
@@ -50,8 +36,6 @@ Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName
     case ERROR_NOT_SUPPORTED:     // some network shares
     case ERROR_ACCESS_DENIED:     // links refused to this user
     case ERROR_TOO_MANY_LINKS:    // the file has as many names as it can
-    case ERROR_ALREADY_EXISTS:    // taken by what is not a file, which a copy replaces
-    case ERROR_FILE_EXISTS:
         return Linked::Unsupported;
     default:
         return Error{QStringLiteral("Cannot give %1 the name %2: %3").arg(existing, newName, errorText(error))};
@@ -72,6 +56,23 @@ Status FileOps::rename(const QString& from, const QString& to)
         QThread::msleep(kBusyPauseMs);
     }
     return Error{QStringLiteral("Cannot put %1 in the place of %2: %3").arg(from, to, errorText(error))};
+}
+
+Status FileOps::remove(const QString& path)
+{
+    // The name goes, whatever it holds; a link's target stays as it is (a
+    // link to a folder is removed as a folder, its files untouched).
+    const std::wstring name = widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (folderLink ? ::RemoveDirectoryW(name.c_str()) : ::DeleteFileW(name.c_str()))
+        return {};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return {};
+    return failure(QStringLiteral("Cannot delete"), path, error);
 }
 
 } // namespace quill

@@ -74,7 +74,7 @@ struct ImportPlan {
     QString reason;       // Refuse: for the user, in whole sentences
     QSize pictureSize;    // the picture's; not valid when it could not be read
     IndexedImage indices; // the picture's own index values (Keep, and NeedsMatching with indices)
-    ColourMatch match;    // NeedsMatching: the matched frame and its exact and approximated counts
+    ColourMatch match;    // NeedsMatching: the matched frame and its counts
 
     // What the frame gets when the plan goes ahead: the kept indices or the match.
     const IndexedImage& pixels() const { return action == ImportAction::NeedsMatching ? match.image : indices; }
@@ -85,7 +85,9 @@ struct ImportPlan {
 //  1. a picture of another size than `frame` is refused, naming both sizes;
 //  2. with indices: taken as they are when no game palette is known, when
 //     the user keeps indices, or when the picture's own colours agree with
-//     `game` on every index it uses (unused entries do not matter);
+//     `game` on every index it uses (unused entries do not matter; colour
+//     240 agrees in either of its forms, Palette::holds), a refusal naming
+//     the first that does not;
 //  3. otherwise its colours (its own table's, or its colours only) are
 //     matched to `game` when the user asked for it (CIEDE2000, dithered if
 //     asked; transparent pixels take choice.transparentIndex, see
@@ -97,6 +99,12 @@ struct ImportPlan {
 // on NeedsMatching; a picture with indices keeps them on the user's word by
 // taking `indices` of that same plan.
 ImportPlan planImport(const DecodedPicture& picture, QSize frame, const std::optional<Palette>& game, ImportChoice choice);
+
+// What a match did, as one line without its full stop: "N pixels matched
+// exactly, K approximated", with ", M moved to another index of the same
+// colour" after the first count when pixels changed index without changing
+// colour, and ", T transparent" at the end when any pixel was.
+QString matchCounts(const ColourMatch& match);
 
 // A refusal for a picture that could not be read, in the plan's form.
 ImportPlan refusedPicture(const QString& reason);

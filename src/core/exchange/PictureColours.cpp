@@ -37,6 +37,15 @@ std::optional<std::array<char, 3>> entry(QByteArrayView table, int index)
     return std::array<char, 3>{table[4 * index], table[4 * index + 1], table[4 * index + 2]};
 }
 
+std::optional<Rgb> entryColour(QByteArrayView table, int index)
+{
+    const auto bgr = entry(table, index);
+    if (!bgr)
+        return std::nullopt;
+    auto component = [&](size_t at) { return static_cast<quint8>((*bgr)[at]); };
+    return Rgb{component(2), component(1), component(0)};
+}
+
 } // namespace
 
 std::optional<int> bmpBitsPerPixel(QByteArrayView bmp)
@@ -106,7 +115,13 @@ QByteArray bmpColourTable(QByteArrayView bmp)
     return table;
 }
 
-bool coloursAgree(const IndexedImage& indices, QByteArrayView ownTable, QByteArrayView gameTable)
+bool entryAgrees(QByteArrayView ownTable, int index, const Palette& game)
+{
+    const std::optional<Rgb> own = entryColour(ownTable, index);
+    return own && game.holds(index, *own);
+}
+
+std::optional<ColourDisagreement> firstDisagreement(const IndexedImage& indices, QByteArrayView ownTable, const Palette& game)
 {
     std::array<bool, kMaxEntries> used{};
     for (char pixel : indices.pixels)
@@ -114,11 +129,24 @@ bool coloursAgree(const IndexedImage& indices, QByteArrayView ownTable, QByteArr
     for (int k = 0; k < kMaxEntries; ++k) {
         if (!used[size_t(k)])
             continue;
-        const auto own = entry(ownTable, k);
-        if (!own || own != entry(gameTable, k))
-            return false;
+        if (!entryAgrees(ownTable, k, game))
+            return ColourDisagreement{k, entryColour(ownTable, k), game.colour(k), game.fileColour(k)};
     }
-    return true;
+    return std::nullopt;
+}
+
+QByteArray tableInGameColours(QByteArrayView ownTable, const Palette& game)
+{
+    QByteArray table = ownTable.toByteArray();
+    for (int k = 0; k < kMaxEntries; ++k) {
+        if (!entryAgrees(ownTable, k, game))
+            continue;
+        const Rgb shown = game.colour(k);
+        table[4 * k] = static_cast<char>(shown.blue);
+        table[4 * k + 1] = static_cast<char>(shown.green);
+        table[4 * k + 2] = static_cast<char>(shown.red);
+    }
+    return table;
 }
 
 RgbImage colouredBy(const IndexedImage& indices, QByteArrayView table)

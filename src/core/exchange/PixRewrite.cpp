@@ -1,10 +1,15 @@
 #include "core/exchange/PixRewrite.h"
 
+#include "core/exchange/BackupCheck.h"
 #include "core/exchange/BmpImport.h"
 #include "core/exchange/FileLock.h"
+#include "core/exchange/Manifest.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileTrust.h"
+#include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
+#include "core/pix/PixSignature.h"
 
 #include <algorithm>
 
@@ -52,6 +57,50 @@ Status rewriteFramePixels(const QString& pixPath, int frameNumber, const Indexed
     return runRewrite(ops, pixPath, [&](QByteArrayView file) { return framePixelsPatch(file, frameNumber, pixels); });
 }
 
+Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber, const FrameSeen& seen, const IndexedImage& pixels,
+                                        bool overwrite, FileOps& ops)
+{
+    SeenFrameWrite outcome = SeenFrameWrite::Written;
+    const Status written = runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+        Result<FrameLocation> frame = wholeFrame(file, frameNumber);
+        if (!frame)
+            return Error{frame.error()};
+        if (frame->name != seen.name || frame->rowLength != seen.width || frame->height != seen.height)
+            outcome = SeenFrameWrite::NotTheFrame;
+        else if (!overwrite && pixelChecksum(readFramePixels(file, frame.value()).pixels) != seen.checksum)
+            outcome = SeenFrameWrite::PixelsChanged;
+        if (outcome != SeenFrameWrite::Written)
+            return Error{}; // told by the outcome
+        return onePatch(frame.value(), pixels);
+    });
+    if (outcome != SeenFrameWrite::Written)
+        return outcome;
+    if (!written)
+        return Error{written.error()};
+    return SeenFrameWrite::Written;
+}
+
+namespace {
+
+// The backup's bytes, read by what was opened without following a link, and
+// checked again as read: the name may have changed hands since the look.
+Status putBackupInPlace(FileOps& ops, const QString& backup, const QString& pix)
+{
+    const Result<FileBytes> bytes = ops.readFile(backup, Links::Refused);
+    if (!bytes)
+        return Error{bytes.error()};
+    if (!startsWithPixHeader(bytes->view()))
+        return untrustedBackup(backup, QStringLiteral("not a PIX file"));
+    // The file keeps its owner and permissions; a file gone since is given the backup's.
+    const std::optional<FileFacts> now = factsAt(pix);
+    Result<TempFile> staged = stageFile(ops, pix, {bytes->view()}, now && now->isFile() ? *now : bytes->facts());
+    if (!staged)
+        return Error{staged.error()};
+    return commitFile(ops, staged.value(), pix);
+}
+
+} // namespace
+
 RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
@@ -63,9 +112,12 @@ RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
     const QString& pix = target->pix;
     const QString& backup = target->names.backup;
     clearLeftovers(ops, pix, target->names);
-    if (!ops.exists(backup))
+    const Result<BackupFound> found = checkBackup(ops, backup, pix);
+    if (!found)
+        return {RestoreEnd::NotRestored, found.error()};
+    if (found.value() == BackupFound::None)
         return {RestoreEnd::NoBackup, QStringLiteral("Backup file not found: %1").arg(backup)};
-    if (Status copied = copyFile(ops, backup, pix); !copied)
+    if (Status copied = putBackupInPlace(ops, backup, pix); !copied)
         return {RestoreEnd::NotRestored, QStringLiteral("Cannot restore %1 from its backup. %2").arg(pix, copied.error())};
     if (Status removed = ops.remove(backup); !removed)
         return {RestoreEnd::BackupKept, QStringLiteral("The file was restored, but its backup could not be deleted. %1").arg(removed.error())};
@@ -83,7 +135,7 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
 Status importIntoFrame(const QString& pixPath, int frameNumber, const QString& picturePath, const FrameDecoder& decode, FileOps& ops)
 {
     // Read before the lock is taken: it needs no lock, and its failures come first.
-    Result<FileBytes> picture = ops.readFile(picturePath);
+    Result<FileBytes> picture = ops.readFile(picturePath, Links::Followed);
     if (!picture)
         return Error{picture.error()};
     // The frame's size is known only once the file is read under the lock.

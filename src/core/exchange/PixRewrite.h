@@ -33,6 +33,27 @@ Result<RewriteNames> rewriteNames(const QString& pixPath);
 Status rewriteFramePixels(const QString& pixPath, int frameNumber, const IndexedImage& pixels,
                           FileOps& ops = FileOps::system());
 
+// What a writer read of a frame, so that what it makes of it is written only
+// over the frame it read.
+struct FrameSeen {
+    QByteArray name;
+    int width = 0;
+    int height = 0;
+    QByteArray checksum; // pixelChecksum of its pixels
+};
+
+enum class SeenFrameWrite {
+    Written,
+    NotTheFrame,   // the frame is no longer there, or has another name or size: nothing was written
+    PixelsChanged, // it is, but holds other pixels than were read (another program wrote them): nothing was written
+};
+
+// rewriteFramePixels, deciding under the lock on the file as the last writer
+// left it: frame `frameNumber` is written only while it still has `seen`'s
+// name and size and, unless `overwrite`, its pixels.
+Result<SeenFrameWrite> rewriteSeenFrame(const QString& pixPath, int frameNumber, const FrameSeen& seen, const IndexedImage& pixels,
+                                        bool overwrite, FileOps& ops = FileOps::system());
+
 // Puts the backup's bytes back in place of the PIX file, then deletes the
 // backup; under the file's lock and with the checks of every rewrite.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());

@@ -1,12 +1,12 @@
 #include "core/exchange/RewriteSteps.h"
 
+#include "core/exchange/BackupCheck.h"
 #include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteTarget.h"
 #include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/PixSignature.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <optional>
@@ -35,9 +35,10 @@ Result<FilePieces> piecesOf(QByteArrayView file, QList<Patch> patches)
 
 bool isOldWorkingCopy(const QString& path)
 {
-    if (!isRegularFileItself(path))
+    const std::optional<FileFacts> facts = factsAt(path);
+    if (!facts || !facts->isFile())
         return false;
-    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
+    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader, Links::Refused);
     return start && startsWithPixHeader(start.value());
 }
 
@@ -50,8 +51,8 @@ public:
     Status run(const ContentChange& change);
 
 private:
-    Result<QString> stage(QByteArrayView original, const ContentChange& change);
-    Status makeBackup(QByteArrayView original);
+    Result<TempFile> stage(const FileBytes& original, const ContentChange& change);
+    Status makeBackup(const FileBytes& original);
     Error fail(const QString& message);
 
     FileOps& m_ops;
@@ -66,10 +67,10 @@ Status Rewrite::run(const ContentChange& change)
     // Held until the new file has its name: the old file's blocks are then
     // freed after the folder is synced rather than inside that sync, which
     // would otherwise wait for them.
-    const Result<FileBytes> original = m_ops.readFile(m_pix);
+    const Result<FileBytes> original = m_ops.readFile(m_pix, Links::Refused);
     if (!original)
         return Error{original.error()};
-    Result<QString> staged = stage(original->view(), change);
+    Result<TempFile> staged = stage(original.value(), change);
     if (!staged)
         return Error{staged.error()};
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
@@ -79,17 +80,18 @@ Status Rewrite::run(const ContentChange& change)
 
 // Makes the backup and writes the new content beside the file, whole on disk
 // before it takes the old one's name.
-Result<QString> Rewrite::stage(QByteArrayView original, const ContentChange& change)
+Result<TempFile> Rewrite::stage(const FileBytes& original, const ContentChange& change)
 {
-    Result<QList<Patch>> patches = change(original);
+    Result<QList<Patch>> patches = change(original.view());
     if (!patches)
         return Error{patches.error()};
-    const Result<FilePieces> content = piecesOf(original, std::move(patches).value());
+    const Result<FilePieces> content = piecesOf(original.view(), std::move(patches).value());
     if (!content)
         return Error{content.error()};
     if (Status backedUp = makeBackup(original); !backedUp)
         return Error{backedUp.error()};
-    Result<QString> staged = stageFile(m_ops, m_pix, content.value());
+    // The replacement is the user's file as before: same owner, same permissions.
+    Result<TempFile> staged = stageFile(m_ops, m_pix, content.value(), original.facts());
     if (!staged)
         return fail(QStringLiteral("Cannot write the new %1. %2").arg(m_pix, staged.error()));
     return staged;
@@ -99,15 +101,21 @@ Result<QString> Rewrite::stage(QByteArrayView original, const ContentChange& cha
 // touched. A second name for the file as it is costs no copy, and the rename
 // that follows leaves that name on the old bytes; only where links cannot be
 // had is the file copied.
-Status Rewrite::makeBackup(QByteArrayView original)
+Status Rewrite::makeBackup(const FileBytes& original)
 {
-    if (m_ops.exists(m_names.backup))
+    const Result<BackupFound> found = checkBackup(m_ops, m_names.backup, m_pix);
+    if (!found)
+        return Error{found.error()};
+    if (found.value() == BackupFound::Trusted)
         return {};
     Result<Linked> linked = m_ops.hardLink(m_pix, m_names.backup);
     if (!linked)
         return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error())};
     if (linked.value() == Linked::Unsupported) {
-        if (Status copied = replaceFile(m_ops, m_names.backup, original); !copied)
+        // As private as the file itself, from its first byte.
+        Result<TempFile> copy = stageFile(m_ops, m_names.backup, {original.view()}, original.facts());
+        Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(Error{copy.error()});
+        if (!copied)
             return Error{QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error())};
     }
     m_madeBackup = true;

@@ -2,6 +2,7 @@
 
 #include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/PixSignature.h"
 #include "core/pix/SystemFiles.h"
 
@@ -13,9 +14,21 @@ namespace quill {
 
 namespace {
 
+// Written into as it is, a device or a pipe would take the backup's bytes
+// elsewhere; replaced, it would become a plain file in its place.
+Status checkRegular(const QString& pix)
+{
+    const std::optional<FileFacts> facts = factsAt(pix);
+    if (!facts || facts->isFile())
+        return {}; // a missing file is reported by the step that needs it
+    return Error{QStringLiteral("%1 is %2, not a regular file: it is left as it is.").arg(pix, wordsForFacts(*facts))};
+}
+
+// A link in the folder is not looked through: its file's backup lies beside
+// that file, wherever it is, and what it points to is not this folder's.
 bool isPixFile(const QString& path)
 {
-    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader);
+    const Result<QByteArray> start = readFileStart(path, sizeof kPixFileHeader, Links::Refused);
     return start && startsWithPixHeader(start.value());
 }
 
@@ -28,7 +41,7 @@ bool sharesBackup(const QString& other, const RewriteNames& names)
     const Result<RewriteNames> theirs = rewriteNames(other);
     // By name alone: both lie in one folder, however each path spells it.
     return theirs && QFileInfo(theirs->backup).fileName().compare(QFileInfo(names.backup).fileName(), Qt::CaseInsensitive) == 0 &&
-           fileKind(other) == FileKind::Regular && isPixFile(other);
+           isPixFile(other);
 }
 
 // Compared without regard to case, as Windows names files.
@@ -75,6 +88,8 @@ Result<RewriteTarget> rewriteTarget(const QString& pixPath)
         return Error{names.error()};
     if (Status twin = checkNoBackupTwin(pix, names.value()); !twin)
         return Error{twin.error()};
+    if (Status regular = checkRegular(pix); !regular)
+        return Error{regular.error()};
     if (Status writable = checkWritable(pix); !writable)
         return Error{writable.error()};
     const QString lock = lockPathFor(names.value());

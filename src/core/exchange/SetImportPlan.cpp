@@ -16,12 +16,14 @@ namespace quill {
 
 namespace {
 
-// The folder's files by upper-cased name, as the game's names are matched.
+// The folder's entries by upper-cased name, as the game's names are matched.
+// Every kind is listed: a FIFO or a folder under a picture's name is a
+// picture that cannot be read, which refuses the set, not one that is missing.
 class FolderFiles {
 public:
     explicit FolderFiles(const QDir& dir)
     {
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             m_names.insert(name.toUpper(), name);
     }
 
@@ -40,18 +42,47 @@ bool takesPicture(const FrameLocation& frame)
     return frame.pixelCount() > 0;
 }
 
-// The picture file each frame was exported to, by the manifest.
-QStringList picturesByManifest(const FrameIndex& index, Manifest manifest)
+// Two entries for one frame number leave one of them unused without a word.
+Status checkFrameNumbers(const QList<ManifestFrame>& sorted, const QString& manifestName)
+{
+    for (qsizetype k = 1; k < sorted.size(); ++k) {
+        if (sorted[k].index == sorted[k - 1].index)
+            return Error{QStringLiteral("The manifest %1 lists frame %2 twice (as \"%3\" with %4 and as \"%5\" with %6), so "
+                                        "which picture is meant is not known; nothing was imported.")
+                             .arg(manifestName).arg(sorted[k].index)
+                             .arg(QString::fromLatin1(sorted[k - 1].name), sorted[k - 1].file, QString::fromLatin1(sorted[k].name),
+                                  sorted[k].file)};
+    }
+    return {};
+}
+
+// The picture file each frame was exported to, by the manifest: the n-th
+// frame of a name takes the n-th entry of that name. A name with more entries
+// than the file has frames of it (that take a picture) would have the first
+// ones taken whichever frame went away, so that is refused.
+Result<QStringList> picturesByManifest(const FrameIndex& index, Manifest manifest, const QString& manifestName)
 {
     std::stable_sort(manifest.frames.begin(), manifest.frames.end(),
                      [](const ManifestFrame& a, const ManifestFrame& b) { return a.index < b.index; });
+    if (Status numbers = checkFrameNumbers(manifest.frames, manifestName); !numbers)
+        return Error{numbers.error()};
     QHash<QByteArray, QStringList> byName;
     for (const ManifestFrame& entry : manifest.frames)
         byName[entry.name].append(entry.file);
+    const QHash<QByteArray, QStringList> entries = byName;
+    QHash<QByteArray, int> frames;
     QStringList files;
     for (const FrameLocation& frame : index.frames) {
         QStringList& left = byName[frame.name];
+        frames[frame.name] += takesPicture(frame);
         files.append(left.isEmpty() || !takesPicture(frame) ? QString() : left.takeFirst());
+    }
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        const qsizetype named = entries.value(it.key()).size();
+        if (!it->isEmpty() && named > 1 && frames.value(it.key()) > 0)
+            return Error{QStringLiteral("The manifest %1 names frame \"%2\" %3 times, but the file has %4 such frames, so which "
+                                        "pictures are meant is not known; nothing was imported.")
+                             .arg(manifestName, QString::fromLatin1(it.key())).arg(named).arg(frames.value(it.key()))};
     }
     return files;
 }
@@ -118,6 +149,7 @@ FramePlan planFrame(int k, const PixDocument& pix, const QDir& dir, const QStrin
     if (verdict.action == ImportAction::Refuse)
         return plan;
     plan.exact = verdict.match.exact;
+    plan.moved = verdict.match.moved;
     plan.approximated = verdict.match.approximated;
     const Result<IndexedImage> before = pix.frame(k);
     pixels = verdict.pixels();
@@ -132,11 +164,13 @@ Result<QStringList> picturesFor(const FrameIndex& index, const QDir& folder, con
     byManifest = !manifestName.isEmpty();
     if (!byManifest)
         return picturesByDefaultNames(index, files);
-    Result<QByteArray> bytes = readWholeFile(folder.filePath(manifestName), kMaxManifestBytes);
+    // Read as any picture is: a FIFO or a folder of that name is refused, not waited on or passed over.
+    const QString path = folder.filePath(manifestName);
+    Result<QByteArray> bytes = readWholeFile(path, kMaxManifestBytes);
     Result<Manifest> manifest = bytes ? decodeManifest(bytes.value()) : Result<Manifest>(Error{bytes.error()});
     if (!manifest)
         return Error{manifest.error()};
-    return picturesByManifest(index, std::move(manifest).value());
+    return picturesByManifest(index, std::move(manifest).value(), QDir::toNativeSeparators(path));
 }
 
 } // namespace

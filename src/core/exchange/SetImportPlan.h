@@ -35,6 +35,7 @@ struct FramePlan {
     int pictureHeight = 0;
     qint64 changedPixels = 0; // Ok and Matched frames: pixels whose index the import changes
     qint64 exact = 0;         // Matched frames: the match's counts
+    qint64 moved = 0;
     qint64 approximated = 0;
     ColourFit fit = ColourFit::ColoursOnly; // frames with a readable picture of their size
     Refusal refusal = Refusal::None;         // frames whose picture refuses the import
@@ -68,8 +69,10 @@ using PictureDecoder = std::function<Result<DecodedPicture>(QByteArrayView file)
 // the set export gives, BMP before PNG; file names are matched without regard
 // to case. A frame of width or height 0 takes no picture and stays as it is.
 // Each picture is read by `decode` and planned by planImport with
-// `rule`; any refusal (size, colours, an unreadable file) refuses the whole
-// import.
+// `rule`; any refusal (size, colours, an unreadable file, one that is not a
+// regular file) refuses the whole import. So does a manifest that is not a
+// regular file, one that lists a frame number twice, and one that names a
+// frame more often than the file has frames of that name.
 Result<SetImportPlan> planSetImportWith(const PictureDecoder& decode, const QString& pixPath, const QString& dir,
                                         const SetImportRule& rule, const PlanProgress& progress = {});
 

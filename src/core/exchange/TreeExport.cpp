@@ -1,5 +1,6 @@
 #include "core/exchange/TreeExport.h"
 
+#include "core/exchange/BackupParting.h"
 #include "core/exchange/ExportNames.h"
 #include "core/exchange/Manifest.h"
 #include "core/pix/FileIo.h"
@@ -57,6 +58,7 @@ struct PendingFile {
 PendingFile prepare(const QString& pixPath, const QString& folder, const QString& label, const QString& extension)
 {
     PendingFile file{label, pixPath, folder, {}, {}, {}, 0, {}, {}};
+    static_cast<void>(partFromBackup(pixPath)); // best effort: the file reads the same either way
     Result<FileBytes> bytes = FileBytes::open(pixPath);
     if (!bytes) {
         file.result.error = bytes.error();

@@ -49,6 +49,17 @@ std::optional<int> checkGameDir(const QString& dir)
     return std::nullopt;
 }
 
+QString cleanAbsolutePath(const QString& dir)
+{
+    QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    // Above the root there is only the root.
+    while (clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    if (clean == QLatin1String("/.."))
+        clean = QStringLiteral("/");
+    return clean;
+}
+
 QString absoluteGameDir(const QString& dir)
 {
     if (dir.isEmpty() || QFileInfo(dir).isAbsolute())

@@ -17,6 +17,11 @@ extern const std::array<const char*, 7> kGameCandidates;
 // none does, whether or not `dir` exists.
 std::optional<int> checkGameDir(const QString& dir);
 
+// `dir` made absolute against the current directory, with "." and ".."
+// taken out as the system reads them: "/../x" is "/x", which QDir::cleanPath
+// leaves as it is.
+QString cleanAbsolutePath(const QString& dir);
+
 // The game directory as the program keeps it: a relative one is made
 // absolute against the current directory, the one it is tested in, since the
 // program makes its own folder current afterwards and would look elsewhere.

@@ -21,9 +21,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// Whether the name itself (not what a link there points to) is a regular file.
-bool isRegularFileItself(const QString& path);
-
 // Refuses a file the user or the system keeps from being written (its
 // permissions, the read-only attribute, a read-only file system); a missing
 // file passes, for the step that needs it to report.

@@ -23,12 +23,6 @@ FileIdentity FileIdentity::of(const QString& path)
     return identity;
 }
 
-bool isRegularFileItself(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 Status checkWritable(const QString& pix)
 {
     const QByteArray name = QFile::encodeName(pix);

@@ -26,15 +26,6 @@ FileIdentity FileIdentity::of(const QString& path)
     return identity;
 }
 
-bool isRegularFileItself(const QString& path)
-{
-    if (isReservedDeviceName(path))
-        return false;
-    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
 Status checkWritable(const QString& pix)
 {
     const DWORD attributes = ::GetFileAttributesW(widePath(pix).c_str());

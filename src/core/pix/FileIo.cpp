@@ -24,6 +24,11 @@ Status writeInto(const QString& path, QByteArrayView bytes)
     return writeAll(file.value(), path, bytes);
 }
 
+Status replacedMeanwhile(const QString& path, const QString& temp)
+{
+    return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
+}
+
 // A regular file is replaced whole: the new bytes go to a temporary file
 // beside it, which then takes its name.
 Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
@@ -31,16 +36,19 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
         return Error{temp.error()};
+    // The replacement is the file as before: same owner, same permissions.
+    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
+        giveOwnerAndMode(temp->handle, *old);
     Status written = writeAll(temp->handle, path, bytes);
     if (written && durability == Durability::Synced)
         written = syncToDisk(temp->handle, path);
-    temp->handle = FileHandle();
-    if (written && fileKind(path) == FileKind::Regular)
-        copyOwnerAndMode(path, temp->path);
+    if (written && !stillNamed(temp->handle, temp->path))
+        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
     if (written && std::rename(QFile::encodeName(temp->path).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         written = Error{QStringLiteral("Cannot write %1: %2").arg(path, systemErrorText(error))};
     }
+    temp->handle = FileHandle();
     if (!written) {
         QFile::remove(temp->path);
         return written;
@@ -93,12 +101,17 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
 {
+    // A link on the way is followed only as the other writers follow one.
+    if (Status followed = checkLinkMayBeFollowed(path); !followed)
+        return followed;
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
         return Error{temp.error()};
     Status written = writeAll(temp->handle, path, bytes);
     if (written)
         written = syncToDisk(temp->handle, path);
+    if (written && !stillNamed(temp->handle, temp->path))
+        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
     temp->handle = FileHandle();
     if (!written) {
         QFile::remove(temp->path);
@@ -110,29 +123,36 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
     return written;
 }
 
-Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes)
+Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links links)
 {
     qint64 size = 0;
-    Result<FileHandle> handle = openRegularForReading(path, &size);
+    Result<FileHandle> handle = openRegularForReading(path, &size, links);
     if (!handle)
         return Error{handle.error()};
     if (size > maxBytes)
         return fileTooLarge(path, size, maxBytes);
     FileBytes result;
+    if (const std::optional<FileFacts> facts = factsOf(handle.value()))
+        result.m_facts = *facts;
     if (size > 0) {
         result.m_file = std::make_unique<QFile>();
-        if (result.m_file->open(handle->release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (result.m_file->open(handle->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
             if (const uchar* data = result.m_file->map(0, size)) {
                 result.m_mapped = reinterpret_cast<const char*>(data);
                 result.m_size = qsizetype(size);
+                result.m_handle = std::move(handle).value();
                 return result;
             }
         }
         result.m_file.reset();
     }
-    Result<QByteArray> read = readWholeFile(path, maxBytes);
+    // Read from what was opened, not opened again by name: the name may lead
+    // elsewhere by now.
+    Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
     if (!read)
         return Error{read.error()};
+    if (read->size() > maxBytes)
+        return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
 }
@@ -140,6 +160,8 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes)
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {
     // Through a link, the file it points to is written and the link stays.
+    if (Status followed = checkLinkMayBeFollowed(path); !followed)
+        return followed;
     const QString target = resolvedLink(path);
     switch (fileKind(target)) {
     case FileKind::Folder:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/pix/FileTrust.h"
 #include "core/pix/Result.h"
+#include "core/pix/SystemFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,7 +24,7 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWhol
 
 // The first `maxBytes` of a regular file (all of a shorter one), refused
 // like readWholeFile when it is not a regular file.
-Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes);
+Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links = Links::Followed);
 
 // How a file above the most that is read is refused.
 Error fileTooLarge(const QString& path, qint64 size, qint64 maxBytes);
@@ -34,19 +36,23 @@ Error fileTooLarge(const QString& path, qint64 size, qint64 maxBytes);
 class FileBytes {
 public:
     // A file above `maxBytes` is refused before it is mapped or read, as readWholeFile refuses it.
-    static Result<FileBytes> open(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
+    static Result<FileBytes> open(const QString& path, qint64 maxBytes = kMaxWholeFileBytes, Links links = Links::Followed);
 
     QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
     // A QByteArray over the same bytes, valid while this object lives.
     QByteArray bytes() const { return m_mapped ? QByteArray::fromRawData(m_mapped, m_size) : m_read; }
     // Whether view() is a shared mapping of the file (else a copy read whole).
     bool mapped() const { return m_mapped != nullptr; }
+    // The file that was opened, as it was then: what a copy of it is given.
+    const FileFacts& facts() const { return m_facts; }
 
 private:
+    FileHandle m_handle; // outlives m_file, which maps through it
     std::unique_ptr<QFile> m_file;
     const char* m_mapped = nullptr;
     qsizetype m_size = 0;
     QByteArray m_read;
+    FileFacts m_facts;
 };
 
 enum class Durability {
@@ -57,7 +63,8 @@ enum class Durability {
 // Writes `bytes` to `path` through a temporary file in the same folder that is
 // then renamed over the target, so a failure never leaves half a file under
 // the target's name and an existing file is replaced in one step, keeping its
-// permissions. A link is followed and stays; a target that is a device or a
+// permissions. A link is followed and stays (unless it is another user's in a
+// shared folder, see checkLinkMayBeFollowed); a target that is a device or a
 // pipe is written into as it is, never replaced.
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability = Durability::Synced);
 

@@ -28,10 +28,10 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes)
+Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links)
 {
     qint64 size = 0;
-    Result<FileHandle> file = openRegularForReading(path, &size);
+    Result<FileHandle> file = openRegularForReading(path, &size, links);
     if (!file)
         return Error{file.error()};
     return readAtMost(file.value(), path, size, maxBytes);

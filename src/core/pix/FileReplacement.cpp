@@ -1,5 +1,6 @@
 #include "core/pix/FileReplacement.h"
 
+#include "core/pix/FileTrust.h"
 #include "core/pix/SystemFiles.h"
 
 #include <QFileInfo>
@@ -34,7 +35,11 @@ Status FileReplacement::failure(const QString& why) const
 
 Status FileReplacement::open()
 {
-    // The common case costs one system call: a name not taken yet.
+    // Before anything is made: a link another user planted in a shared
+    // folder on the way leads nowhere this program writes.
+    if (Status followed = checkLinkMayBeFollowed(m_target); !followed)
+        return followed;
+    // The common case costs one open: a name not taken yet.
     m_file.setFileName(m_target);
     if (m_file.open(kNewFile)) {
         m_written = m_target;
@@ -98,14 +103,27 @@ Status FileReplacement::adopt(FileHandle handle, const QString& name, Kind kind)
 
 Status FileReplacement::commit()
 {
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError)
-        return failure(m_file.errorString());
     if (m_kind != Kind::Temporary) {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            return failure(m_file.errorString());
         m_committed = true;
         return {};
     }
-    copyOwnerAndMode(m_replaced, m_written);
+    // By the open file, before it is closed: its name in a shared folder
+    // may lead elsewhere by now.
+    FileHandle borrowed(m_file.handle());
+    if (const std::optional<FileFacts> old = factsAt(m_replaced); old && old->isFile())
+        giveOwnerAndMode(borrowed, *old);
+    const bool ours = stillNamed(borrowed, m_written);
+    static_cast<void>(borrowed.release()); // m_file closes it
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        return failure(m_file.errorString());
+    if (!ours) {
+        m_committed = true; // what is there now is not ours to remove
+        return failure(QStringLiteral("its temporary file %1 was replaced by another program while it was written.").arg(m_written));
+    }
     std::error_code error;
     std::filesystem::rename(m_written.toStdU16String(), m_replaced.toStdU16String(), error);
     if (error)

@@ -13,8 +13,10 @@ namespace quill {
 // rename per file would cost an export of small frames about a third of its
 // time. An existing regular file is replaced in one step: the new file is
 // written under a temporary name beside it, given the old one's owner and
-// permissions, and renamed over it once whole. Through a link the file it
-// points to is replaced and the link stays; a device or a pipe is written
+// permissions (by its open handle), and renamed over it once whole. Through
+// a link the file it points to is replaced and the link stays, unless the
+// link is one the system's rule for shared folders would not follow (see
+// checkLinkMayBeFollowed), which is refused; a device or a pipe is written
 // into as it is (never waiting for a reader), since renaming over it would
 // put a plain file in its place. Dropped without commit(), it removes what it
 // wrote, so a failure leaves no part of a file behind; a crash can leave a

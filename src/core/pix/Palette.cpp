@@ -59,14 +59,24 @@ Palette Palette::withGamma(int gamma) const
     return palette;
 }
 
-Rgb Palette::colour(int index) const
+Rgb Palette::fileColour(int index) const
 {
     const Rgb base = m_base[size_t(index & 0xff)];
     auto lift = [&](quint8 value) { return static_cast<quint8>(std::min(value + m_gamma, 255)); };
-    Rgb shown{lift(base.red), lift(base.green), lift(base.blue)};
+    return Rgb{lift(base.red), lift(base.green), lift(base.blue)};
+}
+
+Rgb Palette::colour(int index) const
+{
+    Rgb shown = fileColour(index);
     if (m_marks240 && index == kDefaultPaletteMarkedColour)
         shown.red = 1;
     return shown;
+}
+
+bool Palette::holds(int index, Rgb wanted) const
+{
+    return wanted == colour(index) || wanted == fileColour(index);
 }
 
 quint32 Palette::argb(int index) const

@@ -45,6 +45,14 @@ public:
     int gamma() const { return m_gamma; }
 
     Rgb colour(int index) const;
+    // The colour as the palette file stores it, with the gamma offset: colour()
+    // but for the default palette's colour 240, whose red 1 only this
+    // program's tables carry (the game's own loader marks that entry so).
+    Rgb fileColour(int index) const;
+    // Whether `colour` is entry `index`'s: colour() or fileColour(), since a
+    // copy of the palette that another tool read from the file carries the
+    // file's own colour at 240.
+    bool holds(int index, Rgb colour) const;
     // 0xffRRGGBB, Qt's colour layout, for pictures on screen.
     quint32 argb(int index) const;
     // 256 entries of blue, green, red, 0: the colour table of an 8-bit BMP.

@@ -24,19 +24,19 @@ LocateOutcome failure(QString message)
     return {LocateKind::Failure, {}, std::move(message)};
 }
 
-} // namespace
-
-LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset)
+// `bytes` hold the file from byte `base` on, up to its end or at least to
+// the end of the frame's name scan; `offset` is a place in the whole file.
+LocateOutcome locateIn(QByteArrayView bytes, qint64 base, qint64 offset)
 {
-    const auto rowLength = readBigEndian16(bytes, offset);
-    const auto height = readBigEndian16(bytes, offset + 4);
+    const auto rowLength = readBigEndian16(bytes, offset - base);
+    const auto height = readBigEndian16(bytes, offset - base + 4);
     if (!rowLength || !height)
         return endOfFile();
     if (*rowLength > kMaxDimension || *height > kMaxDimension)
         return failure(QStringLiteral("Overflow: the frame at byte %1 claims %2 x %3 pixels (at most %4 each).")
                            .arg(offset).arg(*rowLength).arg(*height).arg(kMaxDimension));
 
-    const qint64 nameStart = offset + 10;
+    const qint64 nameStart = offset - base + 10;
     if (nameStart >= bytes.size())
         return endOfFile();
     const qint64 scanEnd = std::min<qint64>(bytes.size(), nameStart + kMaxNameScan);
@@ -54,16 +54,18 @@ LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset)
     frame.rowLength = *rowLength;
     frame.height = *height;
     frame.name = bytes.sliced(nameStart, terminator).toByteArray();
-    frame.pixelOffset = nameStart + terminator + 17;
+    frame.pixelOffset = base + nameStart + terminator + 17;
     if (frame.pixelCount() > kMaxFramePixels)
         return failure(QStringLiteral("The frame at byte %1 is too large: %2 x %3 pixels is more than %4.")
                            .arg(offset).arg(frame.rowLength).arg(frame.height).arg(kMaxFramePixels));
     return {LocateKind::Frame, frame, {}};
 }
 
-Result<FrameLocation> firstFrame(QByteArrayView bytes)
+using Locate = std::function<LocateOutcome(qint64 offset)>;
+
+Result<FrameLocation> firstFrameWith(const Locate& locate)
 {
-    LocateOutcome first = locateFrame(bytes, kFirstFrameOffset);
+    LocateOutcome first = locate(kFirstFrameOffset);
     if (first.kind == LocateKind::Failure)
         return Error{first.error};
     if (first.kind == LocateKind::EndOfFile)
@@ -71,16 +73,16 @@ Result<FrameLocation> firstFrame(QByteArrayView bytes)
     return first.frame;
 }
 
-QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLocation&)>& take)
+QString walkWith(const Locate& locate, const std::function<bool(const FrameLocation&)>& take)
 {
-    Result<FrameLocation> first = firstFrame(bytes);
+    Result<FrameLocation> first = firstFrameWith(locate);
     if (!first)
         return first.error();
     if (!take(first.value()))
         return {};
     qint64 next = first->nextOffset();
     for (int walked = 1;; ++walked) {
-        LocateOutcome outcome = locateFrame(bytes, next);
+        LocateOutcome outcome = locate(next);
         if (outcome.kind == LocateKind::Failure)
             return outcome.error;
         if (outcome.kind == LocateKind::EndOfFile || outcome.frame.name.isEmpty())
@@ -93,10 +95,38 @@ QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLoc
     }
 }
 
+} // namespace
+
+LocateOutcome locateFrame(QByteArrayView bytes, qint64 offset)
+{
+    return locateIn(bytes, 0, offset);
+}
+
+Result<FrameLocation> firstFrame(QByteArrayView bytes)
+{
+    return firstFrameWith([bytes](qint64 offset) { return locateFrame(bytes, offset); });
+}
+
+QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLocation&)>& take)
+{
+    return walkWith([bytes](qint64 offset) { return locateFrame(bytes, offset); }, take);
+}
+
 FrameIndex indexFrames(QByteArrayView bytes)
 {
     FrameIndex index;
     index.error = walkFrames(bytes, [&index](const FrameLocation& frame) {
+        index.frames.append(frame);
+        return true;
+    });
+    return index;
+}
+
+FrameIndex indexFramesRead(const ReadSpan& read)
+{
+    FrameIndex index;
+    const Locate locate = [&read](qint64 offset) { return locateIn(read(offset, kFrameHeadBytes), offset, offset); };
+    index.error = walkWith(locate, [&index](const FrameLocation& frame) {
         index.frames.append(frame);
         return true;
     });

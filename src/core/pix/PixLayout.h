@@ -68,6 +68,16 @@ FrameIndex indexFrames(QByteArrayView bytes);
 // the frames ended (a frame without a name ends them) or `take` stopped it.
 QString walkFrames(QByteArrayView bytes, const std::function<bool(const FrameLocation&)>& take);
 
+// The most bytes locateFrame looks at from a frame's offset: its fields and
+// the longest name it scans.
+inline constexpr qint64 kFrameHeadBytes = 10 + kMaxNameScan;
+
+// Up to `length` bytes of a file from `offset` on, fewer only where it ends.
+using ReadSpan = std::function<QByteArray(qint64 offset, qint64 length)>;
+// indexFrames over a file read piece by piece: each frame's fields and name
+// are asked for, never its pixels, so a reader holds no more than it shows.
+FrameIndex indexFramesRead(const ReadSpan& read);
+
 // Locates only the first frame (a file selection needs nothing more).
 Result<FrameLocation> firstFrame(QByteArrayView bytes);
 

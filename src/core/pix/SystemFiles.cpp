@@ -118,16 +118,28 @@ QString specialFileWords(const QString& path)
     return wordsFor(info.st_mode);
 }
 
-Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
+bool isRegularFile(int fd)
 {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Links links)
+{
+    const QByteArray name = nativeName(path);
+    if (links == Links::Refused) {
+        struct stat named {};
+        if (::lstat(name.constData(), &named) == 0 && S_ISLNK(named.st_mode))
+            return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
+    }
     // Looked at before it is opened: opening a device can have effects of its own.
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Folder)
         return Error{QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path)};
     if (kind == FileKind::Other)
         return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path))};
-    const QByteArray name = nativeName(path);
-    FileHandle file(retried([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    const int noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
+    FileHandle file(retried([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | noFollow); }));
     if (file.fd() < 0)
         return systemError(QStringLiteral("Cannot open"), path, errno);
     // Checked again on what was opened, in case the name changed hands meanwhile.
@@ -172,6 +184,23 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     return bytes;
 }
 
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    qsizetype held = 0;
+    while (held < bytes.size()) {
+        const ssize_t got =
+            retried([&] { return ::pread(file.fd(), bytes.data() + held, size_t(bytes.size() - held), off_t(offset + held)); });
+        if (got < 0)
+            return systemError(QStringLiteral("Cannot read"), path, errno);
+        if (got == 0)
+            break;
+        held += got;
+    }
+    bytes.truncate(held);
+    return bytes;
+}
+
 Result<TempFile> createTempBeside(const QString& target)
 {
     const QFileInfo info(target);
@@ -179,7 +208,7 @@ Result<TempFile> createTempBeside(const QString& target)
         const quint32 tag = QRandomGenerator::global()->generate();
         const QString path = QStringLiteral("%1/.%2.%3.tmp").arg(info.absolutePath(), info.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
         const QByteArray name = nativeName(path);
-        FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(0666)); }));
+        FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(0666)); }));
         if (file.fd() >= 0)
             return TempFile{path, std::move(file)};
         const int error = errno;
@@ -191,7 +220,7 @@ Result<TempFile> createTempBeside(const QString& target)
 Result<FileHandle> openSpecialForWriting(const QString& path)
 {
     const QByteArray name = nativeName(path);
-    FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    FileHandle file(retried([&] { return ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW); }));
     if (file.fd() < 0) {
         if (errno == ENXIO)
             return Error{QStringLiteral("Cannot write %1: it is %2 that nothing is reading from.").arg(path, specialFileWords(path))};
@@ -311,20 +340,6 @@ void syncFolderOf(const QString& path)
     const FileHandle dir(retried([&] { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (dir.fd() >= 0)
         static_cast<void>(retried([&] { return ::fsync(dir.fd()); }));
-}
-
-void copyOwnerAndMode(const QString& original, const QString& copy)
-{
-    struct stat from {};
-    struct stat to {};
-    const QByteArray copyName = nativeName(copy);
-    if (::stat(nativeName(original).constData(), &from) != 0 || ::stat(copyName.constData(), &to) != 0)
-        return;
-    // Only root may give a file away; anyone may pass it to a group of their own.
-    if ((from.st_uid != to.st_uid || from.st_gid != to.st_gid) && ::chown(copyName.constData(), from.st_uid, from.st_gid) != 0)
-        static_cast<void>(::chown(copyName.constData(), uid_t(-1), from.st_gid));
-    // After the owner: a change of owner clears the set-id bits.
-    static_cast<void>(::chmod(copyName.constData(), from.st_mode & 07777));
 }
 
 bool sameFile(const QString& a, const QString& b)

@@ -51,18 +51,30 @@ FileKind fileKind(const QString& path);
 // device", "a pipe (FIFO)", "a socket".
 QString specialFileWords(const QString& path);
 
+// Whether `fd` is open on a regular file (not a device, a pipe or a socket).
+bool isRegularFile(int fd);
+
+// Whether a link at the name itself is followed: a name the user gave may be
+// one, a name the program derives in the user's folder (a backup) never is.
+enum class Links { Followed, Refused };
+
 // Opens an existing regular file for reading. The open never waits (a FIFO
 // would wait for a writer), and anything but a regular file is refused.
 // `size` is set to the file's size at the time of opening.
-Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nullptr);
+Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nullptr, Links links = Links::Followed);
 
 // Reads from the file until its end or until `limit` bytes are in, whichever
 // comes first; `expectedSize` (the size told at opening) only sizes the buffer.
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit);
 
+// Up to `length` bytes of the file from `offset` on, without moving its
+// position; fewer only where the file ends first.
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length);
+
 // A new, empty file beside `target` whose name no other file has:
 // ".NAME.xxxxxxxx.tmp", so a file cut short by a crash can be recognised
-// later. New files get the usual permissions under the umask.
+// later. New files get the usual permissions under the umask. The file is
+// made here and only here: never through a link, never one that was there.
 struct TempFile {
     QString path;
     FileHandle handle;
@@ -70,7 +82,8 @@ struct TempFile {
 Result<TempFile> createTempBeside(const QString& target);
 
 // Opens an existing file that is not a regular file (a device, a FIFO with a
-// reader) for writing into it as it is. Never waits for a reader.
+// reader) for writing into it as it is. Never waits for a reader, and never
+// through a link: callers pass the file a link leads to.
 Result<FileHandle> openSpecialForWriting(const QString& path);
 
 Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes);
@@ -102,10 +115,6 @@ Status syncToDisk(const FileHandle& file, const QString& path);
 // Makes a rename or a new name in the folder of `path` survive a power cut.
 // Best effort: the rename itself has already happened.
 void syncFolderOf(const QString& path);
-
-// Gives `copy` the owner, group and permission bits of `original`, as far as
-// the system lets this user (a user who is not root keeps owning the copy).
-void copyOwnerAndMode(const QString& original, const QString& copy);
 
 // Whether two paths name one file (the same inode on the same device).
 bool sameFile(const QString& a, const QString& b);

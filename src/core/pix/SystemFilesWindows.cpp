@@ -45,6 +45,29 @@ bool isPlainFile(HANDLE handle)
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool isLinkTag(DWORD tag)
+{
+    return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+// A symbolic link or a junction at the name itself.
+bool isLinkItself(const QString& path)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(widePath(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && isLinkTag(found.dwReserved0);
+}
+
+bool isLinkOpened(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && isLinkTag(tag.ReparseTag);
+}
+
 } // namespace
 
 QString systemErrorText(int error)
@@ -92,21 +115,32 @@ QString specialFileWords(const QString& path)
     return isReservedDeviceName(path) ? QStringLiteral("a device") : QStringLiteral("not a file");
 }
 
-Result<FileHandle> openRegularForReading(const QString& path, qint64* size)
+bool isRegularFile(int fd)
 {
+    const HANDLE handle = handleOf(fd);
+    return handle != INVALID_HANDLE_VALUE && isPlainFile(handle);
+}
+
+Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Links links)
+{
+    if (links == Links::Refused && isLinkItself(path))
+        return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
     // Looked at before it is opened: opening a device can have effects of its own.
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Folder)
         return Error{QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path)};
     if (kind == FileKind::Other)
         return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path))};
-    Result<FileHandle> file = adopted(openExisting(path, GENERIC_READ), QStringLiteral("Cannot open"), path);
+    const DWORD noFollow = links == Links::Refused ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+    Result<FileHandle> file = adopted(openExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL | noFollow), QStringLiteral("Cannot open"), path);
     if (!file)
         return file;
     // Checked again on what was opened, in case the name changed hands meanwhile.
     const HANDLE handle = handleOf(file.value());
     if (!isPlainFile(handle))
         return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, kindWords(handle))};
+    if (links == Links::Refused && isLinkOpened(handle))
+        return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
     LARGE_INTEGER length{};
     if (!::GetFileSizeEx(handle, &length))
         return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
@@ -140,6 +174,40 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     return bytes;
 }
 
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    const HANDLE handle = handleOf(file);
+    // A read at an offset moves the position of a handle opened for plain
+    // reads; it is put back after.
+    LARGE_INTEGER was{};
+    const LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(handle, zero, &was, FILE_CURRENT))
+        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    qsizetype held = 0;
+    DWORD error = ERROR_SUCCESS;
+    while (held < bytes.size()) {
+        OVERLAPPED at{};
+        const quint64 from = quint64(offset + held);
+        at.Offset = DWORD(from & 0xffffffffu);
+        at.OffsetHigh = DWORD(from >> 32);
+        const DWORD step = DWORD(std::min<qsizetype>(bytes.size() - held, qsizetype(1) << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle, bytes.data() + held, step, &got, &at)) {
+            error = ::GetLastError();
+            break;
+        }
+        if (got == 0)
+            break;
+        held += got;
+    }
+    ::SetFilePointerEx(handle, was, nullptr, FILE_BEGIN);
+    if (error != ERROR_SUCCESS && error != ERROR_HANDLE_EOF)
+        return failure(QStringLiteral("Cannot read"), path, error);
+    bytes.truncate(held);
+    return bytes;
+}
+
 Result<TempFile> createTempBeside(const QString& target)
 {
     const QFileInfo info(target);
@@ -147,7 +215,7 @@ Result<TempFile> createTempBeside(const QString& target)
         const quint32 tag = QRandomGenerator::global()->generate();
         const QString path = QStringLiteral("%1/.%2.%3.tmp").arg(info.absolutePath(), info.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
         const HANDLE handle = ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             Result<FileHandle> file = adopt(handle, path);
             if (!file)
@@ -203,19 +271,6 @@ Status syncToDisk(const FileHandle& file, const QString& path)
 // A folder has nothing to flush here: MOVEFILE_WRITE_THROUGH already waits
 // for a rename to reach the disk.
 void syncFolderOf(const QString&) {}
-
-// The one permission Windows files carry of their own is the read-only
-// attribute, which the copy takes over; owners stay the system's business.
-void copyOwnerAndMode(const QString& original, const QString& copy)
-{
-    const DWORD from = ::GetFileAttributesW(widePath(original).c_str());
-    const DWORD to = ::GetFileAttributesW(widePath(copy).c_str());
-    if (from == INVALID_FILE_ATTRIBUTES || to == INVALID_FILE_ATTRIBUTES)
-        return;
-    const DWORD wanted = (to & ~DWORD(FILE_ATTRIBUTE_READONLY)) | (from & FILE_ATTRIBUTE_READONLY);
-    if (wanted != to)
-        ::SetFileAttributesW(widePath(copy).c_str(), wanted);
-}
 
 bool sameFile(const QString& a, const QString& b)
 {

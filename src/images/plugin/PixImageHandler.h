@@ -1,17 +1,24 @@
 #pragma once
 
-#include "core/pix/Palette.h"
 #include "core/pix/PixLayout.h"
 
-#include <QByteArray>
 #include <QImageIOHandler>
+#include <QList>
+#include <QRgb>
 
 namespace quill {
 
 // Reads the frames of one PIX file: image n is frame n, 8-bit indexed with
 // the colours of viewingPaletteFor (grey when the file is not a named file on
-// disk). As for Qt's multi-page formats, read() gives the current image and
-// jumpToNextImage() or jumpToImage() moves on.
+// disk). As for Qt's animated formats, read() gives the current image and
+// moves on, so canRead() turns false once the last one has been read;
+// jumpToImage() and jumpToNextImage() choose the image the next read() gives.
+// currentImageNumber() is the image read last, or the one chosen since.
+//
+// Only a device that can seek and is no device of the system (a file, a
+// buffer) is read, and of it only each frame's fields and name and the pixels
+// of the frames read, straight into the picture: a sequential device, or a
+// link to /dev/zero, would otherwise be read without end.
 class PixImageHandler : public QImageIOHandler {
 public:
     bool canRead() const override;
@@ -31,14 +38,18 @@ public:
     static bool canRead(QIODevice* device);
 
 private:
-    // Reads and indexes the file on first use; false when it holds no frame.
+    // Indexes the file on first use; false when it holds no frame to read.
     bool load() const;
+    // The image the next read() gives.
+    int nextImage() const { return m_currentRead ? m_current + 1 : m_current; }
+    bool readFrame(const FrameLocation& frame, QImage* image) const;
 
     mutable bool m_loaded = false;
-    mutable QByteArray m_bytes;
+    mutable qint64 m_start = 0; // where the file begins on the device
     mutable FrameIndex m_index;
-    mutable Palette m_palette;
+    mutable QList<QRgb> m_colours;
     int m_current = 0;
+    bool m_currentRead = false;
 };
 
 } // namespace quill

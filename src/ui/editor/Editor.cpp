@@ -46,8 +46,7 @@ Result<EditorContext> readEditorContext(const PixDocument& document, int frameNu
                          document.frameName(frameNumber),
                          std::move(frame).value(),
                          palette.withGamma(0),
-                         gamma,
-                         document.identity()};
+                         gamma};
 }
 
 bool openEditor(QWidget* parent, const EditorContext& context)

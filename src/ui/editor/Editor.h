@@ -20,7 +20,6 @@ struct EditorContext {
     IndexedImage frame;    // the frame's indices as the file held them
     Palette palette;       // the palette in use, at gamma 0
     int gamma = 0;         // the user's gamma, which only the screen shows
-    FileIdentity identity; // the file as it was when the frame was read
 };
 
 // Reads frame `frameNumber` of the file for the editor.

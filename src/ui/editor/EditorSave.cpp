@@ -1,7 +1,7 @@
 #include "ui/editor/EditorWindow.h"
 
+#include "core/exchange/Manifest.h"
 #include "core/exchange/PixRewrite.h"
-#include "core/pix/PixDocument.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/MessageBoxes.h"
 
@@ -9,41 +9,48 @@
 
 namespace quill {
 
-namespace {
-
-// Whether frame `number` of the file as it now is still is the frame the
-// editor read: the same name and the same size.
-bool sameFrame(const PixDocument& now, int number, const QString& name, const IndexedImage& frame)
+// Another program may have rewritten the file while the editor was open: its
+// frames reordered (the frame number would lead to another frame of the same
+// size), or this frame's pixels painted anew (the save would silently put the
+// old ones back round the user's strokes). So the save writes only where the
+// file, under its lock, still has the frame the editor read, and over pixels
+// of another program's only when the user says so.
+Result<SeenFrameWrite> EditorWindow::writeFrame(bool overwrite)
 {
-    if (number < 0 || number >= now.frameCount())
-        return false;
-    const FrameLocation& location = now.location(number);
-    return now.frameName(number) == name && location.rowLength == frame.width && location.height == frame.height;
+    const FrameSeen seen{m_frameName.toLatin1(), m_swap.width, m_swap.height, m_seenChecksum};
+    Result<SeenFrameWrite> written = SeenFrameWrite::Written;
+    {
+        const BusyCursor busy;
+        written = rewriteSeenFrame(m_pixPath, m_frameNumber, seen, m_swap, overwrite);
+    }
+    // The frame as this save left it: a later save checks against that.
+    if (written && written.value() == SeenFrameWrite::Written)
+        m_seenChecksum = pixelChecksum(m_swap.pixels);
+    return written;
 }
 
-} // namespace
-
-// Another program may have rewritten the file while the editor was open (its
-// frames reordered, say): the frame number alone could then lead to another
-// frame of the same size. So the file is read again, and a file that changed
-// is written only where the frame still is the one the editor read.
-Status EditorWindow::writeFrame()
+// Writes the picture, asking first when another program changed the frame's pixels.
+Status EditorWindow::writeAskingOverChanges()
 {
-    const Result<PixDocumentPtr> now = PixDocument::open(m_pixPath);
-    if (!now)
-        return Error{now.error()};
-    if (now.value()->identity() != m_identity && !sameFrame(*now.value(), m_frameNumber, m_frameName, m_swap))
+    Result<SeenFrameWrite> written = writeFrame(false);
+    if (written && written.value() == SeenFrameWrite::PixelsChanged) {
+        if (askYesNo(this, QStringLiteral("Another program has changed the pixels of frame %1 \"%2\" in the PIX file since the "
+                                          "editor opened it. Saving puts your picture in their place, and their change is lost."
+                                          "\r\rOverwrite the other program's change?")
+                               .arg(m_frameNumber).arg(m_frameName)) != Answer::Yes)
+            return Error{}; // the user kept the other program's change: nothing more to say
+        written = writeFrame(true);
+    }
+    if (!written)
+        return Error{written.error()};
+    if (written.value() != SeenFrameWrite::Written)
         return Error{QStringLiteral("The PIX file was changed by another program since the editor opened it, and "
                                     "frame %1 is no longer \"%2\" (%3 x %4).")
                          .arg(m_frameNumber)
                          .arg(m_frameName)
                          .arg(m_swap.width)
                          .arg(m_swap.height)};
-    const Status written = rewriteFramePixels(m_pixPath, m_frameNumber, m_swap);
-    // The file as this save left it: a later save checks against that.
-    if (written)
-        m_identity = FileIdentity::of(m_pixPath);
-    return written;
+    return {};
 }
 
 EditorWindow::SaveOutcome EditorWindow::save()
@@ -51,14 +58,11 @@ EditorWindow::SaveOutcome EditorWindow::save()
     if (askYesNo(this, QStringLiteral("This will save your image and replace the original (A backup of the original "
                                       "will be made).\r\rAre you sure?")) != Answer::Yes)
         return SaveOutcome::Declined;
-    Status written;
-    {
-        const BusyCursor busy;
-        written = writeFrame();
-    }
+    const Status written = writeAskingOverChanges();
     if (!written) {
-        showStop(this, QStringLiteral("The image was not saved to %1; the PIX file is as it was.\r\r%2")
-                           .arg(m_frameName, written.error()));
+        if (!written.error().isEmpty())
+            showStop(this, QStringLiteral("The image was not saved to %1; the PIX file is as it was.\r\r%2")
+                               .arg(m_frameName, written.error()));
         return SaveOutcome::Failed;
     }
     m_imageChanged = false;

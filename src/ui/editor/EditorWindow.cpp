@@ -1,5 +1,7 @@
 #include "ui/editor/EditorWindow.h"
 
+#include "core/exchange/Manifest.h"
+
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/editor/ToolPictures.h"
@@ -58,7 +60,7 @@ IndexedImage smallPalette()
 
 EditorWindow::EditorWindow(const EditorContext& context, QWidget* parent)
     : QDialog(parent), m_pixPath(context.pixPath), m_frameNumber(context.frameNumber), m_frameName(context.frameName),
-      m_identity(context.identity), m_palette(context.palette.withGamma(0)),
+      m_seenChecksum(pixelChecksum(context.frame.pixels)), m_palette(context.palette.withGamma(0)),
       m_viewColours(toColourList(m_palette.withGamma(context.gamma))), m_fillBoundary(blackEntries(m_palette)),
       m_tools(makeTools())
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange/PixRewrite.h"
 #include "ui/editor/Editor.h"
 #include "ui/editor/ImageOps.h"
 #include "ui/editor/tools/Tools.h"
@@ -94,7 +95,8 @@ private:
     // asked to close the editor afterwards.
     enum class SaveOutcome { Declined, Failed, SavedStayOpen, SavedClose };
     SaveOutcome save();
-    Status writeFrame();
+    Status writeAskingOverChanges();
+    Result<SeenFrameWrite> writeFrame(bool overwrite);
     void saveItemClicked();
 
     // ToolHost
@@ -111,7 +113,7 @@ private:
     QString m_pixPath;   // the PIX file, as the main window named it
     int m_frameNumber;   // the frame on show, by number, where the save writes
     QString m_frameName; // the frame's name in the file, which the save checks
-    FileIdentity m_identity; // the file as the editor last knew it: read at opening, then written by a save
+    QByteArray m_seenChecksum; // pixelChecksum of the frame as the file last held it: read at opening, then written by a save
 
     Palette m_palette;            // at gamma 0: what the game shows, and what invert matches against
     QList<QRgb> m_viewColours;    // the palette at the user's gamma: what the screen shows

@@ -181,7 +181,7 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
 {
     m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
-    const QString counts = QStringLiteral("%1 pixels matched exactly, %2 approximated.").arg(plan.match.exact).arg(plan.match.approximated);
+    const QString counts = matchCounts(plan.match) + QLatin1Char('.');
     if (plan.fit == ColourFit::ColoursOnly) {
         if (askYesNo(this, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
                                           "Import the matched picture shown under \"With:\"?").arg(counts)) != Answer::Yes)

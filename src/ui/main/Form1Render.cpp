@@ -12,6 +12,7 @@
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/StatusStrip.h"
+#include "core/exchange/BackupParting.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/IndexedImage.h"
@@ -209,6 +210,8 @@ void Form1::listAllFrames(bool reportDamage)
 
 Status Form1::openDocument(const QString& path)
 {
+    // Best effort, as on the command line: the file reads the same either way.
+    static_cast<void>(partFromBackup(path));
     Result<PixDocumentPtr> opened = PixDocument::open(path);
     if (!opened) {
         m_document.reset();

@@ -18,22 +18,22 @@ public:
     bool failed() const { return !m_failedStep.isEmpty(); }
     QString injected() const { return QStringLiteral("injected failure of step %1 (%2)").arg(m_failAt).arg(m_failedStep); }
 
-    Result<FileBytes> readFile(const QString& path) override
+    Result<FileBytes> readFile(const QString& path, Links links) override
     {
-        return fails("read") ? Result<FileBytes>(Error{injected()}) : FileOps::readFile(path);
+        return fails("read") ? Result<FileBytes>(Error{injected()}) : FileOps::readFile(path, links);
     }
-    Result<QString> createTemp(const QString& target) override
+    Result<TempFile> createTemp(const QString& target) override
     {
-        return fails("create") ? Result<QString>(Error{injected()}) : FileOps::createTemp(target);
+        return fails("create") ? Result<TempFile>(Error{injected()}) : FileOps::createTemp(target);
     }
-    Status writeSynced(const QString& path, const FilePieces& pieces) override
+    Status writeSynced(const TempFile& temp, const FilePieces& pieces) override
     {
         if (!fails("write"))
-            return FileOps::writeSynced(path, pieces);
+            return FileOps::writeSynced(temp, pieces);
         QByteArray whole;
         for (const QByteArrayView piece : pieces)
             whole.append(piece);
-        static_cast<void>(FileOps::writeSynced(path, {whole.first(whole.size() / 2)}));
+        static_cast<void>(FileOps::writeSynced(temp, {whole.first(whole.size() / 2)}));
         return Error{injected()};
     }
     Result<Linked> hardLink(const QString& existing, const QString& newName) override

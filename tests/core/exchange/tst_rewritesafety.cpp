@@ -126,17 +126,23 @@ private slots:
 void TestRewriteSafety::aHeldFileIsInUse_data()
 {
     QTest::addColumn<bool>("restore");
-    QTest::newRow("rewrite") << false;
-    QTest::newRow("restore") << true;
+    QTest::addColumn<bool>("stale"); // a lock file a crashed holder left, with longer lines than this one's
+    QTest::newRow("rewrite") << false << false;
+    QTest::newRow("restore") << true << false;
+    QTest::newRow("rewrite, the lock file taken over from a crashed holder") << false << true;
 }
 
 void TestRewriteSafety::aHeldFileIsInUse()
 {
     QFETCH(bool, restore);
+    QFETCH(bool, stale);
     QTemporaryDir dir;
     const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
     writeFileOrFail(pix, twoFramePix());
     writeFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK")), twoFramePix(5));
+    // Never truncated: the new holder's lines go over the old ones.
+    if (stale)
+        writeFileOrFail(dir.filePath(QStringLiteral(".ROAD.lock")), "123456789012\na-program-with-a-much-longer-name\nsomewhere\n");
     ImpatientOps ops;
     {
         Result<FileLock> held = holdLockOf(pix);
@@ -146,7 +152,7 @@ void TestRewriteSafety::aHeldFileIsInUse()
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QLatin1String("in use")), qPrintable(status.error()));
         // The holder says who it is, for the user to find it.
-        const QString holder = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+        const QString holder = QStringLiteral("(%1, process %2)").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
         QVERIFY2(status.error().contains(holder), qPrintable(status.error()));
         QCOMPARE(readFileOrFail(pix), twoFramePix());
         QCOMPARE(readFileOrFail(dir.filePath(QStringLiteral("ROAD.BAK"))), twoFramePix(5));
@@ -341,11 +347,11 @@ void TestRewriteSafety::nameWithoutExtensionStaysInItsFolder()
 void TestRewriteSafety::firstBackupKeepsTheOriginal_data()
 {
     QTest::addColumn<bool>("linksWork");
-    QTest::addColumn<bool>("nameTaken"); // ROAD.BAK is a link to nothing, which a new link cannot replace
+    QTest::addColumn<bool>("nameTaken"); // ROAD.BAK is a link to nothing, which the program did not make
     QTest::addColumn<bool>("sameInode");  // the backup is the original file itself under a second name
     QTest::newRow("links work: the original under a second name") << true << false << true;
     QTest::newRow("no links on this file system: a copy") << false << false << false;
-    QTest::newRow("the name taken by a dangling link: a copy in its place") << true << true << false;
+    QTest::newRow("the name taken by a dangling link: refused, nothing changed") << true << true << false;
 }
 
 // Whether linked or copied, the backup holds the original's bytes once the
@@ -370,6 +376,15 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
     FileOps& ops = linksWork ? FileOps::system() : noLinks;
 
     const Status status = rewriteFramePixels(pix, 1, patternImage(13, 7, 9), ops);
+    if (nameTaken) {
+        // Another user's link there would lead a restore to whatever it names.
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(QStringLiteral("ROAD.BAK is not a backup this program made: it is a link")), qPrintable(status.error()));
+        QCOMPARE(readFileOrFail(pix), twoFramePix());
+        QCOMPARE(statOf(pix).st_ino, original.st_ino);
+        QVERIFY(QFileInfo(backup).isSymLink());
+        return;
+    }
     QVERIFY2(status.ok(), qPrintable(status.error()));
     const auto made = statOf(backup);
     QVERIFY(S_ISREG(made.st_mode));

@@ -279,6 +279,7 @@ void TestParallelWrite::replacementTargets()
     const QByteArray bytes(3000, 'n');
     int reader = -1;
 #ifdef Q_OS_WIN
+    Q_UNUSED(reader)
     if (kind != QLatin1String("folder"))
         QSKIP("permission bits, symbolic links and FIFOs are POSIX's");
 #endif

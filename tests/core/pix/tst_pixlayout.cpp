@@ -22,6 +22,37 @@ void setBigEndian16(QByteArray& bytes, qint64 at, int value)
     bytes[at + 1] = static_cast<char>(value & 0xFF);
 }
 
+// The index as a reader that reads piece by piece makes it, and whether it
+// only ever asked for a frame's fields and name.
+struct PieceIndex {
+    FrameIndex index;
+    bool onlyHeads = true;
+};
+
+PieceIndex indexPieceByPiece(const QByteArray& bytes)
+{
+    PieceIndex made;
+    made.index = indexFramesRead([&](qint64 offset, qint64 length) {
+        made.onlyHeads = made.onlyHeads && length <= kFrameHeadBytes;
+        return offset < bytes.size() ? bytes.mid(offset, length) : QByteArray();
+    });
+    return made;
+}
+
+// The same frames at the same places, and the same reason for stopping.
+bool sameIndex(const FrameIndex& a, const FrameIndex& b)
+{
+    if (a.error != b.error || a.frames.size() != b.frames.size())
+        return false;
+    for (qsizetype k = 0; k < a.frames.size(); ++k) {
+        const FrameLocation& x = a.frames[k];
+        const FrameLocation& y = b.frames[k];
+        if (x.offset != y.offset || x.rowLength != y.rowLength || x.height != y.height || x.name != y.name || x.pixelOffset != y.pixelOffset)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestPixLayout : public QObject {
@@ -165,6 +196,11 @@ void TestPixLayout::damagedHeadersFail()
     QCOMPARE(!index.ok(), failure);
     if (failure)
         QVERIFY(!index.error.isEmpty());
+    // A reader that reads the file piece by piece finds the same, the reason
+    // (with the byte it names) included.
+    const PieceIndex pieces = indexPieceByPiece(pix);
+    QVERIFY2(sameIndex(pieces.index, index), qPrintable(pieces.index.error + QLatin1String(" / ") + index.error));
+    QVERIFY(pieces.onlyHeads);
 }
 
 void TestPixLayout::truncatedRowsReadAsZero()
@@ -193,6 +229,7 @@ void TestPixLayout::randomBytesNeverBreakTheIndex()
                 b = static_cast<char>(random.bounded(256));
         }
         const FrameIndex index = indexFrames(bytes);
+        QVERIFY(sameIndex(indexPieceByPiece(bytes).index, index));
         for (qsizetype k = 0; k < index.frames.size(); ++k) {
             const FrameLocation& frame = index.frames[k];
             QVERIFY(frame.rowLength <= kMaxDimension && frame.height <= kMaxDimension);

@@ -43,8 +43,7 @@ QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom
 EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath, int frameNumber,
                          const QString& frameName, int gamma)
 {
-    return {pixPath,   frameNumber, frameName, image, Palette::fromColourTable(table),
-            gamma,     FileIdentity::of(pixPath)};
+    return {pixPath, frameNumber, frameName, image, Palette::fromColourTable(table), gamma};
 }
 
 PixFile::PixFile() : PixFile({patternFrame("FIRST.PIX", 8, 4, 0), patternFrame("A MUCH LONGER SECOND NAME.PIX", 13, 7, 1),

@@ -34,7 +34,7 @@ QRgb tableColour(const QByteArray& table, int k, int gamma = 0);
 QImage expectedView(const IndexedImage& image, const QByteArray& table, int zoom = 1, int gamma = 0);
 
 // The context the main window would hand over for `image` coloured by `table`
-// (at gamma 0, shown at `gamma`), with the file's identity as it is now.
+// (at gamma 0, shown at `gamma`).
 EditorContext contextFor(const IndexedImage& image, const QByteArray& table, const QString& pixPath = {},
                          int frameNumber = 0, const QString& frameName = QStringLiteral("FRAME.PIX"), int gamma = 0);
 

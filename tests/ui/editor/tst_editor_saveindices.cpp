@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorWidgets.h"
 #include "ui/editor/ImageOps.h"
+#include "core/exchange/PixRewrite.h"
 #include "core/pix/PixLayout.h"
 #include "support/Fixtures.h"
 
@@ -14,6 +15,8 @@ using namespace quill::test;
 namespace {
 
 using Button = QMessageBox::StandardButton;
+
+enum class OtherChange { PixelsRewritten, SameNamesSwapped };
 
 // Entries that the gamma makes equal on screen: 30 and 40 are both white
 // from gamma 15 on, as is 255; entry 200 has entry 3's colour at every gamma.
@@ -153,6 +156,70 @@ private slots:
             QCOMPARE(answers.texts(), (QStringList{kSure, kSaved}));
             QCOMPARE(pix.bytes(), PixFile::replacedPixels(changed, 1, pixels));
         }
+    }
+
+    void saveOverAnotherProgramsPixels_data()
+    {
+        QTest::addColumn<OtherChange>("change");
+        QTest::addColumn<Button>("overwrite");
+        QTest::newRow("pixels rewritten, No: the other program's stay") << OtherChange::PixelsRewritten << Button::No;
+        QTest::newRow("pixels rewritten, Yes: the editor's go over them") << OtherChange::PixelsRewritten << Button::Yes;
+        QTest::newRow("two frames of one name and size swapped, No") << OtherChange::SameNamesSwapped << Button::No;
+        QTest::newRow("two frames of one name and size swapped, Yes") << OtherChange::SameNamesSwapped << Button::Yes;
+    }
+    // The frame keeps its name and size, but not the pixels the editor
+    // opened: the save asks before it puts its picture over them.
+    void saveOverAnotherProgramsPixels()
+    {
+        QFETCH(OtherChange, change);
+        QFETCH(Button, overwrite);
+        const PixFrame first = patternFrame("FIRST.PIX", 8, 4, 0);
+        const PixFrame second = patternFrame("SAME.PIX", 8, 4, 1);
+        const PixFrame third = patternFrame("SAME.PIX", 8, 4, 2);
+        const PixFile pix({first, second, third});
+        EditorHarness editor(pix.context(1));
+        editor.click(QPoint(3, 2)); // black, entry 0
+        if (change == OtherChange::PixelsRewritten)
+            QVERIFY(rewriteFramePixels(pix.path(), 1, patternImage(8, 4, 5)).ok());
+        else
+            QVERIFY(pix.replaceOnDisk({first, third, second}));
+        const QByteArray changed = pix.bytes();
+        const bool hadBackup = QFile::exists(pix.backup());
+
+        ModalAnswerer answers;
+        answers.box(Button::Yes).box(overwrite);
+        if (overwrite == Button::Yes)
+            answers.box(Button::No); // stays open after "Image Saved..."
+        saveWithCtrlS(&editor.window());
+        QVERIFY(answers.allUsed());
+        QVERIFY2(answers.unexpected().isEmpty(), qPrintable(answers.unexpected().join('|')));
+        QCOMPARE(answers.seen()[1].icon, QMessageBox::Question);
+        QCOMPARE(answers.seen()[1].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answers.seen()[1].text,
+                 QStringLiteral("Another program has changed the pixels of frame 1 \"SAME.PIX\" in the PIX file since the editor "
+                                "opened it. Saving puts your picture in their place, and their change is lost.\n\n"
+                                "Overwrite the other program's change?"));
+        if (overwrite == Button::No) {
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(pix.bytes(), changed);
+            QCOMPARE(QFile::exists(pix.backup()), hadBackup);
+            QVERIFY(editor.window().imageChanged());
+            return;
+        }
+        QCOMPARE(answers.texts().value(2), kSaved);
+        QByteArray pixels = second.image.pixels;
+        pixels[2 * 8 + 3] = 0;
+        QCOMPARE(pix.bytes(), PixFile::replacedPixels(changed, 1, pixels));
+        QVERIFY(!editor.window().imageChanged());
+
+        // What it wrote is what it now knows: the next save asks nothing more.
+        editor.click(QPoint(4, 2));
+        QVERIFY(editor.window().imageChanged());
+        answers.box(Button::Yes).box(Button::No);
+        QVERIFY(editor.chooseMenuItem("FileMenu", "SaveItem"));
+        QCOMPARE(answers.texts().mid(3), (QStringList{kSure, kSaved}));
+        pixels[2 * 8 + 4] = 0;
+        QCOMPARE(pix.bytes(), PixFile::replacedPixels(changed, 1, pixels));
     }
 };
 

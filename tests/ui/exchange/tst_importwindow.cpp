@@ -71,6 +71,7 @@ private slots:
     void pictureOfAnotherSizeAsksToResize_data();
     void pictureOfAnotherSizeAsksToResize();
     void restoreGivesBackTheOriginal();
+    void restoreThatIsRefusedSaysWhy_data();
     void restoreThatIsRefusedSaysWhy();
     void foreignColoursAreMatchedOnRequest_data();
     void foreignColoursAreMatchedOnRequest();
@@ -280,19 +281,38 @@ void TestImportWindow::restoreGivesBackTheOriginal()
 
 // A restore refused with the backup there is not "not found": the message
 // gives the reason, and the file and its backup stay as they were.
+void TestImportWindow::restoreThatIsRefusedSaysWhy_data()
+{
+    QTest::addColumn<bool>("linkedBackup"); // else the file is write-protected
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a write-protected file") << false << "is write-protected: it is left as it is.";
+    QTest::newRow("a backup that is a link the program did not make")
+        << true << "ROADS.BAK is not a backup this program made: it is a link. Nothing was changed. Look at it, then move it away or "
+                   "delete it and try again.";
+}
+
 void TestImportWindow::restoreThatIsRefusedSaysWhy()
 {
+    QFETCH(bool, linkedBackup);
+    QFETCH(QString, reason);
     const QString backup = m_f->pixelmap() + QStringLiteral("ROADS.BAK");
     const QByteArray kept = m_original + "earlier";
-    writeFileOrFail(backup, kept);
-    QVERIFY(QFile::setPermissions(m_pix, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    if (linkedBackup) {
+        const QString elsewhere = m_f->pixelmap() + QStringLiteral("elsewhere");
+        writeFileOrFail(elsewhere, kept);
+        QVERIFY(QFile::link(elsewhere, backup));
+    } else {
+        writeFileOrFail(backup, kept);
+        QVERIFY(QFile::setPermissions(m_pix, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
     SeenMessage failure;
     answerNextMessage(QMessageBox::Yes, nullptr, [&] { answerNextMessage(QMessageBox::Ok, &failure); });
     QTest::mouseClick(m_f->child<QPushButton>("RestoreButton"), Qt::LeftButton);
-    QVERIFY2(failure.text.endsWith(QStringLiteral("is write-protected: it is left as it is.\n\nFile not restored.")), qPrintable(failure.text));
+    QVERIFY2(failure.text.endsWith(reason + QStringLiteral("\n\nFile not restored.")), qPrintable(failure.text));
     QCOMPARE(failure.icon, QMessageBox::Critical);
     QCOMPARE(readFileOrFail(m_pix), m_original);
     QCOMPARE(readFileOrFail(backup), kept);
+    QCOMPARE(QFileInfo(backup).isSymLink(), linkedBackup);
 }
 
 void TestImportWindow::foreignColoursAreMatchedOnRequest_data()

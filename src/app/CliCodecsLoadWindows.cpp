@@ -22,11 +22,15 @@ struct LoadedCodecs {
     QString problem; // why there are none: "<path> is missing", ...
 };
 
-QString ownFolder()
+// The folder of a module of this process (the program itself for none).
+QString folderOfModule(const wchar_t* name)
 {
+    const HMODULE module = name ? ::GetModuleHandleW(name) : nullptr;
+    if (name && !module)
+        return {};
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        const DWORD length = ::GetModuleFileNameW(module, path.data(), DWORD(path.size()));
         if (length == 0)
             return {};
         if (length < path.size())
@@ -48,7 +52,7 @@ QString lastErrorText()
 
 LoadedCodecs load()
 {
-    const QString folder = ownFolder();
+    const QString folder = folderOfModule(nullptr);
     if (folder.isEmpty())
         return {nullptr, QStringLiteral("the program cannot tell its own folder to find its codecs module in")};
     const QString path = QDir::cleanPath(folder + QStringLiteral("/" QUILLMARK_CODECS_FROM_BIN "/" QUILLMARK_CODECS_FILE));
@@ -56,8 +60,13 @@ LoadedCodecs load()
     if (!QFileInfo(path).isFile())
         return {nullptr, QStringLiteral("%1 is missing").arg(shown)};
     // The module's own folder first for the DLLs it needs (Qt Gui), then the
-    // system's; never the working folder. Never freed: the codecs' functions
-    // stay in use until the program ends.
+    // folder of the Qt Core this program runs on (the same build of Qt,
+    // wherever the system found it), then the system's; never the working
+    // folder. Never freed: the codecs' functions stay in use until the
+    // program ends.
+    const QString qt = folderOfModule(L"Qt6Core.dll");
+    if (!qt.isEmpty())
+        static_cast<void>(::AddDllDirectory(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(qt).utf16())));
     const HMODULE module = ::LoadLibraryExW(reinterpret_cast<const wchar_t*>(shown.utf16()), nullptr,
                                             LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!module)

@@ -10,8 +10,8 @@ namespace quill {
 // what went wrong. Standard error itself when no second stream can be had.
 std::FILE* ownErrorStream();
 
-// Makes standard output carry bytes as they are written (a BMP or PNG sent
-// there must not have its line ends changed).
-void prepareStandardOutput();
+// Makes standard input and output carry bytes as they are (a BMP or PNG sent
+// through them must not have its line ends changed, nor end at a byte 26).
+void prepareStandardStreams();
 
 } // namespace quill

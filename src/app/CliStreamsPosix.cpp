@@ -47,6 +47,6 @@ std::FILE* ownErrorStream()
 }
 
 // Standard output takes bytes as they are already.
-void prepareStandardOutput() {}
+void prepareStandardStreams() {}
 
 } // namespace quill

@@ -27,10 +27,12 @@ std::FILE* ownErrorStream()
     return stream;
 }
 
-// The C runtime opens standard output in text mode, which would turn every
-// byte 10 of a picture into 13 10.
-void prepareStandardOutput()
+// The C runtime opens the standard streams in text mode, which would turn
+// every byte 10 of a picture written into 13 10, and end a picture read at
+// its first byte 26.
+void prepareStandardStreams()
 {
+    static_cast<void>(::_setmode(_fileno(stdin), _O_BINARY));
     static_cast<void>(::_setmode(_fileno(stdout), _O_BINARY));
 }
 

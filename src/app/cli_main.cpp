@@ -26,7 +26,7 @@ void showOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
 
 int main(int argc, char* argv[])
 {
-    quill::prepareStandardOutput();
+    quill::prepareStandardStreams();
     g_errors = quill::ownErrorStream();
     qInstallMessageHandler(showOnlySeriousMessages);
     QCoreApplication app(argc, argv);

@@ -35,11 +35,6 @@ Status replacedMeanwhile(const QString& path, const QString& temp)
     return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
 }
 
-Error deviceName(const QString& path)
-{
-    return Error{QStringLiteral("Cannot write %1: it is the name of a device, not of a file.").arg(path)};
-}
-
 Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
 {
     Result<TempFile> temp = createTempBeside(path);
@@ -66,8 +61,8 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
 {
-    if (isReservedDeviceName(path))
-        return deviceName(path);
+    if (Status named = checkNotADeviceName(path); !named)
+        return named;
     if (Status followed = checkLinkMayBeFollowed(path); !followed)
         return followed;
     Result<TempFile> temp = createTempBeside(path);
@@ -117,8 +112,8 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {
     // NUL or COM1 given as a file's name is a slip, not a wish to talk to a port.
-    if (isReservedDeviceName(path))
-        return deviceName(path);
+    if (Status named = checkNotADeviceName(path); !named)
+        return named;
     if (Status followed = checkLinkMayBeFollowed(path); !followed)
         return followed;
     const QString target = resolvedLink(path);

@@ -115,6 +115,14 @@ QString specialFileWords(const QString& path)
     return isReservedDeviceName(path) ? QStringLiteral("a device") : QStringLiteral("not a file");
 }
 
+Status checkNotADeviceName(const QString& path)
+{
+    if (!isReservedDeviceName(path))
+        return {};
+    return Error{QStringLiteral("Cannot use %1: %2 is the name of a device on Windows, not of a file.")
+                     .arg(path, QFileInfo(path).fileName())};
+}
+
 bool isRegularFile(int fd)
 {
     const HANDLE handle = handleOf(fd);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/pix/Result.h"
+
+#include <QByteArray>
+
 #include <cstdio>
 
 namespace quill {
@@ -13,5 +17,8 @@ std::FILE* ownErrorStream();
 // Makes standard input and output carry bytes as they are (a BMP or PNG sent
 // through them must not have its line ends changed, nor end at a byte 26).
 void prepareStandardStreams();
+
+// Standard input until its end, or until `limit` bytes are in.
+Result<QByteArray> readStandardInput(qint64 limit);
 
 } // namespace quill

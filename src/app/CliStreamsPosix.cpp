@@ -1,5 +1,9 @@
 #include "app/CliStreams.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,5 +52,23 @@ std::FILE* ownErrorStream()
 
 // Standard output takes bytes as they are already.
 void prepareStandardStreams() {}
+
+Result<QByteArray> readStandardInput(qint64 limit)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
+    QByteArray bytes;
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (bytes.size() < limit) {
+        const QByteArray chunk = in.read(std::min(kChunk, limit - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (in.error() != QFileDevice::NoError)
+        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
+    return bytes;
+}
 
 } // namespace quill

@@ -1,7 +1,16 @@
 #include "app/CliStreams.h"
 
+#include <QString>
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <io.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 namespace quill {
 
@@ -34,6 +43,34 @@ void prepareStandardStreams()
 {
     static_cast<void>(::_setmode(_fileno(stdin), _O_BINARY));
     static_cast<void>(::_setmode(_fileno(stdout), _O_BINARY));
+}
+
+// Read through the system's handle: the C runtime reports the end of a pipe
+// whose writer has gone (ERROR_BROKEN_PIPE) as a failure, not as its end.
+Result<QByteArray> readStandardInput(qint64 limit)
+{
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    QByteArray bytes;
+    if (in == nullptr || in == INVALID_HANDLE_VALUE)
+        return bytes; // none given: nothing to read
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (bytes.size() < limit) {
+        const qsizetype held = bytes.size();
+        const DWORD step = DWORD(std::min(kChunk, limit - held));
+        bytes.resize(held + qsizetype(step));
+        DWORD got = 0;
+        const bool read = ::ReadFile(in, bytes.data() + held, step, &got, nullptr);
+        bytes.resize(held + qsizetype(got));
+        if (!read) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+                break;
+            return Error{QStringLiteral("Cannot read standard input: system error %1").arg(error)};
+        }
+        if (got == 0)
+            break;
+    }
+    return bytes;
 }
 
 } // namespace quill

@@ -1,6 +1,7 @@
 #include "app/CliCommon.h"
 
 #include "app/Cli.h"
+#include "app/CliStreams.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
 #include "core/pix/FileIo.h"
@@ -139,21 +140,9 @@ Result<QByteArray> readPictureArgument(const QString& path)
 {
     if (path != QLatin1String("-"))
         return readWholeFile(path);
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
-    QByteArray bytes;
-    constexpr qint64 kChunk = qint64(1) << 20;
-    while (true) {
-        const QByteArray chunk = in.read(std::min(kChunk, kMaxWholeFileBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-        if (bytes.size() > kMaxWholeFileBytes)
-            return Error{QStringLiteral("Standard input holds more than a picture may (%1 bytes)").arg(kMaxWholeFileBytes)};
-    }
-    if (in.error() != QFileDevice::NoError)
-        return Error{QStringLiteral("Cannot read standard input: %1").arg(in.errorString())};
+    Result<QByteArray> bytes = readStandardInput(kMaxWholeFileBytes + 1);
+    if (bytes && bytes->size() > kMaxWholeFileBytes)
+        return Error{QStringLiteral("Standard input holds more than a picture may (%1 bytes)").arg(kMaxWholeFileBytes)};
     return bytes;
 }
 

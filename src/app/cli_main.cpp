@@ -1,28 +1,12 @@
 #include "app/Cli.h"
+#include "app/CliStreams.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #if defined(QUILLMARK_FAULT_HOOKS)
 #include "FaultHooks.h"
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLMARK_SANITIZED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLMARK_SANITIZED
-#endif
-#endif
-
-#if defined(QUILLMARK_SANITIZED)
-#include <sanitizer/common_interface_defs.h>
-
-#include <cstdint>
 #endif
 
 namespace {
@@ -38,42 +22,12 @@ void showOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
         std::fprintf(g_errors, "quillmark-cli: %s\n", message.toLocal8Bit().constData());
 }
 
-// The command's messages get a stream of their own, and standard error
-// itself goes to /dev/null: the picture libraries print their complaints
-// straight onto it (libpng's "libpng error: ..."), beside the line that
-// already says what went wrong.
-std::FILE* ownErrorStream()
-{
-    const int own = ::dup(STDERR_FILENO);
-    if (own < 0)
-        return stderr;
-    std::FILE* stream = ::fdopen(own, "w");
-    if (!stream) {
-        ::close(own);
-        return stderr;
-    }
-    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (sink < 0 || ::dup2(sink, STDERR_FILENO) < 0) {
-        if (sink >= 0)
-            ::close(sink);
-        std::fclose(stream);
-        return stderr;
-    }
-    ::close(sink);
-    ::fcntl(own, F_SETFD, FD_CLOEXEC);
-    std::setvbuf(stream, nullptr, _IONBF, 0); // as unbuffered as stderr
-#if defined(QUILLMARK_SANITIZED)
-    // The sanitizers' reports still reach the real standard error.
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(own)));
-#endif
-    return stream;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    g_errors = ownErrorStream();
+    quill::prepareStandardStreams();
+    g_errors = quill::ownErrorStream();
     qInstallMessageHandler(showOnlySeriousMessages);
     QCoreApplication app(argc, argv);
     // The same names as the windowed program, so an installed pair shares its

@@ -9,11 +9,17 @@
 #include <QTimer>
 #include <QWidget>
 
+// Windows builds have no Qt Svg and take a PNG drawn from the same SVG.
+#ifndef QUILLMARK_WINDOW_ICON
+#define QUILLMARK_WINDOW_ICON ":/icons/quillmark.svg"
+#endif
+
 namespace {
 
-// The window icon is drawn from SVG, which the first frame does not need: the
-// main window takes it once it has been painted. A window shown before that
-// (the questions asked when the game is not found) takes it as it is shown.
+// The window icon is drawn from its picture (an SVG on Linux), which the
+// first frame does not need: the main window takes it once it has been
+// painted. A window shown before that (the questions asked when the game is
+// not found) takes it as it is shown.
 class WindowIcon : public QObject {
 public:
     WindowIcon() { qApp->installEventFilter(this); }
@@ -25,7 +31,7 @@ public:
             return;
         m_installed = true;
         qApp->removeEventFilter(this);
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillmark.svg")));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(QUILLMARK_WINDOW_ICON)));
     }
 
 protected:

@@ -1,8 +1,9 @@
 set(QUILLMARK_CORE_SOURCES
   core/pix/BmpWriter.cpp core/pix/BmpWriter.h
-  core/pix/FileIo.cpp core/pix/FileIo.h
+  core/pix/FileFacts.h
+  core/pix/FileIo.h core/pix/FileRead.cpp
   core/pix/FileReplacement.cpp core/pix/FileReplacement.h
-  core/pix/FileTrust.h core/pix/FileTrustPosix.cpp
+  core/pix/FileTrust.cpp core/pix/FileTrust.h
   core/pix/GamePaths.cpp core/pix/GamePaths.h
   core/pix/IndexedImage.cpp core/pix/IndexedImage.h
   core/pix/IndexOps.cpp core/pix/IndexOps.h
@@ -16,8 +17,8 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/PngDeflate.cpp core/pix/PngDeflate.h
   core/pix/PngWriter.cpp core/pix/PngWriter.h
-  core/pix/SystemFiles.cpp core/pix/SystemFiles.h
-  core/pix/TrustedOpen.cpp core/pix/TrustedOpen.h
+  core/pix/SystemFiles.h
+  core/pix/TrustedOpen.h
   core/pix/Result.h
   core/pix/Version.h
 )
@@ -29,8 +30,8 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
   core/exchange/ExternalEdit.cpp core/exchange/ExternalEdit.h
-  core/exchange/FileLock.cpp core/exchange/FileLock.h
-  core/exchange/FileOps.cpp core/exchange/FileOps.h
+  core/exchange/FileLock.h
+  core/exchange/FileOps.h core/exchange/FileOpsShared.cpp
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
@@ -52,3 +53,31 @@ set(QUILLMARK_CORE_GAME_SOURCES
   core/game/Launcher.cpp core/game/Launcher.h
   core/game/SampleGame.cpp core/game/SampleGame.h
 )
+
+# What each system does its own way, behind the same headers.
+if(WIN32)
+  list(APPEND QUILLMARK_CORE_SOURCES
+    core/pix/FileFactsWindows.cpp
+    core/pix/FileIoWindows.cpp
+    core/pix/FileTrustWindows.cpp
+    core/pix/SystemFilesWindows.cpp
+    core/pix/TrustedOpenWindows.cpp
+    core/pix/WindowsFiles.cpp core/pix/WindowsFiles.h
+  )
+  list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/FileLockWindows.cpp
+    core/exchange/FileOpsWindows.cpp
+  )
+else()
+  list(APPEND QUILLMARK_CORE_SOURCES
+    core/pix/FileFactsPosix.cpp
+    core/pix/FileIo.cpp
+    core/pix/FileTrustPosix.cpp
+    core/pix/SystemFiles.cpp
+    core/pix/TrustedOpen.cpp
+  )
+  list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/FileLock.cpp
+    core/exchange/FileOps.cpp
+  )
+endif()

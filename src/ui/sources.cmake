@@ -4,7 +4,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/DialogParts.h
   ui/common/FileChooser.cpp ui/common/FileChooser.h
   ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
-  ui/common/FontWarmUp.cpp ui/common/FontWarmUp.h
+  ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
   ui/common/PictureBox.cpp ui/common/PictureBox.h
   ui/common/Twips.cpp ui/common/Twips.h
@@ -59,3 +59,10 @@ set(QUILLMARK_UI_HELP_SOURCES
   ui/help/AboutForm.cpp ui/help/AboutForm.h
   ui/help/ReadmeForm.cpp ui/help/ReadmeForm.h
 )
+
+# Windows has no font configuration to read ahead.
+if(WIN32)
+  list(APPEND QUILLMARK_UI_COMMON_SOURCES ui/common/FontWarmUpWindows.cpp)
+else()
+  list(APPEND QUILLMARK_UI_COMMON_SOURCES ui/common/FontWarmUp.cpp)
+endif()

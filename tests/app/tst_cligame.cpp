@@ -194,9 +194,11 @@ void TestCliGame::setGameStoresOnlyAGameFolder()
     QVERIFY(QDir(work.path()).mkpath(QStringLiteral("plain")));
     const QByteArray before = configNaming(work.filePath(QStringLiteral("before")));
     writeFileOrFail(config(), before);
-    operand.replace(QStringLiteral("@work"), work.path().mid(1));
+    // The root is "/" on POSIX and the drive's, "C:/", on Windows.
+    operand.replace(QStringLiteral("@work"), work.path().mid(QDir::rootPath().size()));
 
-    const Run run = runProgram(m_program, {QStringLiteral("set-game"), operand}, workingDir == QLatin1String("/") ? workingDir : work.path());
+    const Run run = runProgram(m_program, {QStringLiteral("set-game"), operand},
+                               workingDir == QLatin1String("/") ? QDir::rootPath() : work.path());
     if (!stored) {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("is not a game folder") && run.err.contains("data/reg/palettes/drrender.pal"), run.err.constData());

@@ -2,6 +2,7 @@
 #include "FaultHooks.h"
 
 #include "core/pix/BmpWriter.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quill;
 using quill::test::patternFrame;
@@ -48,10 +47,10 @@ int runProgram(const QString& program, const QStringList& args, int crashAfter)
 }
 
 // 0 for no such file.
-ino_t inodeOf(const QString& path)
+quint64 inodeOf(const QString& path)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    const std::optional<quill::FileFacts> facts = quill::factsAt(path);
+    return facts ? facts->inode : 0;
 }
 
 QStringList leftovers(const QString& folder)
@@ -157,7 +156,7 @@ void TestCrashSafety::aBackupLeftOneWithTheFileIsPartedByAList()
         if (status == 0)
             break;
         QCOMPARE(status, test::kCrashExitCode);
-        const ino_t kept = inodeOf(m_bak);
+        const quint64 kept = inodeOf(m_bak);
         if (kept == 0 || inodeOf(m_pix) != kept)
             continue;
         ++leftAsOne;

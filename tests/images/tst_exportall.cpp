@@ -18,8 +18,10 @@
 #include <QTest>
 
 #include <cstdio>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace quill;
 using namespace quill::test;
@@ -196,6 +198,9 @@ void TestExportAll::progressOnlyOnATerminal()
     QCOMPARE(quiet.exitCode, 0);
     QCOMPARE(quiet.err, QByteArray());
 
+#ifdef Q_OS_WIN
+    QSKIP("the terminal here is a POSIX pseudo-terminal");
+#else
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         QSKIP("no pseudo-terminal to stand for a terminal");
@@ -215,6 +220,7 @@ void TestExportAll::progressOnlyOnATerminal()
     QVERIFY2(shown.contains("\rexport-all: file 3 of 3: cars/deep/C.Pix"), shown.constData());
     QVERIFY(!shown.contains('\n')); // rewritten in place, never scrolled
     QVERIFY(shown.endsWith('\r'));  // and wiped at the end
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestExportAll)

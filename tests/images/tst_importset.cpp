@@ -1,4 +1,5 @@
 #include "BatchFixture.h"
+#include "support/SymbolicLinks.h"
 
 #include "app/CliBatch.h"
 #include "core/exchange/ImportPlan.h"
@@ -185,6 +186,7 @@ void TestImportSet::importSetThroughALinkNamesTheBackupItMade()
                     encodeBmp(patternImage(13, 7, 6), Palette::fromPaletteFile(paletteFile(), PaletteKind::Default).colourTable()));
     QTemporaryDir elsewhere;
     const QString link = elsewhere.filePath(QStringLiteral("LINKED.PIX"));
+    QUILLMARK_NEEDS_SYMBOLIC_LINKS();
     QVERIFY(QFile::link(exported.pix, link));
 
     const Run run = importSet({link, exported.pictures}, {false, {}, treePalette()});
@@ -322,15 +324,23 @@ void TestImportSet::importSetRefusesWhatItCannotTellApart()
     writeFileOrFail(exported.pictures + QStringLiteral("/ROAD.BMP"), encodeBmp(patternImage(64, 32, 9), table));
     const QString odd = exported.pictures + QStringLiteral("/Odd.BMP");
     const QString manifest = exported.pictures + QStringLiteral("/manifest.json");
+#ifdef Q_OS_WIN
+    if (fault == SetFault::FifoPicture || fault == SetFault::FifoManifest)
+        QSKIP("FIFOs are POSIX's");
+#endif
     switch (fault) {
     case SetFault::FifoPicture:
+#ifndef Q_OS_WIN
         QVERIFY(QFile::remove(odd) && ::mkfifo(QFile::encodeName(odd).constData(), 0600) == 0);
+#endif
         break;
     case SetFault::FolderPicture:
         QVERIFY(QFile::remove(odd) && QDir().mkdir(odd));
         break;
     case SetFault::FifoManifest:
+#ifndef Q_OS_WIN
         QVERIFY(QFile::remove(manifest) && ::mkfifo(QFile::encodeName(manifest).constData(), 0600) == 0);
+#endif
         break;
     case SetFault::FrameListedTwice:
         editManifest(manifest, [](QJsonArray& frames) {

@@ -11,15 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quill;
 using quill::test::patternFrame;
@@ -129,16 +129,15 @@ void TestThumbnail::writesIntoTheFileItIsGiven()
 {
     const QString out = outside(QStringLiteral("thumb.png"));
     writeFileOrFail(out, "an older thumbnail, longer than the new one will be, so that a partial overwrite shows");
-    const int held = ::open(QFile::encodeName(out).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    const auto closeHeld = qScopeGuard([held] { ::close(held); });
+    // Read back through a handle opened before the write: a new file renamed
+    // into place would leave it on the old bytes.
+    QFile held(out);
+    QVERIFY(held.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 
     const Status written = writeThumbnail(game(QStringLiteral("data/pixelmap/SHOWCASE.PIX")), out, 128);
     QVERIFY2(written.ok(), qPrintable(written.error()));
-    struct stat info {};
-    QVERIFY(::fstat(held, &info) == 0);
-    QByteArray png(qsizetype(info.st_size), '\0');
-    QCOMPARE(::pread(held, png.data(), size_t(png.size()), 0), ssize_t(png.size()));
+    QVERIFY(held.seek(0));
+    const QByteArray png = held.readAll();
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
     QCOMPARE(png, readFileOrFail(out));
     const QImage image = QImage::fromData(png, "png");
@@ -154,13 +153,17 @@ void TestThumbnail::writesIntoTheFileItIsGiven()
 void TestThumbnail::followsOnlyTrustedLinks_data()
 {
     QTest::addColumn<bool>("input");
-    QTest::addColumn<uid_t>("linkOwner");
-    QTest::addColumn<uid_t>("folderOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<uint>("folderOwner");
     QTest::addColumn<bool>("shared"); // sticky and writable by anyone, as /tmp
     QTest::addColumn<bool>("followed");
 
-    constexpr uid_t kOther = 65534; // nobody
-    const uid_t user = ::geteuid();
+    constexpr uint kOther = 65534; // nobody
+#ifdef Q_OS_WIN
+    const uint user = 0; // the cases skip there
+#else
+    const uint user = ::geteuid();
+#endif
     QTest::newRow("OUT: the user's own link in a shared folder is followed") << false << user << user << true << true;
     QTest::newRow("OUT: a link by the shared folder's owner is followed") << false << kOther << kOther << true << true;
     QTest::newRow("OUT: another user's link in a shared folder is refused") << false << kOther << user << true << false;
@@ -174,10 +177,14 @@ void TestThumbnail::followsOnlyTrustedLinks_data()
 void TestThumbnail::followsOnlyTrustedLinks()
 {
     QFETCH(bool, input);
-    QFETCH(uid_t, linkOwner);
-    QFETCH(uid_t, folderOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(uint, folderOwner);
     QFETCH(bool, shared);
     QFETCH(bool, followed);
+#ifdef Q_OS_WIN
+    Q_UNUSED(input) Q_UNUSED(linkOwner) Q_UNUSED(folderOwner) Q_UNUSED(shared) Q_UNUSED(followed)
+    QSKIP("links in folders anyone may write in, with owners and sticky bits, are POSIX's");
+#else
     if ((linkOwner != ::geteuid() || folderOwner != ::geteuid()) && ::geteuid() != 0)
         QSKIP("only root can make a link or a folder another user owns");
     QTemporaryDir folder;
@@ -200,6 +207,7 @@ void TestThumbnail::followsOnlyTrustedLinks()
         QVERIFY2(written.error().contains(QStringLiteral("link")), qPrintable(written.error()));
         QCOMPARE(readFileOrFail(precious), QByteArray("the user's own file"));
     }
+#endif
 }
 
 void TestThumbnail::refusesWhatItCannotShow_data()

@@ -3,6 +3,7 @@
 #include "core/exchange/BackupCheck.h"
 #include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/FileTrust.h"
 #include "core/pix/PixSignature.h"

@@ -1,5 +1,6 @@
 #include "core/exchange/RewriteTarget.h"
 
+#include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/FileTrust.h"
 #include "core/pix/PixSignature.h"
@@ -8,11 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quill {
 
@@ -26,23 +22,6 @@ Status checkRegular(const QString& pix)
     if (!facts || facts->isFile())
         return {}; // a missing file is reported by the step that needs it
     return Error::refused(QStringLiteral("%1 is %2, not a regular file: it is left as it is.").arg(pix, wordsForFacts(*facts)));
-}
-
-Status checkWritable(const QString& pix)
-{
-    const QByteArray name = QFile::encodeName(pix);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0)
-        return {}; // a missing file is reported by the step that needs it
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return Error::refused(QStringLiteral("%1 is write-protected: it is left as it is.").arg(pix));
-    if (::access(name.constData(), W_OK) != 0) {
-        const int error = errno;
-        if (error == EROFS)
-            return Error::refused(QStringLiteral("%1 is on a read-only file system: it is left as it is.").arg(pix));
-        return Error::system(QStringLiteral("%1 is write-protected: it is left as it is (%2).").arg(pix, systemErrorText(error)), error);
-    }
-    return {};
 }
 
 // A link in the folder is not looked through: its file's backup lies beside

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace quill {
 
 const std::array<const char*, 7> kGameCandidates = {
@@ -49,22 +51,32 @@ std::optional<int> checkGameDir(const QString& dir)
     return std::nullopt;
 }
 
+namespace {
+
+// Above the root there is only the root, as the system takes it: Qt's
+// cleanPath keeps ".." there ("/../x", "C:/../x").
+QString withoutClimbAboveRoot(QString path)
+{
+    const qsizetype root = path.indexOf(QLatin1Char('/')) + 1; // after "/" or "C:/"
+    if (root <= 0)
+        return path;
+    while (path.mid(root) == QLatin1String("..") || path.mid(root).startsWith(QLatin1String("../")))
+        path.remove(root, std::min<qsizetype>(3, path.size() - root));
+    return path;
+}
+
+} // namespace
+
 QString cleanAbsolutePath(const QString& dir)
 {
-    QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    // Above the root there is only the root.
-    while (clean.startsWith(QLatin1String("/../")))
-        clean.remove(0, 3);
-    if (clean == QLatin1String("/.."))
-        clean = QStringLiteral("/");
-    return clean;
+    return withoutClimbAboveRoot(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
 }
 
 QString absoluteGameDir(const QString& dir)
 {
     if (dir.isEmpty() || QFileInfo(dir).isAbsolute())
         return dir;
-    const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const QString absolute = QDir::toNativeSeparators(cleanAbsolutePath(dir));
     const bool endsInSeparator = dir.endsWith(QLatin1Char('/')) || dir.endsWith(QDir::separator());
     return endsInSeparator ? withTrailingSeparator(absolute) : absolute;
 }

@@ -172,6 +172,8 @@ Status writeFrame(QIODevice& out, QByteArrayView pixBytes, const FrameLocation& 
 #ifdef Q_OS_UNIX
     if (QFileDevice* file = gatherable(out))
         return writeGathered(*file, rows, head, pages);
+#else
+    Q_UNUSED(pages) // the pages are the system's to give back on POSIX only
 #endif
     if (!writeAll(out, head, kBmpPixelDataOffset))
         return writeError(out);

@@ -97,11 +97,6 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
     return written;
 }
 
-Error tooLarge(const QString& path, qint64 size, qint64 maxBytes)
-{
-    return Error::refused(QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes));
-}
-
 } // namespace
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
@@ -128,31 +123,6 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
     return written;
 }
 
-Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
-{
-    qint64 size = 0;
-    Result<FileHandle> file = openRegularForReading(path, &size);
-    if (!file)
-        return file.failure();
-    if (size > maxBytes)
-        return tooLarge(path, size, maxBytes);
-    // One byte more than allowed tells a file that grew while it was read.
-    Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
-    if (bytes && bytes->size() > maxBytes)
-        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
-                         .arg(path).arg(maxBytes)};
-    return bytes;
-}
-
-Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links)
-{
-    qint64 size = 0;
-    Result<FileHandle> file = openRegularForReading(path, &size, links);
-    if (!file)
-        return file.failure();
-    return readAtMost(file.value(), path, size, maxBytes);
-}
-
 Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links links)
 {
     qint64 size = 0;
@@ -160,7 +130,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     if (!handle)
         return handle.failure();
     if (size > maxBytes)
-        return tooLarge(path, size, maxBytes);
+        return fileTooLarge(path, size, maxBytes);
     FileBytes result;
     if (const std::optional<FileFacts> facts = factsOf(handle.value()))
         result.m_facts = *facts;
@@ -182,7 +152,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     if (!read)
         return read.failure();
     if (read->size() > maxBytes)
-        return tooLarge(path, read->size(), maxBytes);
+        return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
 }

@@ -26,6 +26,9 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = kMaxWhol
 // like readWholeFile when it is not a regular file.
 Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links = Links::Followed);
 
+// How a file above the most that is read is refused.
+Error fileTooLarge(const QString& path, qint64 size, qint64 maxBytes);
+
 // The bytes of a regular file for reading only: mapped where the system
 // allows, so a large file is not copied, else read whole. The file may be
 // renamed over or deleted while it is held (the mapping keeps the old bytes),

@@ -35,6 +35,8 @@ Status FileReplacement::failure(const QString& why) const
 
 Status FileReplacement::open()
 {
+    if (Status named = checkNotADeviceName(m_target); !named)
+        return named;
     // Before anything is made: a link another user planted in a shared
     // folder on the way leads nowhere this program writes.
     if (Status followed = checkLinkMayBeFollowed(m_target); !followed)

@@ -80,25 +80,6 @@ std::optional<FileFacts> factsOf(const FileHandle& file)
     return factsFrom(info);
 }
 
-QString wordsForFacts(const FileFacts& facts)
-{
-    switch (facts.kind) {
-    case FileFacts::Kind::Link:
-        return QStringLiteral("a link");
-    case FileFacts::Kind::Folder:
-        return QStringLiteral("a folder");
-    case FileFacts::Kind::File:
-        return facts.names > 1 ? QStringLiteral("a file with other names as well") : QStringLiteral("a file");
-    case FileFacts::Kind::Device:
-        return QStringLiteral("a device");
-    case FileFacts::Kind::Pipe:
-        return QStringLiteral("a pipe (FIFO)");
-    case FileFacts::Kind::Socket:
-        return QStringLiteral("a socket");
-    }
-    return QStringLiteral("not a file");
-}
-
 // The system's rule for links in shared folders (fs.protected_symlinks),
 // applied whether or not the system itself has it on.
 bool mayFollowLink(const QString& folderPath, uint linkOwner)
@@ -125,13 +106,6 @@ void giveOwnerAndMode(const FileHandle& file, const FileFacts& like)
         static_cast<void>(::fchown(file.fd(), uid_t(-1), like.group));
     // After the owner: a change of owner clears the set-id bits.
     static_cast<void>(::fchmod(file.fd(), mode_t(like.permissions)));
-}
-
-bool stillNamed(const FileHandle& file, const QString& path)
-{
-    const std::optional<FileFacts> open = factsOf(file);
-    const std::optional<FileFacts> named = factsAt(path);
-    return open && named && named->isFile() && open->sameFileAs(*named);
 }
 
 Status checkLinkMayBeFollowed(const QString& path)

@@ -2,29 +2,7 @@
 
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace quill {
-
-FileIdentity FileIdentity::of(const QString& path)
-{
-    FileIdentity identity;
-#ifdef Q_OS_WIN
-    const QFileInfo info(path);
-    if (!info.exists())
-        return identity;
-    identity.size = info.size();
-    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-#else
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return identity;
-    identity.size = qint64(status.st_size);
-    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    identity.inode = quint64(status.st_ino);
-#endif
-    return identity;
-}
 
 Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path, DocumentBytes hold)
 {

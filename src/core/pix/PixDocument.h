@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/PixLayout.h"
@@ -12,18 +13,6 @@
 #include <optional>
 
 namespace quill {
-
-// What tells one state of a file from another without reading it: a change by
-// another program (or a rewrite of ours) changes its size or its time.
-struct FileIdentity {
-    qint64 size = -1; // -1: no such file
-    qint64 modifiedNs = 0;
-    quint64 inode = 0; // a file renamed into place is another file, even with the same size and second
-
-    static FileIdentity of(const QString& path);
-    bool exists() const { return size >= 0; }
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // How a document holds the file's bytes.
 enum class DocumentBytes {

@@ -118,6 +118,11 @@ QString specialFileWords(const QString& path)
     return wordsFor(info.st_mode);
 }
 
+Status checkNotADeviceName(const QString&)
+{
+    return {};
+}
+
 bool isRegularFile(int fd)
 {
     struct stat info {};

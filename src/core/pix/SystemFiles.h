@@ -53,6 +53,12 @@ FileKind fileKind(const QString& path);
 // device", "a pipe (FIFO)", "a socket".
 QString specialFileWords(const QString& path);
 
+// Refuses a name the system keeps for a device in every folder (Windows'
+// CON, NUL, COM1, with any extension) as the name of a file to read or
+// write: a picture sent to LPT1 would go to a printer. Every name passes on
+// POSIX, where a device is a file of its own and is looked at as such.
+Status checkNotADeviceName(const QString& path);
+
 // Whether `fd` is open on a regular file (not a device, a pipe or a socket).
 bool isRegularFile(int fd);
 

@@ -1,4 +1,5 @@
 #include "core/exchange/FileLock.h"
+#include "support/SymbolicLinks.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteTarget.h"
 #include "RewriteFixtures.h"
@@ -15,7 +16,14 @@
 #include <thread>
 
 #include <sys/stat.h>
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace quill;
 using namespace quill::test;
@@ -35,12 +43,51 @@ public:
     Result<Linked> hardLink(const QString&, const QString&) override { return Linked::Unsupported; }
 };
 
+#ifdef Q_OS_WIN
+// What the checks read of a file: Windows tells its file number and count of
+// names through the handle, and only the write bit of a mode.
+struct FileFacts {
+    quint64 st_ino = 0;
+    quint32 st_nlink = 0;
+    int st_mode = 0;
+};
+
+FileFacts statOf(const QString& path)
+{
+    FileFacts facts;
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE file = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &info)) {
+        facts.st_ino = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        facts.st_nlink = info.nNumberOfLinks;
+        const bool plain = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        facts.st_mode = (plain ? S_IFREG : 0) | 0444 | ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0 : 0200);
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+    return facts;
+}
+
+// The one permission a Windows file keeps: whether its owner may write it.
+int keptMode(int mode)
+{
+    return mode & 0200;
+}
+#else
 struct stat statOf(const QString& path)
 {
     struct stat info {};
     ::lstat(QFile::encodeName(path).constData(), &info);
     return info;
 }
+
+int keptMode(int mode)
+{
+    return mode & 07777;
+}
+#endif
 
 Result<FileLock> holdLockOf(const QString& pix)
 {
@@ -181,7 +228,7 @@ void TestRewriteSafety::refusalsMakeNothing()
         QCOMPARE(readFileOrFail(pix), twoFramePix());
         QCOMPARE(readFileOrFail(backup), twoFramePix(3));
         QCOMPARE(filesIn(dir.path()), before);
-        QCOMPARE(int(statOf(pix).st_mode & 07777), mode);
+        QCOMPARE(keptMode(int(statOf(pix).st_mode)), keptMode(mode));
     }
 }
 
@@ -225,6 +272,11 @@ void TestRewriteSafety::replacedFileKeepsModeAndOwner()
 {
     QFETCH(int, mode);
     QFETCH(bool, otherOwner);
+#ifdef Q_OS_WIN
+    Q_UNUSED(mode);
+    Q_UNUSED(otherOwner);
+    QSKIP("Windows files have no owner and group of this kind, nor permission bits");
+#else
     if (::geteuid() != 0 && (otherOwner || (mode & 0200) == 0))
         QSKIP("only root can change a file it does not own, or own one it may not write");
     QTemporaryDir dir;
@@ -246,10 +298,12 @@ void TestRewriteSafety::replacedFileKeepsModeAndOwner()
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
     }
+#endif
 }
 
 void TestRewriteSafety::throughALinkTheTargetChanges()
 {
+    QUILLMARK_NEEDS_SYMBOLIC_LINKS();
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real")) && QDir(dir.path()).mkpath(QStringLiteral("links")));
     const QString real = dir.filePath(QStringLiteral("real/ROAD.PIX"));
@@ -311,9 +365,11 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
     const QString pix = dir.filePath(QStringLiteral("ROAD.PIX"));
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
     writeFileOrFail(pix, twoFramePix());
-    if (nameTaken)
+    if (nameTaken) {
+        QUILLMARK_NEEDS_SYMBOLIC_LINKS();
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.PIX")), backup));
-    const struct stat original = statOf(pix);
+    }
+    const auto original = statOf(pix);
     QFile keepOpen(pix);
     QVERIFY(keepOpen.open(QIODevice::ReadOnly)); // keeps the original's inode from being used again
     NoLinkOps noLinks;
@@ -330,10 +386,10 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
         return;
     }
     QVERIFY2(status.ok(), qPrintable(status.error()));
-    const struct stat made = statOf(backup);
+    const auto made = statOf(backup);
     QVERIFY(S_ISREG(made.st_mode));
     QCOMPARE(made.st_ino == original.st_ino, sameInode);
-    QCOMPARE(made.st_nlink, nlink_t(1));
+    QCOMPARE(int(made.st_nlink), 1);
     QCOMPARE(readFileOrFail(backup), twoFramePix());
     QVERIFY(statOf(pix).st_ino != original.st_ino);
     QVERIFY(readFileOrFail(pix) != twoFramePix());
@@ -360,6 +416,8 @@ void TestRewriteSafety::onlyAnOldWorkingCopyIsCleared()
 {
     QFETCH(QString, kind);
     QFETCH(bool, cleared);
+    if (kind == QLatin1String("link"))
+        QUILLMARK_NEEDS_SYMBOLIC_LINKS();
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));
     const QString pix = dir.filePath(QStringLiteral("game/ROAD.PIX"));

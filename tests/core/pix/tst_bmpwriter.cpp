@@ -180,6 +180,9 @@ void TestBmpWriter::streamedWriteFailureIsReported()
 // reason: a full disk, as /dev/full always is.
 void TestBmpWriter::gatheredWriteFailureIsReported()
 {
+#ifdef Q_OS_WIN
+    QSKIP("/dev/full, the disk that is always full, is Linux's");
+#endif
     const QByteArray pix = encodePix({test::patternFrame("FRAME.PIX", 600, 600)});
     QFile full(QStringLiteral("/dev/full"));
     QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -1,4 +1,5 @@
 #include "core/pix/FileIo.h"
+#include "support/SymbolicLinks.h"
 #include "core/pix/SystemFiles.h"
 #include "support/Fixtures.h"
 
@@ -10,7 +11,9 @@
 
 #include <cerrno>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace quill;
 
@@ -100,8 +103,10 @@ void TestFileIo::newFileNeverTakesATakenName()
     const QString path = dir.filePath(QStringLiteral("NEW.PIX"));
     if (taken == QLatin1String("file"))
         test::writeFileOrFail(path, "theirs");
-    else if (taken == QLatin1String("link"))
+    else if (taken == QLatin1String("link")) {
+        QUILLMARK_NEEDS_SYMBOLIC_LINKS();
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+    }
     else if (taken == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("NEW.PIX")));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -145,10 +150,17 @@ void TestFileIo::readersTakeOnlyRegularFiles_data()
 {
     QTest::addColumn<QString>("path"); // "fifo": a FIFO without a writer, made by the test
     QTest::addColumn<QString>("expected");
+#ifdef Q_OS_WIN
+    QTest::newRow("a device name") << "NUL" << "a device, not a regular file";
+    QTest::newRow("a device name with an extension, in a folder") << "C:/data/com1.pix" << "a device, not a regular file";
+    QTest::newRow("a folder") << "C:/" << "a folder";
+    QTest::newRow("a missing file") << "C:/no/such/file.pix" << "Cannot open";
+#else
     QTest::newRow("a device that never ends") << "/dev/zero" << "a device, not a regular file";
     QTest::newRow("a FIFO without a writer") << "fifo" << "a pipe (FIFO), not a regular file";
     QTest::newRow("a folder") << "/" << "a folder";
     QTest::newRow("a missing file") << "/no/such/file.pix" << "No such file or directory";
+#endif
 }
 
 // Each is refused at once: no read until memory runs out, no wait for a writer.
@@ -157,10 +169,12 @@ void TestFileIo::readersTakeOnlyRegularFiles()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QTemporaryDir dir;
+#ifndef Q_OS_WIN
     if (path == QLatin1String("fifo")) {
         path = dir.filePath(QStringLiteral("pipe.pix"));
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
     }
+#endif
     const Result<QByteArray> whole = readWholeFile(path);
     QVERIFY(!whole.ok());
     QVERIFY2(whole.error().contains(expected), qPrintable(whole.error()));
@@ -201,6 +215,9 @@ void TestFileIo::aFileThatShrankKeepsNoRoomForItsOldSize()
 
 void TestFileIo::replacedFileKeepsItsMode()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no permission bits to keep");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.bmp"));
     test::writeFileOrFail(path, "old");
@@ -213,6 +230,7 @@ void TestFileIo::replacedFileKeepsItsMode()
         QCOMPARE(int(info.st_mode & 07777), 0640);
         QCOMPARE(test::readFileOrFail(path), QByteArray("new"));
     }
+#endif
 }
 
 void TestFileIo::failuresSayWhatKindTheyAre_data()

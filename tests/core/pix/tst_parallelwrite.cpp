@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quill;
 using quill::test::filesIn;
@@ -313,6 +315,11 @@ void TestParallelWrite::replacementTargets()
     const QString real = dir.filePath(QStringLiteral("real.bmp"));
     const QByteArray bytes(3000, 'n');
     int reader = -1;
+#ifdef Q_OS_WIN
+    Q_UNUSED(reader)
+    if (kind != QLatin1String("folder"))
+        QSKIP("permission bits, symbolic links and FIFOs are POSIX's");
+#endif
     if (kind == QLatin1String("mode")) {
         test::writeFileOrFail(target, "old");
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
@@ -321,10 +328,12 @@ void TestParallelWrite::replacementTargets()
         QVERIFY(QFile::link(real, target));
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.bmp")), target));
+#ifndef Q_OS_WIN
     } else if (kind.endsWith(QLatin1String("fifo"))) {
         QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
         if (kind == QLatin1String("fifo"))
             reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK);
+#endif
     } else {
         QVERIFY(QDir().mkpath(target));
     }
@@ -336,11 +345,13 @@ void TestParallelWrite::replacementTargets()
         status = file.commit();
     }
     QByteArray received(bytes.size() + 10, '\0');
+#ifndef Q_OS_WIN
     if (reader >= 0) {
         const ssize_t got = ::read(reader, received.data(), size_t(received.size()));
         ::close(reader);
         received.truncate(qsizetype(std::max<ssize_t>(got, 0)));
     }
+#endif
     QFileInfo info(target);
     if (kind == QLatin1String("unread fifo") || kind == QLatin1String("folder")) {
         QVERIFY(!status.ok());
@@ -362,10 +373,12 @@ void TestParallelWrite::replacementTargets()
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(received, bytes);
     }
+#ifndef Q_OS_WIN
     if (kind.endsWith(QLatin1String("fifo"))) {
         struct stat after {};
         QVERIFY(::lstat(QFile::encodeName(target).constData(), &after) == 0 && S_ISFIFO(after.st_mode));
     }
+#endif
     QCOMPARE(filesIn(dir.path()).filter(QStringLiteral(".tmp")), QStringList());
 }
 

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <future>
 
+#ifndef Q_OS_WIN
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quill;
 

@@ -30,9 +30,11 @@
 #include <atomic>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quill;
 using namespace quill::test;
@@ -231,6 +233,7 @@ void TestExportWindows::exportSetWritesEveryFrameAtGammaZero()
     QCOMPARE(m_f->state().gammaValue, 25);
 }
 
+#ifndef Q_OS_WIN
 namespace {
 
 // Reads each pipe until its writer has closed it (at once for one never opened).
@@ -256,12 +259,16 @@ QList<QByteArray> drainPipes(const QList<int>& readers)
 }
 
 } // namespace
+#endif
 
 // The first four frames go into pipes that are read only once Cancel has been
 // pressed, so every thread is held inside the set until then: the progress
 // window must show and answer, and no frame after those begun is written.
 void TestExportWindows::exportSetCancelKeepsOnlyWholeFiles()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the frames are held back in FIFOs, which Windows has not");
+#else
     QList<PixFrame> set;
     for (int k = 0; k < 10; ++k)
         set.append(patternFrame("F" + QByteArray::number(k) + ".PIX", k < 4 ? 512 : 8, k < 4 ? 512 : 8, k)); // 262 KB: more than a pipe holds
@@ -319,6 +326,7 @@ void TestExportWindows::exportSetCancelKeepsOnlyWholeFiles()
     const QDir out(m_out->path());
     QCOMPARE(out.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{"F0.BMP", "F1.BMP", "F2.BMP", "F3.BMP"}));
+#endif
 }
 
 void TestExportWindows::chooserInGameLocationMode_data()

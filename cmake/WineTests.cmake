@@ -1,0 +1,13 @@
+# A Windows build made on Linux runs its tests under wine: ctest starts each
+# test program through a script that sets up wine's prefix and DLL path.
+find_program(QUILLMARK_WINE wine REQUIRED)
+set(QUILLMARK_WINDOWS_QT "${Qt6_DIR}/../../.." CACHE PATH "The cross-built Qt the tests take their DLLs from")
+get_filename_component(QUILLMARK_WINDOWS_QT "${QUILLMARK_WINDOWS_QT}" ABSOLUTE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll OUTPUT_VARIABLE QUILLMARK_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll OUTPUT_VARIABLE QUILLMARK_WINPTHREAD OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(QUILLMARK_MINGW_RUNTIME "${QUILLMARK_LIBSTDCXX}" DIRECTORY)
+get_filename_component(QUILLMARK_MINGW_THREADS "${QUILLMARK_WINPTHREAD}" DIRECTORY)
+set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

@@ -1,0 +1,184 @@
+// The Windows side of FileLock: LockFileEx on the lock file, which ends with
+// the handle however the program ends, as flock does on POSIX.
+
+#include "core/exchange/FileLock.h"
+
+#include "core/pix/FileTrust.h"
+#include "core/pix/WindowsFiles.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSysInfo>
+#include <QThread>
+
+namespace quill {
+
+using namespace windows;
+
+namespace {
+
+constexpr std::chrono::milliseconds kRetryPause{20};
+constexpr qint64 kMaxHolderBytes = 4096;
+// Windows locks are binding on every reader: the lock covers one byte far
+// past the end, so a waiting writer can still read who holds the file.
+constexpr DWORD kLockedByteHigh = 0x7fffffff;
+
+QByteArray holderLines()
+{
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("unnamed");
+    return QByteArray::number(qint64(::GetCurrentProcessId())) + '\n' + program.toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+// Read from the lock file this run opened, never by name again.
+Error inUse(const FileHandle& held, const QString& lockPath, const QString& file)
+{
+    const Result<QByteArray> holder =
+        held.fd() < 0 ? Result<QByteArray>(Error{QString()}) : readAt(held, lockPath, 0, kMaxHolderBytes);
+    const QList<QByteArray> lines = holder ? holder->split('\n') : QList<QByteArray>();
+    if (lines.size() >= 2 && !lines[0].isEmpty())
+        return Error{QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
+                         .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0]))};
+    return Error{QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file)};
+}
+
+Error cannotMake(const QString& file, const QString& lockPath, DWORD error)
+{
+    // One there already that this user may not open is another user's, or
+    // left by a crash of theirs.
+    if (error != ERROR_SHARING_VIOLATION && factsAt(lockPath))
+        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
+                                    "the file, delete the lock file (or ask its owner to) and try again.")
+                         .arg(file, lockPath, errorText(error))};
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, errorText(error))};
+}
+
+// Something planted under the lock's name: a link (whose target a holder
+// would write), a folder or a device (which nobody can lock), a second name
+// of someone's file. Never used, never removed.
+Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
+{
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
+                                "Look at it, then delete it or move it away and try again.")
+                     .arg(file, lockPath, wordsForFacts(facts))};
+}
+
+bool plantedFacts(const FileFacts& facts)
+{
+    return !facts.isFile() || facts.names != 1;
+}
+
+std::optional<FileFacts> plantedAt(const QString& lockPath)
+{
+    const std::optional<FileFacts> facts = factsAt(lockPath);
+    if (facts && plantedFacts(*facts))
+        return facts;
+    return std::nullopt;
+}
+
+enum class Attempt { Held, Busy, Retry, Failed, Planted };
+
+Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
+{
+    if (plantedAt(path))
+        return Attempt::Planted; // a device name among them, never opened
+    // Never through a link; deletable while open, so the holder can remove
+    // the name as it lets go while others wait on it.
+    const HANDLE opened = ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        if (plantedAt(path))
+            return Attempt::Planted;
+        // A lock file its holder has just deleted keeps its name until the
+        // last handle on it closes; opening it meanwhile is refused.
+        return error == ERROR_ACCESS_DENIED ? Attempt::Busy : Attempt::Failed;
+    }
+    Result<FileHandle> adopted = adopt(opened, path);
+    if (!adopted) {
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        return Attempt::Failed;
+    }
+    handle = std::move(adopted).value();
+    const HANDLE held = handleOf(handle);
+    const std::optional<FileFacts> facts = factsOf(handle);
+    if (!facts || plantedFacts(*facts))
+        return Attempt::Planted;
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockedByteHigh;
+    if (!::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        error = ::GetLastError();
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Attempt::Busy : Attempt::Failed;
+    }
+    return stillNamed(handle, path) ? Attempt::Held : Attempt::Retry;
+}
+
+} // namespace
+
+Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file, std::chrono::milliseconds wait)
+{
+    const QDeadlineTimer deadline(wait);
+    for (;;) {
+        FileHandle handle;
+        DWORD error = ERROR_SUCCESS;
+        const Attempt attempt = tryOnce(lockPath, handle, error);
+        if (attempt == Attempt::Planted) {
+            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
+            if (facts)
+                return notALockFile(file, lockPath, *facts);
+            continue; // gone since the look
+        }
+        if (attempt == Attempt::Failed)
+            return cannotMake(file, lockPath, error);
+        if (attempt == Attempt::Held) {
+            // Over what a holder before wrote, never truncating: the lines
+            // come first, and a reader takes only those.
+            const HANDLE held = handleOf(handle);
+            if (::SetFilePointer(held, 0, nullptr, FILE_BEGIN) == 0)
+                static_cast<void>(writeAll(handle, lockPath, holderLines()));
+            return FileLock(lockPath, std::move(handle));
+        }
+        if (attempt == Attempt::Retry)
+            continue;
+        if (deadline.hasExpired()) {
+            if (error == ERROR_ACCESS_DENIED)
+                return cannotMake(file, lockPath, error);
+            return inUse(handle, lockPath, file);
+        }
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
+    }
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_path = std::move(other.m_path);
+        m_handle = std::move(other.m_handle);
+    }
+    return *this;
+}
+
+FileLock::~FileLock()
+{
+    release();
+}
+
+void FileLock::release()
+{
+    if (m_handle.fd() < 0)
+        return;
+    // Deleted through the handle itself while the lock is held, so the name
+    // that goes is the one this lock was on; the file goes with the handle.
+    const HANDLE held = handleOf(m_handle);
+    if (stillNamed(m_handle, m_path)) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        static_cast<void>(::SetFileInformationByHandle(held, FileDispositionInfo, &disposition, sizeof disposition));
+    }
+    m_handle = FileHandle();
+}
+
+} // namespace quill

@@ -1,0 +1,115 @@
+// The parts of FileOps.h that are the same on every system; the calls that
+// are not (linking, renaming, deleting) are in FileOps.cpp and FileOpsWindows.cpp.
+
+#include "core/exchange/FileOps.h"
+
+#include "core/pix/FileIo.h"
+#include "core/pix/SystemFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace quill {
+
+namespace {
+
+FileOps*& installed()
+{
+    static FileOps real;
+    static FileOps* ops = &real;
+    return ops;
+}
+
+} // namespace
+
+FileOps& FileOps::system()
+{
+    return *installed();
+}
+
+void FileOps::installSystem(FileOps& ops)
+{
+    installed() = &ops;
+}
+
+bool FileOps::exists(const QString& path) const
+{
+    return factsAt(path).has_value();
+}
+
+Result<FileBytes> FileOps::readFile(const QString& path, Links links)
+{
+    return FileBytes::open(path, kMaxWholeFileBytes, links);
+}
+
+Result<TempFile> FileOps::createTemp(const QString& target)
+{
+    return createTempBeside(target);
+}
+
+Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces)
+{
+    if (Status written = writeAllPieces(temp.handle, temp.path, pieces); !written)
+        return written;
+    return syncToDisk(temp.handle, temp.path);
+}
+
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+{
+    Result<TempFile> temp = ops.createTemp(target);
+    if (!temp)
+        return temp;
+    // Before the bytes go in: a file only its owner may read is never, even
+    // for a moment, a new file anyone may read.
+    if (like)
+        giveOwnerAndMode(temp->handle, *like);
+    if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
+        if (stillNamed(temp->handle, temp->path))
+            static_cast<void>(ops.remove(temp->path));
+        return written.failure();
+    }
+    return temp;
+}
+
+Status commitFile(FileOps& ops, TempFile& staged, const QString& target)
+{
+    // What another user put under the name is theirs: neither renamed into
+    // the place of `target` nor removed.
+    if (!stillNamed(staged.handle, staged.path))
+        return Error{QStringLiteral("Cannot put %1 in the place of %2: it was replaced by another program while it was written.")
+                         .arg(staged.path, target)};
+    Status renamed = ops.rename(staged.path, target);
+    if (!renamed)
+        static_cast<void>(ops.remove(staged.path));
+    staged.handle = FileHandle();
+    return renamed;
+}
+
+Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
+{
+    const std::optional<FileFacts> old = factsAt(path);
+    Result<TempFile> staged = stageFile(ops, path, {bytes}, old && old->isFile() ? old : std::nullopt);
+    if (!staged)
+        return staged.failure();
+    return commitFile(ops, staged.value(), path);
+}
+
+void removeStaleTemps(FileOps& ops, const QStringList& targets)
+{
+    if (targets.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& target : targets)
+        names.append(QRegularExpression::escape(QFileInfo(target).fileName()));
+    const QRegularExpression ours(QStringLiteral("^\\.(%1)\\.[0-9a-f]{8}\\.tmp$").arg(names.join(QLatin1Char('|'))));
+    // One listing for all: a game's folder holds hundreds of files.
+    const QDir folder = QFileInfo(targets.first()).absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (ours.match(name).hasMatch())
+            static_cast<void>(ops.remove(folder.filePath(name)));
+    }
+}
+
+} // namespace quill

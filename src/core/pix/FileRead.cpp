@@ -1,0 +1,40 @@
+// The reads of FileIo.h that are the same on every system: they stand on
+// SystemFiles.h alone.
+
+#include "core/pix/FileIo.h"
+
+#include "core/pix/SystemFiles.h"
+
+namespace quill {
+
+Error fileTooLarge(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return Error::refused(QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes));
+}
+
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
+{
+    qint64 size = 0;
+    Result<FileHandle> file = openRegularForReading(path, &size);
+    if (!file)
+        return file.failure();
+    if (size > maxBytes)
+        return fileTooLarge(path, size, maxBytes);
+    // One byte more than allowed tells a file that grew while it was read.
+    Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
+    if (bytes && bytes->size() > maxBytes)
+        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
+                         .arg(path).arg(maxBytes)};
+    return bytes;
+}
+
+Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links)
+{
+    qint64 size = 0;
+    Result<FileHandle> file = openRegularForReading(path, &size, links);
+    if (!file)
+        return file.failure();
+    return readAtMost(file.value(), path, size, maxBytes);
+}
+
+} // namespace quill

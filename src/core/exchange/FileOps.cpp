@@ -59,6 +59,13 @@ Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces)
     return syncToDisk(temp.handle, temp.path);
 }
 
+Status FileOps::writeStreamedSynced(const TempFile& temp, const ContentStream& content)
+{
+    if (Status written = content([&](QByteArrayView piece) { return writeAll(temp.handle, temp.path, piece); }); !written)
+        return written;
+    return syncToDisk(temp.handle, temp.path);
+}
+
 Result<Linked> FileOps::hardLink(const QString& existing, const QString& newName)
 {
     if (::linkat(AT_FDCWD, QFile::encodeName(existing).constData(), AT_FDCWD, QFile::encodeName(newName).constData(),
@@ -99,7 +106,10 @@ Status FileOps::remove(const QString& path)
     return Error{QStringLiteral("Cannot delete %1: %2").arg(path, systemErrorText(error))};
 }
 
-Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+namespace {
+
+Result<TempFile> stageWith(FileOps& ops, const QString& target, const std::optional<FileFacts>& like,
+                           const std::function<Status(const TempFile&)>& write)
 {
     Result<TempFile> temp = ops.createTemp(target);
     if (!temp)
@@ -108,12 +118,25 @@ Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces
     // for a moment, a new file anyone may read.
     if (like)
         giveOwnerAndMode(temp->handle, *like);
-    if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
+    if (Status written = write(temp.value()); !written) {
         if (stillNamed(temp->handle, temp->path))
             static_cast<void>(ops.remove(temp->path));
         return Error{written.error()};
     }
     return temp;
+}
+
+} // namespace
+
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+{
+    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeSynced(temp, pieces); });
+}
+
+Result<TempFile> stageStreamed(FileOps& ops, const QString& target, const ContentStream& content,
+                               const std::optional<FileFacts>& like)
+{
+    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeStreamedSynced(temp, content); });
 }
 
 Status commitFile(FileOps& ops, TempFile& staged, const QString& target)

@@ -415,4 +415,32 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames)
     return readBack(encodePix(frames), frames);
 }
 
+QByteArray packHeader()
+{
+    return encodePix({});
+}
+
+QByteArrayView PackedFrame::bytes() const
+{
+    return QByteArrayView(m_alone).sliced(kFileHeaderBytes);
+}
+
+Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
+{
+    const auto k = int(earlier.size());
+    if (Status valid = checkFrameName(frame.name); !valid)
+        return Error{valid.error()};
+    if (Status valid = checkImage(frame.image); !valid)
+        return Error{QStringLiteral("%1: %2").arg(printable(frame.name), valid.error())};
+    for (int j = 0; j < k; ++j) {
+        if (sameFrameName(earlier[j], frame.name))
+            return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
+                                        "could not be chosen by name.").arg(printable(frame.name)).arg(j).arg(k)};
+    }
+    Result<QByteArray> alone = readBack(encodePix({frame}), {frame});
+    if (!alone)
+        return Error{alone.error()};
+    return PackedFrame(std::move(alone).value());
+}
+
 } // namespace quill

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace quill {
 
 // Authoring on a PIX file's bytes: each function takes the file as it is and
@@ -96,5 +98,23 @@ QByteArray applySplice(QByteArrayView pix, const PixSplice& splice);
 // A new PIX file of `frames`, in order, with the 16-byte lead-in the game's
 // files start with. Names must be valid and distinct in any case.
 Result<QByteArray> packFrames(const QList<PixFrame>& frames);
+
+// The same file made a frame at a time, for a writer that holds one frame
+// only: packHeader(), then each frame's packFrame(...).bytes(), in order,
+// give exactly what packFrames gives, and refuse what it refuses.
+QByteArray packHeader();
+
+// One frame checked as packFrames checks it, after frames named `earlier`
+// (its number is earlier.size()), and read back alone behind the header.
+class PackedFrame {
+public:
+    explicit PackedFrame(QByteArray alone) : m_alone(std::move(alone)) {}
+    // The frame's bytes as they follow the frames before it.
+    QByteArrayView bytes() const;
+
+private:
+    QByteArray m_alone; // the header and the frame: one buffer, no second copy of the pixels
+};
+Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame);
 
 } // namespace quill

@@ -205,7 +205,11 @@ private:
         m_names.append(name.value());
         if (!picture->report.isEmpty())
             m_report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;
-        return write(packed->bytes());
+        for (const QByteArrayView piece : packed->pieces()) {
+            if (Status written = write(piece); !written)
+                return written;
+        }
+        return {};
     }
 
     const QStringList& m_pictures;

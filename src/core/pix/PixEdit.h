@@ -105,15 +105,20 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames);
 QByteArray packHeader();
 
 // One frame checked as packFrames checks it, after frames named `earlier`
-// (its number is earlier.size()), and read back alone behind the header.
+// (its number is earlier.size()), and found by the frame index, behind the
+// header, exactly as intended and alone. Its pixels are not copied: they are
+// sent from the picture's own buffer, which the frame shares.
 class PackedFrame {
 public:
-    explicit PackedFrame(QByteArray alone) : m_alone(std::move(alone)) {}
-    // The frame's bytes as they follow the frames before it.
-    QByteArrayView bytes() const;
+    PackedFrame(QByteArray head, QByteArray pixels, QByteArray tail)
+        : m_head(std::move(head)), m_pixels(std::move(pixels)), m_tail(std::move(tail)) {}
+    // The frame's bytes as they follow the frames before it, in order.
+    QList<QByteArrayView> pieces() const;
 
 private:
-    QByteArray m_alone; // the header and the frame: one buffer, no second copy of the pixels
+    QByteArray m_head; // the file's header, then the frame's up to its pixels
+    QByteArray m_pixels;
+    QByteArray m_tail;
 };
 Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame);
 

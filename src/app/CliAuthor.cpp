@@ -169,6 +169,55 @@ Status checkMove(const Invocation& call)
     return {};
 }
 
+// The frames of pack, read, checked and written one at a time: no more than
+// one picture's frame is held, however many the file gets.
+class PackStream {
+public:
+    PackStream(const QStringList& pictures, const PictureRule& rule) : m_pictures(pictures), m_rule(rule) {}
+
+    Status operator()(const ByteSink& write)
+    {
+        if (m_pictures.isEmpty())
+            return Error{QStringLiteral("A PIX file needs at least one frame.")};
+        if (Status written = write(packHeader()); !written)
+            return written;
+        for (const QString& path : m_pictures) {
+            if (Status written = writeFrame(path, write); !written)
+                return written;
+        }
+        return {};
+    }
+
+    const QString& report() const { return m_report; }
+
+private:
+    Status writeFrame(const QString& path, const ByteSink& write)
+    {
+        const Result<QByteArray> name = frameNameForPicture(path);
+        if (!name)
+            return Error{name.error()};
+        Result<PicturePixels> picture = pictureAtOwnSize(path, m_rule.game, m_rule.choice);
+        if (!picture)
+            return Error{picture.error()};
+        const Result<PackedFrame> packed = packFrame(m_names, PixFrame{name.value(), std::move(picture->pixels)});
+        if (!packed)
+            return Error{packed.error()};
+        m_names.append(name.value());
+        if (!picture->report.isEmpty())
+            m_report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;
+        for (const QByteArrayView piece : packed->pieces()) {
+            if (Status written = write(piece); !written)
+                return written;
+        }
+        return {};
+    }
+
+    const QStringList& m_pictures;
+    const PictureRule& m_rule;
+    QList<QByteArray> m_names;
+    QString m_report;
+};
+
 // A new file is written whole in one step. An existing one is replaced only
 // with --force, and then as every change is: locked, its old content kept
 // as the backup.
@@ -179,31 +228,17 @@ int runPack(const Console& console, const PixDocument*, const Invocation& call)
     const bool exists = target.exists() || target.isSymLink();
     if (exists && !call.force)
         return console.fail(QStringLiteral("%1 exists already; --force replaces it, keeping it as its backup.").arg(out));
+    const QStringList pictures = call.operands.mid(2);
+    if (pictures.contains(QLatin1String("-")))
+        return console.usage(QStringLiteral("pack names each frame after its picture's file, so a picture cannot be - (standard input)"),
+                             call.operands[0]);
     const Result<PictureRule> rule = pictureRule(call, call.operands[1]);
     if (!rule)
         return console.fail(rule.error());
-    QList<PixFrame> frames;
-    QString report;
-    for (const QString& path : call.operands.mid(2)) {
-        if (path == QLatin1String("-"))
-            return console.usage(QStringLiteral("pack names each frame after its picture's file, so a picture cannot be - (standard input)"),
-                                 call.operands[0]);
-        const Result<QByteArray> name = frameNameForPicture(path);
-        if (!name)
-            return console.fail(name.error());
-        const Result<PicturePixels> picture = pictureAtOwnSize(path, rule->game, rule->choice);
-        if (!picture)
-            return console.fail(picture.error());
-        frames.append({name.value(), picture->pixels});
-        if (!picture->report.isEmpty())
-            report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;
-    }
-    const Result<QByteArray> packed = packFrames(frames);
-    if (!packed)
-        return console.fail(packed.error());
-    const Status written = exists ? rewriteWhole(out, [&](QByteArrayView) { return packed; })
-                                  : writeNewFileAtomically(out, packed.value());
-    return finish(console, written, report);
+    PackStream stream(pictures, rule.value());
+    const ContentStream content = [&](const ByteSink& write) { return stream(write); };
+    const Status written = exists ? runStreamedRewrite(FileOps::system(), out, content) : writeNewFileStreamed(out, content);
+    return finish(console, written, stream.report());
 }
 
 int runRestore(const Console& console, const PixDocument*, const Invocation& call)

@@ -103,6 +103,8 @@ private slots:
     void plantedNamesAreRefused();
     void exportsThatGoAhead_data();
     void exportsThatGoAhead();
+    void setExportJudgesEveryName_data();
+    void setExportJudgesEveryName();
     void restoreRefusesAPixThatIsNoFile();
     void anyCommandPartsAFileFromItsBackup_data();
     void anyCommandPartsAFileFromItsBackup();
@@ -270,6 +272,50 @@ void TestPlantedFiles::exportsThatGoAhead()
         QCOMPARE(readFileOrFail(folder.secret()), kSecret);
         QCOMPARE(int(lstatOf(out).st_nlink), 1);
     }
+}
+
+void TestPlantedFiles::setExportJudgesEveryName_data()
+{
+    QTest::addColumn<QString>("option"); // the picture format, by its option
+    QTest::addColumn<QString>("planted"); // the frame's file that nobody's link takes the place of
+    QTest::newRow("BMP, a frame in the middle") << QString() << "C.BMP";
+    QTest::newRow("PNG, a frame in the middle") << "--png" << "C.png";
+    QTest::newRow("PNG, the last frame") << "--png" << "E.png";
+}
+
+// Files written into the folder before it do not vouch for the next name:
+// a link nobody planted among a set's files is refused when its turn comes.
+void TestPlantedFiles::setExportJudgesEveryName()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, planted);
+    if (const QString reason = skipReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    const SharedFolder folder;
+    const QString pix = folder.in(QStringLiteral("SET.PIX"));
+    QList<PixFrame> frames;
+    for (const char* name : {"A.PIX", "B.PIX", "C.PIX", "D.PIX", "E.PIX"})
+        frames.append(patternFrame(name, 8, 8, int(frames.size())));
+    writeFileOrFail(pix, encodePix(frames));
+    const QString out = folder.in(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(::chmod(QFile::encodeName(out).constData(), 01777) == 0);
+    const QString link = QDir(out).filePath(planted);
+    QVERIFY(runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), folder.secret(), link}));
+
+    QStringList args{QStringLiteral("export-set"), pix, out};
+    if (!option.isEmpty())
+        args.append(option);
+    const Run run = runCli(args);
+
+    QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.err.contains("is a link that another user made") && run.err.contains(planted.toUtf8()), qPrintable(describe(run)));
+    QCOMPARE(readFileOrFail(folder.secret()), kSecret);
+    QVERIFY(QFileInfo(link).isSymLink());
+    // The files before it were written through the same judged folder.
+    const QString extension = planted.right(4);
+    QVERIFY(QFileInfo(QDir(out).filePath(QStringLiteral("A") + extension)).isFile());
+    QVERIFY(QFileInfo(QDir(out).filePath(QStringLiteral("B") + extension)).isFile());
 }
 
 // A pipe under the texture's name is not a file to restore into: it stays a

@@ -50,6 +50,8 @@ public:
     // Writes the pieces, in order, as the whole content of the temporary
     // file, through its open handle, and waits until the disk holds them.
     virtual Status writeSynced(const TempFile& temp, const FilePieces& pieces);
+    // The same for content made while it is written.
+    virtual Status writeStreamedSynced(const TempFile& temp, const ContentStream& content);
     // Gives the file `existing` the further name `newName`, which must be
     // free, and makes the new name last through a power cut. Both names are
     // then one file: whatever replaces one name leaves the other as it was.
@@ -67,6 +69,9 @@ public:
 // open; a failure removes it again. Never reopened by name: another user of a
 // shared folder could have put something else under it meanwhile.
 Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like);
+// stageFile for content made while it is written: only the piece at hand is held.
+Result<TempFile> stageStreamed(FileOps& ops, const QString& target, const ContentStream& content,
+                               const std::optional<FileFacts>& like);
 // Puts a staged file in the place of `target`, once it is sure the name
 // still holds it; a failure removes it (unless the name holds another's file).
 Status commitFile(FileOps& ops, TempFile& staged, const QString& target);

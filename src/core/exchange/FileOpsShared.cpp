@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace quill {
 
 namespace {
@@ -56,7 +58,17 @@ Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces)
     return syncToDisk(temp.handle, temp.path);
 }
 
-Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+Status FileOps::writeStreamedSynced(const TempFile& temp, const ContentStream& content)
+{
+    if (Status written = content([&](QByteArrayView piece) { return writeAll(temp.handle, temp.path, piece); }); !written)
+        return written;
+    return syncToDisk(temp.handle, temp.path);
+}
+
+namespace {
+
+Result<TempFile> stageWith(FileOps& ops, const QString& target, const std::optional<FileFacts>& like,
+                           const std::function<Status(const TempFile&)>& write)
 {
     Result<TempFile> temp = ops.createTemp(target);
     if (!temp)
@@ -65,12 +77,25 @@ Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces
     // for a moment, a new file anyone may read.
     if (like)
         giveOwnerAndMode(temp->handle, *like);
-    if (Status written = ops.writeSynced(temp.value(), pieces); !written) {
+    if (Status written = write(temp.value()); !written) {
         if (stillNamed(temp->handle, temp->path))
             static_cast<void>(ops.remove(temp->path));
         return written.failure();
     }
     return temp;
+}
+
+} // namespace
+
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+{
+    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeSynced(temp, pieces); });
+}
+
+Result<TempFile> stageStreamed(FileOps& ops, const QString& target, const ContentStream& content,
+                               const std::optional<FileFacts>& like)
+{
+    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeStreamedSynced(temp, content); });
 }
 
 Status commitFile(FileOps& ops, TempFile& staged, const QString& target)

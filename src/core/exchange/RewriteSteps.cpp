@@ -49,8 +49,10 @@ public:
     Rewrite(FileOps& ops, const RewriteTarget& target) : m_ops(ops), m_pix(target.pix), m_names(target.names) {}
 
     Status run(const ContentChange& change);
+    Status runStreamed(const ContentStream& content);
 
 private:
+    Status runWith(const std::function<Result<TempFile>(const FileBytes&)>& staging);
     Result<TempFile> stage(const FileBytes& original, const ContentChange& change);
     Status makeBackup(const FileBytes& original);
     Error fail(const QString& message);
@@ -63,6 +65,39 @@ private:
 
 Status Rewrite::run(const ContentChange& change)
 {
+    return runWith([&](const FileBytes& original) { return stage(original, change); });
+}
+
+// The backup comes first: the content is made while it is written, and a
+// failure on the way takes the backup away again, as any other does.
+Status Rewrite::runStreamed(const ContentStream& content)
+{
+    return runWith([&](const FileBytes& original) -> Result<TempFile> {
+        if (Status backedUp = makeBackup(original); !backedUp)
+            return backedUp.failure();
+        // What the content refuses (a picture that cannot be read, say) is
+        // said as it is; only a failure to write is a failure of this file.
+        std::optional<Error> refused;
+        const ContentStream watched = [&](const ByteSink& write) {
+            bool writeFailed = false;
+            Status made = content([&](QByteArrayView piece) {
+                Status written = write(piece);
+                writeFailed = writeFailed || !written;
+                return written;
+            });
+            if (!made && !writeFailed)
+                refused = made.failure();
+            return made;
+        };
+        Result<TempFile> staged = stageStreamed(m_ops, m_pix, watched, original.facts());
+        if (!staged)
+            return fail(refused ? refused->message : QStringLiteral("Cannot write the new %1. %2").arg(m_pix, staged.error()));
+        return staged;
+    });
+}
+
+Status Rewrite::runWith(const std::function<Result<TempFile>(const FileBytes&)>& staging)
+{
     clearLeftovers(m_ops, m_pix, m_names);
     // Held until the new file has its name: the old file's blocks are then
     // freed after the folder is synced rather than inside that sync, which
@@ -70,7 +105,7 @@ Status Rewrite::run(const ContentChange& change)
     const Result<FileBytes> original = m_ops.readFile(m_pix, Links::Refused);
     if (!original)
         return original.failure();
-    Result<TempFile> staged = stage(original.value(), change);
+    Result<TempFile> staged = staging(original.value());
     if (!staged)
         return staged.failure();
     if (Status committed = commitFile(m_ops, staged.value(), m_pix); !committed)
@@ -173,7 +208,9 @@ void clearLeftovers(FileOps& ops, const QString& pix, const RewriteNames& names)
         static_cast<void>(ops.remove(names.working));
 }
 
-Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change)
+namespace {
+
+Status underLock(FileOps& ops, const QString& pixPath, const std::function<Status(Rewrite&)>& work)
 {
     Result<RewriteTarget> target = rewriteTarget(pixPath);
     if (!target)
@@ -183,7 +220,20 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
     Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
     if (!lock)
         return lock.failure();
-    return Rewrite(ops, target.value()).run(change);
+    Rewrite rewrite(ops, target.value());
+    return work(rewrite);
+}
+
+} // namespace
+
+Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change)
+{
+    return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.run(change); });
+}
+
+Status runStreamedRewrite(FileOps& ops, const QString& pixPath, const ContentStream& content)
+{
+    return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.runStreamed(content); });
 }
 
 Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make)

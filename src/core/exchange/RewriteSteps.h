@@ -71,4 +71,10 @@ using SpliceChange = std::function<Result<PixSplice>(QByteArrayView file)>;
 // the file as read, so a rewrite holds no more than the splice's bytes.
 Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make);
 
+// runRewrite for a whole new file that does not depend on the old one's
+// content and is made while it is written (pack onto an existing file): the
+// old file is kept as the backup before the first byte is made, and a failure
+// of `content` leaves the file as it was, with no backup this rewrite made.
+Status runStreamedRewrite(FileOps& ops, const QString& pixPath, const ContentStream& content);
+
 } // namespace quill

@@ -67,7 +67,7 @@ Status existsAlready(const QString& path)
 // rename that refuses to replace, else a second link (both fail on a taken
 // name in one step); where the file system has neither, the bytes go into a
 // file created under the name exclusively. The temporary file is gone after.
-Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArrayView bytes)
+Status placeWithoutReplacing(const QString& temp, const QString& path, const std::function<Status(const FileHandle&)>& writeCopy)
 {
     const QByteArray from = QFile::encodeName(temp);
     const QByteArray to = QFile::encodeName(path);
@@ -89,12 +89,31 @@ Status placeWithoutReplacing(const QString& temp, const QString& path, QByteArra
     FileHandle file(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(0666)));
     if (file.fd() < 0)
         return errno == EEXIST ? existsAlready(path) : Status{systemError(QStringLiteral("Cannot write"), path, errno)};
-    Status written = writeAll(file, path, bytes);
+    Status written = writeCopy(file);
     if (written)
         written = syncToDisk(file, path);
     if (!written)
         QFile::remove(path);
     return written;
+}
+
+// The whole of a temporary file just written, through its own handle (never
+// reopened by name), into `to`, a bounded piece at a time.
+Status copyThrough(const FileHandle& from, const FileHandle& to, const QString& path)
+{
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from.fd(), piece.data(), size_t(piece.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return systemError(QStringLiteral("Cannot write"), path, errno);
+        if (got == 0)
+            return {};
+        if (Status written = writeAll(to, path, QByteArrayView(piece.constData(), got)); !written)
+            return written;
+        at += got;
+    }
 }
 
 } // namespace
@@ -117,7 +136,33 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
         QFile::remove(temp->path);
         return written;
     }
-    written = placeWithoutReplacing(temp->path, path, bytes);
+    written = placeWithoutReplacing(temp->path, path, [&](const FileHandle& file) { return writeAll(file, path, bytes); });
+    if (written)
+        syncFolderOf(path);
+    return written;
+}
+
+Status writeNewFileStreamed(const QString& path, const ContentStream& content)
+{
+    if (Status followed = checkLinkMayBeFollowed(path); !followed)
+        return followed;
+    Result<TempFile> temp = createTempBeside(path);
+    if (!temp)
+        return temp.failure();
+    Status written = content([&](QByteArrayView piece) { return writeAll(temp->handle, path, piece); });
+    if (written)
+        written = syncToDisk(temp->handle, path);
+    if (written && !stillNamed(temp->handle, temp->path))
+        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
+    if (!written) {
+        temp->handle = FileHandle();
+        QFile::remove(temp->path);
+        return written;
+    }
+    // Kept open until the file has its name: a copy, where neither a rename
+    // nor a link can be had, is read back through it.
+    written = placeWithoutReplacing(temp->path, path, [&](const FileHandle& file) { return copyThrough(temp->handle, file, path); });
+    temp->handle = FileHandle();
     if (written)
         syncFolderOf(path);
     return written;

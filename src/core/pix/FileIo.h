@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quill {
@@ -73,5 +74,15 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability
 // program's, or a second run's) is kept and the write fails, so a check for
 // the name done earlier cannot be raced into replacing a user's file.
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes);
+
+// A new file's content handed over as it is made, piece by piece, to
+// `write`, which puts each piece after the last; a failure of either stops
+// both. A piece need only stay valid until `write` has returned.
+using ByteSink = std::function<Status(QByteArrayView piece)>;
+using ContentStream = std::function<Status(const ByteSink& write)>;
+
+// writeNewFileAtomically for content made while it is written: only the
+// piece at hand is held in memory. A failure of `content` leaves no file.
+Status writeNewFileStreamed(const QString& path, const ContentStream& content);
 
 } // namespace quill

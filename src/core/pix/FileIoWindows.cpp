@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace quill {
 
 using namespace windows;
@@ -59,7 +61,9 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 
 } // namespace
 
-Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
+namespace {
+
+Status writeNewFileWith(const QString& path, const std::function<Status(const FileHandle&)>& write)
 {
     if (Status named = checkNotADeviceName(path); !named)
         return named;
@@ -67,8 +71,8 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
         return followed;
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
-    Status written = writeAll(temp->handle, path, bytes);
+        return temp.failure();
+    Status written = write(temp->handle);
     if (written)
         written = syncToDisk(temp->handle, path);
     if (written && !stillNamed(temp->handle, temp->path))
@@ -78,12 +82,26 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
     if (written && !moveOnto(temp->path, path, 0)) {
         const DWORD error = ::GetLastError();
         written = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
-                      ? Error{QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path)}
+                      ? Error::refused(QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path))
                       : failure(QStringLiteral("Cannot write"), path, error);
     }
     if (!written)
         QFile::remove(temp->path);
     return written;
+}
+
+} // namespace
+
+Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
+{
+    return writeNewFileWith(path, [&](const FileHandle& file) { return writeAll(file, path, bytes); });
+}
+
+Status writeNewFileStreamed(const QString& path, const ContentStream& content)
+{
+    return writeNewFileWith(path, [&](const FileHandle& file) {
+        return content([&](QByteArrayView piece) { return writeAll(file, path, piece); });
+    });
 }
 
 // Always read whole, from the handle that was opened: a file Windows has

@@ -16,7 +16,7 @@ constexpr QIODevice::OpenMode kNewFile = QIODevice::WriteOnly | QIODevice::NewOn
 
 } // namespace
 
-FileReplacement::FileReplacement(QString target) : m_target(std::move(target)) {}
+FileReplacement::FileReplacement(QString target, FolderVerdicts* folders) : m_target(std::move(target)), m_folders(folders) {}
 
 FileReplacement::~FileReplacement()
 {
@@ -39,7 +39,7 @@ Status FileReplacement::open()
         return named;
     // Before anything is made: a link another user planted in a shared
     // folder on the way leads nowhere this program writes.
-    if (Status followed = checkLinkMayBeFollowed(m_target); !followed)
+    if (Status followed = m_folders ? checkLinkMayBeFollowed(m_target, *m_folders) : checkLinkMayBeFollowed(m_target); !followed)
         return followed;
     // The common case costs one open: a name not taken yet.
     m_file.setFileName(m_target);

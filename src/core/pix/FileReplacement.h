@@ -8,6 +8,8 @@
 
 namespace quill {
 
+class FolderVerdicts;
+
 // A file that replaces its target whole. A target not there yet is created
 // under its own name, exclusively, since there is nothing to keep whole and a
 // rename per file would cost an export of small frames about a third of its
@@ -24,7 +26,9 @@ namespace quill {
 // that can be made again.
 class FileReplacement {
 public:
-    explicit FileReplacement(QString target);
+    // With `folders`, the target's folder is judged once for all the files
+    // that share it (see FolderVerdicts); the name itself, every time.
+    explicit FileReplacement(QString target, FolderVerdicts* folders = nullptr);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -44,6 +48,7 @@ private:
     Status adopt(FileHandle handle, const QString& name, Kind kind);
 
     QString m_target;
+    FolderVerdicts* m_folders = nullptr;
     QString m_replaced; // the file a temporary one goes over: the target, or where its link points
     QString m_written; // the file m_file writes: the target itself, a temporary one beside it, or a device
     QFile m_file;

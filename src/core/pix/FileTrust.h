@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace quill {
 
@@ -63,5 +66,20 @@ bool mayFollowLink(const QString& folder, uint linkOwner);
 // counts, in the folders of the path as at its end; a path without links
 // passes.
 Status checkLinkMayBeFollowed(const QString& path);
+
+// The judgement of folders already walked, for the many files one command
+// writes into a few folders: each folder's chain of links is walked once,
+// and where it leads is remembered. Only for the length of one command: a
+// folder changed meanwhile is not seen again. Safe to share between threads.
+class FolderVerdicts {
+private:
+    friend Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders);
+    std::mutex m_guard;
+    std::map<QString, std::pair<QString, int>> m_places; // a folder as written: the real place it names, links on the way
+};
+
+// checkLinkMayBeFollowed, with the folder's chain judged once in `folders`;
+// the file's own name is judged on every call.
+Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders);
 
 } // namespace quill

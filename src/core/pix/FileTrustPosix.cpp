@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,13 +109,16 @@ void giveOwnerAndMode(const FileHandle& file, const FileFacts& like)
     static_cast<void>(::fchmod(file.fd(), mode_t(like.permissions)));
 }
 
-Status checkLinkMayBeFollowed(const QString& path)
+namespace {
+
+// Where a walk of `pending` from the folder `at` ends: the real place it
+// names, with every link on the way judged; nothing when a name on the way
+// is not there (the rest is made, or fails, as it is).
+// `links` counts the links followed so far, on the way to `at` too.
+Result<std::optional<QString>> walkJudged(const QString& path, QString at, QStringList pending, int& links)
 {
     // Walked a name at a time, as the system walks a path: a link anywhere
     // in it counts, and what a link holds is walked in its place.
-    QStringList pending = componentsOf(QFileInfo(path).absoluteFilePath());
-    QString at = QStringLiteral("/"); // never a link itself
-    int links = 0;
     while (!pending.isEmpty()) {
         const QString name = pending.takeFirst();
         if (name == QLatin1String("."))
@@ -126,7 +130,7 @@ Status checkLinkMayBeFollowed(const QString& path)
         const QString next = joined(at, name);
         struct stat info {};
         if (::lstat(QFile::encodeName(next).constData(), &info) != 0)
-            return {}; // nothing there to follow: the rest is made, or fails, as it is
+            return std::optional<QString>();
         if (!S_ISLNK(info.st_mode)) {
             at = next;
             continue;
@@ -144,7 +148,46 @@ Status checkLinkMayBeFollowed(const QString& path)
             at = QStringLiteral("/");
         pending = componentsOf(text.value()) + pending;
     }
-    return {};
+    return std::optional<QString>(at);
+}
+
+} // namespace
+
+Status checkLinkMayBeFollowed(const QString& path)
+{
+    // From the root, which is never a link itself.
+    int links = 0;
+    const Result<std::optional<QString>> walked =
+        walkJudged(path, QStringLiteral("/"), componentsOf(QFileInfo(path).absoluteFilePath()), links);
+    return walked ? Status{} : Status{Error{walked.error()}};
+}
+
+Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    std::optional<QString> place;
+    int links = 0;
+    {
+        const std::lock_guard<std::mutex> hold(folders.m_guard);
+        if (const auto known = folders.m_places.find(folder); known != folders.m_places.end()) {
+            place = known->second.first;
+            links = known->second.second;
+        }
+    }
+    if (!place) {
+        const Result<std::optional<QString>> walked = walkJudged(path, QStringLiteral("/"), componentsOf(folder), links);
+        if (!walked)
+            return Error{walked.error()};
+        if (!walked.value())
+            return {}; // no such folder: nothing to follow, and nothing to remember
+        place = walked.value();
+        const std::lock_guard<std::mutex> hold(folders.m_guard);
+        folders.m_places.emplace(folder, std::make_pair(*place, links));
+    }
+    // The file's own name is judged every time, from where its folder lies.
+    const Result<std::optional<QString>> walked = walkJudged(path, *place, {info.fileName()}, links);
+    return walked ? Status{} : Status{Error{walked.error()}};
 }
 
 } // namespace quill

@@ -104,4 +104,9 @@ Status checkLinkMayBeFollowed(const QString&)
     return {};
 }
 
+Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts&)
+{
+    return checkLinkMayBeFollowed(path);
+}
+
 } // namespace quill

@@ -2,6 +2,7 @@
 
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileReplacement.h"
+#include "core/pix/FileTrust.h"
 
 #include <QThread>
 
@@ -43,9 +44,9 @@ constexpr std::chrono::milliseconds kReportEvery{20};
 // again this often.
 constexpr std::chrono::milliseconds kTellStillEvery{100};
 
-Status writeOne(const FileJob& job, QByteArrayView made = {})
+Status writeOne(const FileJob& job, FolderVerdicts& folders, QByteArrayView made = {})
 {
-    FileReplacement file(job.path);
+    FileReplacement file(job.path, &folders);
     if (Status opened = file.open(); !opened)
         return opened;
     if (job.write) {
@@ -89,6 +90,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::mutex m_files;
+    // A batch writes into one folder or a few: each one's links are judged once.
+    FolderVerdicts m_folders;
     std::mutex m_madeMutex;
     std::condition_variable m_turn;   // with m_madeMutex: a file was written, or the batch stopped
     std::condition_variable m_room;   // with m_madeMutex: few made files wait now, or the batch stopped
@@ -159,7 +162,7 @@ void Batch::streamInTurn(int job)
             return; // stopped before its turn: never begun
     }
     const std::lock_guard files(m_files);
-    finished(job, writeOne(m_jobs[job]));
+    finished(job, writeOne(m_jobs[job], m_folders));
     {
         const std::lock_guard lock(m_madeMutex);
         ++m_turnOf;
@@ -185,7 +188,7 @@ void Batch::writeWaiting()
             m_made.erase(next);
         }
         if (bytes)
-            finished(job, writeOne(m_jobs[job], *bytes));
+            finished(job, writeOne(m_jobs[job], m_folders, *bytes));
         bool room = false;
         {
             const std::lock_guard lock(m_madeMutex);

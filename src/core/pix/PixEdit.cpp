@@ -192,6 +192,35 @@ Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixF
                      .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
 }
 
+// What the index finds in `head`, the frame's pixels and `tail` as one
+// file: the frame alone, named and sized as intended, its pixels right after
+// the head. The index reads the fields and the name only, never the pixels,
+// so the three are read where they lie instead of joined.
+Status readsBackAlone(const QByteArray& head, const PixFrame& intended, const QByteArray& tail)
+{
+    const QByteArrayView parts[] = {head, intended.image.pixels, tail};
+    const qint64 total = head.size() + intended.image.pixels.size() + tail.size();
+    const FrameIndex index = indexFramesRead([&](qint64 offset, qint64 length) {
+        QByteArray bytes;
+        qint64 start = 0;
+        for (const QByteArrayView part : parts) {
+            const qint64 from = std::max(offset, start);
+            const qint64 to = std::min(offset + length, start + part.size());
+            if (from < to)
+                bytes.append(part.sliced(from - start, to - from));
+            start += part.size();
+        }
+        return bytes;
+    });
+    const bool same = index.ok() && index.frames.size() == 1 && index.frames[0].name == intended.name &&
+                      index.frames[0].rowLength == intended.image.width && index.frames[0].height == intended.image.height &&
+                      index.frames[0].pixelOffset == head.size() && frameEnd(index.frames[0]) == total;
+    if (same)
+        return {};
+    return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
+                     .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
+}
+
 } // namespace
 
 Status checkFrameName(QByteArrayView name)
@@ -415,4 +444,34 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames)
     return readBack(encodePix(frames), frames);
 }
 
+QByteArray packHeader()
+{
+    return encodePix({});
+}
+
+QList<QByteArrayView> PackedFrame::pieces() const
+{
+    return {QByteArrayView(m_head).sliced(kFileHeaderBytes), m_pixels, m_tail};
+}
+
+Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
+{
+    const auto k = int(earlier.size());
+    if (Status valid = checkFrameName(frame.name); !valid)
+        return Error{valid.error()};
+    if (Status valid = checkImage(frame.image); !valid)
+        return Error{QStringLiteral("%1: %2").arg(printable(frame.name), valid.error())};
+    for (int j = 0; j < k; ++j) {
+        if (sameFrameName(earlier[j], frame.name))
+            return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
+                                        "could not be chosen by name.").arg(printable(frame.name)).arg(j).arg(k)};
+    }
+    QByteArray head = packHeader();
+    appendFrameHead(head, frame);
+    QByteArray tail;
+    appendFrameTail(tail);
+    if (Status alone = readsBackAlone(head, frame, tail); !alone)
+        return Error{alone.error()};
+    return PackedFrame(std::move(head), frame.image.pixels, std::move(tail));
+}
 } // namespace quill

@@ -20,7 +20,9 @@ void appendBlockHeader(QByteArray& out, char type, quint32 length)
     appendBigEndian(out, length, 4);
 }
 
-void appendFrame(QByteArray& out, const PixFrame& frame)
+} // namespace
+
+void appendFrameHead(QByteArray& out, const PixFrame& frame)
 {
     const auto width = quint32(frame.image.width);
     const auto height = quint32(frame.image.height);
@@ -39,8 +41,20 @@ void appendFrame(QByteArray& out, const PixFrame& frame)
     appendBlockHeader(out, kPixelsBlock, count + 8);
     appendBigEndian(out, count, 4);
     appendBigEndian(out, 1, 4);
-    out.append(frame.image.pixels);
+}
+
+void appendFrameTail(QByteArray& out)
+{
     appendBlockHeader(out, 0, 0);
+}
+
+namespace {
+
+void appendFrame(QByteArray& out, const PixFrame& frame)
+{
+    appendFrameHead(out, frame);
+    out.append(frame.image.pixels);
+    appendFrameTail(out);
 }
 
 } // namespace

@@ -17,4 +17,9 @@ struct PixFrame {
 // block and an end block. Used for the sample game and for test fixtures.
 QByteArray encodePix(const QList<PixFrame>& frames);
 
+// One frame of encodePix's layout is its head, its pixels and its tail: for
+// a writer that sends the pixels from where they are rather than copy them.
+void appendFrameHead(QByteArray& out, const PixFrame& frame);
+void appendFrameTail(QByteArray& out);
+
 } // namespace quill

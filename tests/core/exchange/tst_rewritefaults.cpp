@@ -1,4 +1,5 @@
 #include "core/exchange/PixRewrite.h"
+#include "core/exchange/RewriteSteps.h"
 #include "RewriteFixtures.h"
 
 #include <QTest>
@@ -34,6 +35,20 @@ public:
         for (const QByteArrayView piece : pieces)
             whole.append(piece);
         static_cast<void>(FileOps::writeSynced(temp, {whole.first(whole.size() / 2)}));
+        return Error{injected()};
+    }
+    Status writeStreamedSynced(const TempFile& temp, const ContentStream& content) override
+    {
+        if (!fails("write"))
+            return FileOps::writeStreamedSynced(temp, content);
+        // The first piece goes in, then the disk is full.
+        bool first = true;
+        static_cast<void>(content([&](QByteArrayView piece) -> Status {
+            if (!first)
+                return Error{injected()};
+            first = false;
+            return writeAll(temp.handle, temp.path, piece);
+        }));
         return Error{injected()};
     }
     Result<Linked> hardLink(const QString& existing, const QString& newName) override
@@ -96,15 +111,20 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile_data()
 {
     QTest::addColumn<bool>("backupThere");
     QTest::addColumn<bool>("linksWork");
-    QTest::newRow("backup already there") << true << true;
-    QTest::newRow("no backup yet: linked") << false << true;
-    QTest::newRow("no backup yet, no links: copied") << false << false;
+    QTest::addColumn<bool>("streamed"); // a whole new file made while it is written (pack --force), else an import
+    QTest::newRow("backup already there") << true << true << false;
+    QTest::newRow("no backup yet: linked") << false << true << false;
+    QTest::newRow("no backup yet, no links: copied") << false << false << false;
+    QTest::newRow("streamed, backup already there") << true << true << true;
+    QTest::newRow("streamed, no backup yet: linked") << false << true << true;
+    QTest::newRow("streamed, no backup yet, no links: copied") << false << false << true;
 }
 
 void TestRewriteFaults::everyFailingStepKeepsTheFile()
 {
     QFETCH(bool, backupThere);
     QFETCH(bool, linksWork);
+    QFETCH(bool, streamed);
     QTemporaryDir dir;
     const QString pixPath = dir.filePath(QStringLiteral("ROAD.PIX"));
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
@@ -121,7 +141,11 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
     for (int failAt = 1;; ++failAt) {
         QVERIFY2(failAt < 100, "the import never succeeded");
         FailingOps ops(failAt, linksWork);
-        const Status status = importBmp(pixPath, 1, bmpPath, ops);
+        const Status status = streamed ? runStreamedRewrite(ops, pixPath, [&](const ByteSink& write) {
+            const QByteArray made = encodePix({PixFrame{"NEW.PIX", replacement}});
+            const Status head = write(QByteArrayView(made).first(16));
+            return head ? write(QByteArrayView(made).sliced(16)) : head;
+        }) : importBmp(pixPath, 1, bmpPath, ops);
         if (status.ok()) {
             QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));
             break;
@@ -134,7 +158,10 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
             QVERIFY2(readFileOrFail(backup) == oldBackup, qPrintable(step));
     }
     const QByteArray after = readFileOrFail(pixPath);
-    QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, replacement.pixels);
+    if (streamed)
+        QCOMPARE(after, encodePix({PixFrame{"NEW.PIX", replacement}}));
+    else
+        QCOMPARE(readFramePixels(after, frameOf(after, 1)).pixels, replacement.pixels);
     QCOMPARE(readFileOrFail(backup), backupThere ? oldBackup : original);
 }
 

@@ -90,6 +90,22 @@ Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(SpliceEdit)
 Q_DECLARE_METATYPE(WholeEdit)
 
+namespace {
+
+// One frame packed after frames named `earlier`, as the file it would start.
+Result<QByteArray> packedOne(const QList<QByteArray>& earlier, const PixFrame& frame)
+{
+    const Result<PackedFrame> one = packFrame(earlier, frame);
+    if (!one)
+        return Error{one.error()};
+    QByteArray bytes = packHeader();
+    for (const QByteArrayView piece : one->pieces())
+        bytes.append(piece);
+    return bytes;
+}
+
+} // namespace
+
 class TestPixEdit : public QObject {
     Q_OBJECT
 
@@ -419,6 +435,17 @@ void TestPixEdit::packStartsLikeTheSampleGamesFiles()
         QCOMPARE(index[k].name, frames[k].name);
         QCOMPARE(readFramePixels(packed.value(), index[k]).pixels, frames[k].image.pixels);
     }
+    // Made a frame at a time, the file is the same to the byte.
+    QByteArray streamed = packHeader();
+    QList<QByteArray> earlier;
+    for (const PixFrame& frame : frames) {
+        const Result<PackedFrame> one = packFrame(earlier, frame);
+        QVERIFY2(one.ok(), qPrintable(one.error()));
+        for (const QByteArrayView piece : one->pieces())
+            streamed.append(piece);
+        earlier.append(frame.name);
+    }
+    QCOMPARE(streamed, packed.value());
 }
 
 void TestPixEdit::refusals_data()
@@ -453,6 +480,12 @@ void TestPixEdit::refusals_data()
     QTest::newRow("pack two frames of one name")
         << Edit([=] { return packFrames({{"A.PIX", image}, {"B.PIX", image}, {"A.PIX", image}}); }) << "Two frames";
     QTest::newRow("pack nothing") << Edit([=] { return packFrames({}); }) << "at least one";
+    QTest::newRow("pack a frame at a time, a name an earlier frame has in other case")
+        << Edit([=] { return packedOne({"A.PIX", "B.PIX"}, {"b.pix", image}); }) << "(#1 and #2, letter case aside)";
+    QTest::newRow("pack a frame at a time, a name the index would cut at '!'")
+        << Edit([=] { return packedOne({}, {"A!B.PIX", image}); }) << "'!'";
+    QTest::newRow("pack a frame at a time, pixels short of the size")
+        << Edit([=] { return packedOne({}, {"N.PIX", IndexedImage{4, 4, QByteArray(15, 'x')}}); }) << "15 bytes";
     QTest::newRow("frame number below 0") << Edit([=] { return removeFrame(pix, -1); }) << "no frame #-1";
     QTest::newRow("frame number past the last") << Edit([=] { return replaceFrame(pix, 3, image); }) << "no frame #3";
     QTest::newRow("add beyond the end") << Edit([=] { return addFrame(pix, {"N.PIX", image}, 4); }) << "#4";

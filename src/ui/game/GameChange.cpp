@@ -1,6 +1,6 @@
 #include "ui/game/GameChange.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "ui/game/GameLocator.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"

@@ -1,6 +1,6 @@
 #include "ui/game/GameLocator.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
 #include "core/game/AppState.h"

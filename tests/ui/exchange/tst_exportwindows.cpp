@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 
-#include "ui/exchange/ExportSet.h"
+#include "ui/exchange/ExportSetDialog.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
 #include "ui/common/PictureBox.h"
@@ -334,7 +334,7 @@ void TestExportWindows::chooserInGameLocationMode()
     AppState state;
     state.carmaDir() = QStringLiteral("before");
     const QString start = QDir::toNativeSeparators(m_out->path());
-    ExportSet chooser(state, ExportSetMode::GameLocation, start);
+    ExportSetDialog chooser(state, ExportSetMode::GameLocation, start);
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Your Carmageddon Directory"));
     QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("ExportSetButton"))->text(), QStringLiteral("Ok"));
     QCOMPARE(chooser.findChild<DirList*>(QStringLiteral("Dir1"))->path(), start);

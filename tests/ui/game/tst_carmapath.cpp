@@ -1,4 +1,4 @@
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 
 #include "core/game/AppState.h"
 #include "core/game/CdDrives.h"
@@ -32,12 +32,12 @@ struct Run {
 // Opens the window modally, as the program does, and runs `act` on it once it
 // is up. A window that `act` leaves open is ended by a watchdog, so a fault
 // fails the test instead of hanging it.
-Run runWindow(AppState& state, const std::function<void(CarmaPath&)>& act)
+Run runWindow(AppState& state, const std::function<void(GameLocationDialog&)>& act)
 {
     Run run;
-    CarmaPath window(state);
+    GameLocationDialog window(state);
     QTimer::singleShot(0, &window, [&] {
-        auto* modal = qobject_cast<CarmaPath*>(QApplication::activeModalWidget());
+        auto* modal = qobject_cast<GameLocationDialog*>(QApplication::activeModalWidget());
         run.found = modal == &window;
         if (modal)
             act(*modal);
@@ -56,7 +56,7 @@ T* child(QWidget& window, const char* name)
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
-void confirm(CarmaPath& window, Confirm how)
+void confirm(GameLocationDialog& window, Confirm how)
 {
     if (how == Confirm::OkButton)
         QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
@@ -64,7 +64,7 @@ void confirm(CarmaPath& window, Confirm how)
         QTest::keyClick(child<QLineEdit>(window, "Text1"), Qt::Key_Return);
 }
 
-void dismiss(CarmaPath& window, Dismiss how)
+void dismiss(GameLocationDialog& window, Dismiss how)
 {
     switch (how) {
     case Dismiss::CancelButton:
@@ -137,7 +137,7 @@ private slots:
         int returnPressed = -1;
         QString shownAfter;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             QSignalSpy spy(text1, &QLineEdit::returnPressed);
             QTest::keyClicks(text1, typed);
@@ -172,7 +172,7 @@ private slots:
         state.carmaDir() = QStringLiteral("/was/here/");
         QString shownAfter;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             QTest::keyClicks(text1, typed);
             dismiss(window, how);
@@ -202,7 +202,7 @@ private slots:
         int selectionStart = -2;
         bool entryHasFocus = false;
 
-        runWindow(state, [&](CarmaPath& window) {
+        runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             shown = text1->text();
             selected = text1->selectedText();
@@ -221,12 +221,12 @@ private slots:
     {
         AppState state;
         state.proposedDir = QStringLiteral("/proposed/");
-        runWindow(state, [](CarmaPath& window) {
+        runWindow(state, [](GameLocationDialog& window) {
             QTest::keyClicks(child<QLineEdit>(window, "Text1"), QStringLiteral("/typed/"));
             dismiss(window, Dismiss::EscapeKey);
         });
         QString shownNextTime;
-        runWindow(state, [&](CarmaPath& window) {
+        runWindow(state, [&](GameLocationDialog& window) {
             shownNextTime = child<QLineEdit>(window, "Text1")->text();
             dismiss(window, Dismiss::CancelButton);
         });
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, enabled);
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state);
         window.show();
 
         QWidget* control = window.findChild<QWidget*>(name);
@@ -304,7 +304,7 @@ private slots:
         SeenMessage seen;
         bool stayedOpen = false;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             QTest::keyClicks(child<QLineEdit>(window, "Text1"), QStringLiteral("/typed"));
             QWidget* target = focused == QLatin1String("window") ? static_cast<QWidget*>(&window)
                                                                   : child<QPushButton>(window, qPrintable(focused));
@@ -329,7 +329,7 @@ private slots:
     void fixedCentredModalWindow()
     {
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state);
 
         QCOMPARE(window.objectName(), QStringLiteral("CarmaPath"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Where is Carmageddon!?"));
@@ -348,7 +348,7 @@ private slots:
     void placeOfTheControls()
     {
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state);
         const auto at = [&](const char* name) { return child<QWidget>(window, name)->geometry(); };
 
         QVERIFY(at("Label4").bottom() < at("Text1").top());
@@ -383,7 +383,7 @@ private slots:
         bool stayedOpen = false;
         SeenMessage seen;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* search = child<QPushButton>(window, "Command3");
             QTest::mouseClick(search, Qt::LeftButton); // disabled: nothing may happen
             const bool quietWhileDisabled = QApplication::activeModalWidget() == &window;

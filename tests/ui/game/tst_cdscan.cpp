@@ -1,6 +1,6 @@
 #include "ModalScript.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "core/game/CdDrives.h"
 #include "core/game/AppState.h"
 #include "ui/common/FileLists.h"
@@ -29,7 +29,7 @@ Outcome pressInWindow(AppState& state, const char* button, QList<Step> answers, 
 {
     Outcome outcome;
     state.carmaDir().clear();
-    CarmaPath window(state);
+    GameLocationDialog window(state);
     answers.prepend([&, button](QWidget* carmaPath) {
         if (before)
             before(carmaPath);
@@ -147,7 +147,7 @@ void TestCdScan::useCdKeepsTheFocus()
     setCdDriveProvider([] { return QList<CdDrive>{}; });
     AppState state;
     state.carmaDir().clear();
-    CarmaPath window(state);
+    GameLocationDialog window(state);
     int answered = 0;
     QString focusAfter;
     bool openAfterEnter = false;

@@ -229,7 +229,7 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
     f.addPix(QStringLiteral("ROADS.PIX"), {frame});
     const QString tmp = f.appDir() + QStringLiteral("tmp.bmp");
     {
-        Form1 unseen(f.state());
+        MainWindow unseen(f.state());
         QCOMPARE(unseen.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
         // Ample time for a write begun at once to have landed.
         QTest::qWait(100);
@@ -238,7 +238,7 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
     QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
 
     QVERIFY(QFile::remove(tmp));
-    Form1 shown(f.state());
+    MainWindow shown(f.state());
     QCOMPARE(shown.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
     QVERIFY(!QFileInfo::exists(tmp));
     shown.show();
@@ -256,7 +256,7 @@ void TestFrameView::frameChosenDuringTheFirstPaintEndsInTmpBmp()
     const PixFrame first = patternFrame("A.PIX", 16, 8, 1);
     const PixFrame second = patternFrame("B.PIX", 16, 8, 7);
     f.addPix(QStringLiteral("ROADS.PIX"), {first, second});
-    Form1 form(f.state());
+    MainWindow form(f.state());
     QCOMPARE(form.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
     auto* combo = form.findChild<FrameCombo*>(QStringLiteral("Combo1"));
     QVERIFY(combo);

@@ -21,14 +21,14 @@ enum class ExportSetMode {
 
 // "Export Frame Set", which is also the folder chooser of the game-location
 // window ("Select Your Carmageddon Directory").
-class ExportSet : public QDialog {
+class ExportSetDialog : public QDialog {
     Q_OBJECT
 public:
     // In export mode `source` is the PIX file; in game-location mode it is the
     // path typed so far, where the folder list starts when it exists.
-    ExportSet(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent = nullptr);
+    ExportSetDialog(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent = nullptr);
     // Export mode for a file the caller has open: its frames as they were read.
-    ExportSet(AppState& state, PixDocumentPtr document, QWidget* parent = nullptr);
+    ExportSetDialog(AppState& state, PixDocumentPtr document, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -40,10 +40,10 @@ private:
     ExportSetMode m_mode;
     QString m_source;
     PixDocumentPtr m_document;
-    QLabel* m_label1 = nullptr;
+    QLabel* m_folderLabel = nullptr;
     QLabel* m_note = nullptr;
-    DriveList* m_drive1 = nullptr;
-    DirList* m_dir1 = nullptr;
+    DriveList* m_driveList = nullptr;
+    DirList* m_folderList = nullptr;
     QPushButton* m_button = nullptr;
     QCheckBox* m_png = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "ui/exchange/ExportSet.h"
+#include "ui/exchange/ExportSetDialog.h"
 
 #include "images/BatchExport.h"
 #include "core/exchange/SetExport.h"
@@ -23,7 +23,7 @@ constexpr int kProgressAfterMs = 400;
 
 } // namespace
 
-ExportSet::ExportSet(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent)
+ExportSetDialog::ExportSetDialog(AppState& state, ExportSetMode mode, const QString& source, QWidget* parent)
     : QDialog(parent), m_state(state), m_mode(mode), m_source(source)
 {
     setObjectName(QStringLiteral("ExportSet"));
@@ -35,17 +35,17 @@ ExportSet::ExportSet(AppState& state, ExportSetMode mode, const QString& source,
     centreOnScreen(this);
 }
 
-ExportSet::ExportSet(AppState& state, PixDocumentPtr document, QWidget* parent)
-    : ExportSet(state, ExportSetMode::Export, document ? document->path() : QString(), parent)
+ExportSetDialog::ExportSetDialog(AppState& state, PixDocumentPtr document, QWidget* parent)
+    : ExportSetDialog(state, ExportSetMode::Export, document ? document->path() : QString(), parent)
 {
     m_document = std::move(document);
 }
 
-void ExportSet::buildControls()
+void ExportSetDialog::buildControls()
 {
-    m_label1 = dialogLabel(this, "Label1", QStringLiteral("Export Directory:"), 120, 120, 2175);
-    m_drive1 = placed(new DriveList(this), "Drive1", 120, 360, 2175, 315);
-    m_dir1 = placed(new DirList(this), "Dir1", 120, 720, 2175, 1935);
+    m_folderLabel = dialogLabel(this, "Label1", QStringLiteral("Export Directory:"), 120, 120, 2175);
+    m_driveList = placed(new DriveList(this), "Drive1", 120, 360, 2175, 315);
+    m_folderList = placed(new DirList(this), "Dir1", 120, 720, 2175, 1935);
     m_note = wrappedLabel(this, "Note", QStringLiteral("(Exports every frame in the current PIX file)"), 2400, 120, 1455, 1215);
     m_note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Indexed PNG keeps the same indices and colours for editors that prefer it.
@@ -55,32 +55,32 @@ void ExportSet::buildControls()
     QPushButton* cancel = dialogButton(this, "Command1", QStringLiteral("Cancel"), 2400, 2280, 1455);
     m_button->setDefault(true);
 
-    connect(m_drive1, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_dir1->setPath(root))
+    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_folderList->setPath(root))
             showMessage(this, QStringLiteral("Error reading Drive"));
     });
-    connect(m_dir1, &DirList::pathChanged, m_drive1, &DriveList::showDriveOf);
-    connect(m_button, &QPushButton::clicked, this, &ExportSet::confirm);
+    connect(m_folderList, &DirList::pathChanged, m_driveList, &DriveList::showDriveOf);
+    connect(m_button, &QPushButton::clicked, this, &ExportSetDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ExportSet::applyMode()
+void ExportSetDialog::applyMode()
 {
     const bool exporting = m_mode == ExportSetMode::Export;
     setWindowTitle(exporting ? QStringLiteral("Export Frame Set") : QStringLiteral("Select Your Carmageddon Directory"));
     m_button->setText(exporting ? QStringLiteral("&Export Set") : QStringLiteral("Ok"));
-    m_label1->setText(exporting ? QStringLiteral("Export Directory:") : QStringLiteral("Caramgeddon Directory:"));
+    m_folderLabel->setText(exporting ? QStringLiteral("Export Directory:") : QStringLiteral("Caramgeddon Directory:"));
     m_note->setText(exporting ? QStringLiteral("(Exports every frame in the current PIX file as a set of BMPs)") : QString());
     m_png->setVisible(exporting);
-    if (exporting || !m_dir1->setPath(m_source))
-        m_dir1->setPath(QDir::currentPath());
+    if (exporting || !m_folderList->setPath(m_source))
+        m_folderList->setPath(QDir::currentPath());
 }
 
-void ExportSet::confirm()
+void ExportSetDialog::confirm()
 {
     if (m_mode == ExportSetMode::GameLocation) {
         m_state.dirChosen = 1;
-        m_state.carmaDir() = m_dir1->path();
+        m_state.carmaDir() = m_folderList->path();
         accept();
         return;
     }
@@ -88,7 +88,7 @@ void ExportSet::confirm()
     accept();
 }
 
-void ExportSet::exportFrames()
+void ExportSetDialog::exportFrames()
 {
     BusyCursor busy;
     if (!m_document) {
@@ -107,7 +107,7 @@ void ExportSet::exportFrames()
     // Every file carries the colours the game shows, whatever the gamma bar says.
     const QByteArray colours = m_state.exportPalette().colourTable();
     // Told on this thread while worker threads write the files.
-    const Result<SetExportReport> report = exportAllFramesAs(m_document->bytes(), colours, m_dir1->path(), format, [&](int done, int total) {
+    const Result<SetExportReport> report = exportAllFramesAs(m_document->bytes(), colours, m_folderList->path(), format, [&](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         // The dialog looks at its events only when its value moves, so a slow

@@ -24,11 +24,11 @@ bool askForGameDir(AppState& state, QWidget* parent);
 // state.carmaDir(), which the caller empties before opening it: the entry
 // box's text exactly as typed on Ok (or Enter), "Cancel" on Cancel (or
 // Escape, or closing the window). Nothing is tested here; the caller tests.
-class CarmaPath : public QDialog {
+class GameLocationDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CarmaPath(AppState& state, QWidget* parent = nullptr);
+    explicit GameLocationDialog(AppState& state, QWidget* parent = nullptr);
 
     void reject() override;
 
@@ -52,18 +52,18 @@ private:
     // back from another program leaves the typed text alone.
     bool m_refreshOnActivate = false;
 
-    QLabel* m_label4 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command5 = nullptr;
-    QFrame* m_line1 = nullptr;
-    QFrame* m_line2 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QPushButton* m_command3 = nullptr;
-    QLabel* m_label1 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    QLabel* m_label2 = nullptr;
+    QLabel* m_prompt = nullptr;
+    QLineEdit* m_pathEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QFrame* m_ruleShadow = nullptr;
+    QFrame* m_ruleLight = nullptr;
+    QLabel* m_automaticNote = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QLabel* m_searchNote = nullptr;
+    QPushButton* m_useCdButton = nullptr;
+    QLabel* m_useCdNote = nullptr;
 };
 
 } // namespace quill

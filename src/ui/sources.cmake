@@ -27,6 +27,7 @@ set(QUILLMARK_UI_MAIN_SOURCES
 set(QUILLMARK_UI_EXCHANGE_SOURCES
   ui/exchange/ExportFrameDialog.cpp ui/exchange/ExportFrameDialog.h
   ui/exchange/ExportSetDialog.cpp ui/exchange/ExportSetDialog.h
+  ui/exchange/FolderChooser.cpp ui/exchange/FolderChooser.h
   ui/exchange/ImportQuestions.cpp ui/exchange/ImportQuestions.h
   ui/exchange/ImportDialog.cpp ui/exchange/ImportDialog.h
   ui/exchange/Preview.cpp ui/exchange/Preview.h

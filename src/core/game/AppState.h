@@ -14,7 +14,6 @@ struct AppState {
     QString appDir;            // ends in a separator; holds QUILLMRK.CFG and tmp.bmp
     Settings settings;         // settings.carmaDir is the game directory (CarmaDir)
     QString proposedDir;       // what the game-location window proposes
-    int dirChosen = 0;         // set by the folder chooser in its game-location mode
     QString lastExportDir;     // where the last export of a frame or palette went; empty before the first
 
     GamePalettes palettes;     // Palettes(0) and Palettes(1), at gamma 0

@@ -47,9 +47,10 @@ enum class Outcome { Changed, Cancelled };
 Result<Outcome> askUntilFound(AppState& state, QWidget* parent)
 {
     for (;;) {
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return Outcome::Cancelled;
-        state.carmaDir() = withTrailingSeparator(state.carmaDir());
+        state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = writeConfigDir(state.configPath(), state.carmaDir()); !stored)
             return Error{stored.error()};
         if (checkGameDir(state.carmaDir()))

@@ -2,10 +2,9 @@
 
 #include "ui/common/DialogParts.h"
 
-#include "ui/exchange/ExportSetDialog.h"
+#include "ui/exchange/FolderChooser.h"
 #include "core/game/CdDrives.h"
 #include "core/game/GameDir.h"
-#include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
 
@@ -58,7 +57,7 @@ QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
 
 } // namespace
 
-GameLocationDialog::GameLocationDialog(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
+GameLocationDialog::GameLocationDialog(QString& proposedDir, QWidget* parent) : QDialog(parent), m_proposedDir(proposedDir)
 {
     setObjectName(QStringLiteral("CarmaPath"));
     setWindowTitle(QStringLiteral("Where is Carmageddon!?"));
@@ -151,21 +150,14 @@ bool GameLocationDialog::eventFilter(QObject* watched, QEvent* event)
 
 void GameLocationDialog::showProposedDir()
 {
-    m_pathEdit->setText(m_state.proposedDir);
-    m_pathEdit->setSelection(0, static_cast<int>(m_state.proposedDir.size()));
+    m_pathEdit->setText(m_proposedDir);
+    m_pathEdit->setSelection(0, static_cast<int>(m_proposedDir.size()));
 }
 
 void GameLocationDialog::confirm()
 {
-    m_state.carmaDir() = m_pathEdit->text();
+    m_answer = m_pathEdit->text();
     accept();
-}
-
-// Cancel, Escape anywhere in the window and closing it all end up here.
-void GameLocationDialog::reject()
-{
-    m_state.carmaDir() = QString::fromLatin1(kCarmaPathCancelled);
-    QDialog::reject();
 }
 
 // Nothing here can fail in a way worth telling: the chooser starts in the
@@ -173,15 +165,11 @@ void GameLocationDialog::reject()
 // changes nothing but the proposal.
 void GameLocationDialog::browse()
 {
-    m_state.dirChosen = 0;
     m_refreshOnActivate = true;
-    {
-        ExportSetDialog chooser(m_state, ExportSetMode::GameLocation, m_pathEdit->text(), this);
-        chooser.exec();
-    }
-    m_state.proposedDir = m_state.carmaDir();
-    if (m_state.dirChosen == 1)
-        m_pathEdit->setText(m_state.carmaDir());
+    const std::optional<QString> chosen = chooseGameFolder(m_pathEdit->text(), this);
+    if (chosen)
+        m_chosenFolder = *chosen;
+    m_proposedDir = m_chosenFolder;
     // Coming back from the chooser is an activation, whether or not the
     // system has reported it yet.
     m_refreshOnActivate = false;
@@ -211,7 +199,7 @@ void GameLocationDialog::useCd()
         if (!showMessageOrCancel(this, QStringLiteral("Please Insert the Carmageddon CD!")))
             return;
     }
-    m_state.carmaDir() = chosen->root;
+    m_answer = chosen->root;
     accept();
 }
 
@@ -220,15 +208,13 @@ void GameLocationDialog::search()
     showMessage(this, QStringLiteral("This option is currently not available."));
 }
 
-bool askForGameDir(AppState& state, QWidget* parent)
+std::optional<QString> askForGameDir(QString& proposedDir, QWidget* parent)
 {
-    state.carmaDir().clear();
-    GameLocationDialog window(state, parent);
+    GameLocationDialog window(proposedDir, parent);
     window.exec();
-    if (state.carmaDir() == QLatin1String(kCarmaPathCancelled))
-        return false;
-    state.carmaDir() = absoluteGameDir(state.carmaDir());
-    return true;
+    if (!window.answer())
+        return std::nullopt;
+    return absoluteGameDir(*window.answer());
 }
 
 } // namespace quill

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -9,28 +12,23 @@ class QFrame;
 
 namespace quill {
 
-struct AppState;
+// Opens the game-location window for a fresh answer: the folder the user
+// gave, made absolute against the current directory (absoluteGameDir), or
+// nothing when the user backed out. `proposedDir` is what the window shows
+// each time it becomes active, and what Browse leaves behind.
+std::optional<QString> askForGameDir(QString& proposedDir, QWidget* parent);
 
-// What the window leaves in CarmaDir when the user backs out. A directory
-// typed as this very text cannot be told apart from cancelling.
-inline constexpr const char* kCarmaPathCancelled = "Cancel";
-
-// Opens the game-location window for a fresh answer (CarmaDir emptied
-// first); false when the user cancelled. A relative answer is made absolute
-// against the current directory (absoluteGameDir).
-bool askForGameDir(AppState& state, QWidget* parent);
-
-// The game-location window "Where is Carmageddon!?". Its result goes to
-// state.carmaDir(), which the caller empties before opening it: the entry
-// box's text exactly as typed on Ok (or Enter), "Cancel" on Cancel (or
-// Escape, or closing the window). Nothing is tested here; the caller tests.
+// The game-location window "Where is Carmageddon!?". Its answer is the
+// entry box's text exactly as typed on Ok (or Enter), or a CD drive's root
+// from Use CD; Cancel, Escape and closing the window leave no answer. Nothing
+// is tested here; the caller tests.
 class GameLocationDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit GameLocationDialog(AppState& state, QWidget* parent = nullptr);
+    explicit GameLocationDialog(QString& proposedDir, QWidget* parent = nullptr);
 
-    void reject() override;
+    const std::optional<QString>& answer() const { return m_answer; }
 
 protected:
     bool event(QEvent* event) override;
@@ -46,7 +44,11 @@ private:
     void useCd();
     void search();
 
-    AppState& m_state;
+    QString& m_proposedDir;
+    std::optional<QString> m_answer;
+    // The folder confirmed last in the chooser during this opening; a
+    // chooser left by Cancel proposes it again, or nothing.
+    QString m_chosenFolder;
     // Set before this window opens another window of ours, so that coming
     // back to it shows ProposedDir again, as a fresh activation does. Coming
     // back from another program leaves the typed text alone.

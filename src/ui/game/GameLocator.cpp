@@ -34,8 +34,10 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
     state.carmaDir() = absoluteGameDir(state.carmaDir());
 
     if (state.carmaDir().isEmpty()) {
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return StartupOutcome::Quit;
+        state.carmaDir() = *answer;
         // Stored as entered (a relative one made absolute), before the
         // separator is added.
         if (const Status stored = storeWithDefaults(state); !stored)
@@ -45,9 +47,10 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
 
     while (!checkGameDir(state.carmaDir())) {
         showMessage(parent, QStringLiteral("Carmageddon not found at path."));
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return StartupOutcome::Quit;
-        state.carmaDir() = withTrailingSeparator(state.carmaDir());
+        state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = storeWithDefaults(state); !stored)
             return Error{stored.error()};
     }

@@ -136,7 +136,7 @@ void MainWindow::exportSet()
 {
     if (!documentIsCurrent())
         return;
-    ExportSetDialog window(m_state, m_document, this);
+    ExportSetDialog window(m_document, m_state.exportPalette(), this);
     window.exec();
 }
 

@@ -27,6 +27,7 @@ enum class Dismiss { CancelButton, EscapeKey, CloseWindow };
 struct Run {
     int code = -2;          // what exec() returned; -1 when the watchdog had to end it
     bool found = false;     // the window was the active modal widget when it came up
+    std::optional<QString> answer;
 };
 
 // Opens the window modally, as the program does, and runs `act` on it once it
@@ -35,7 +36,7 @@ struct Run {
 Run runWindow(AppState& state, const std::function<void(GameLocationDialog&)>& act)
 {
     Run run;
-    GameLocationDialog window(state);
+    GameLocationDialog window(state.proposedDir);
     QTimer::singleShot(0, &window, [&] {
         auto* modal = qobject_cast<GameLocationDialog*>(QApplication::activeModalWidget());
         run.found = modal == &window;
@@ -47,6 +48,7 @@ Run runWindow(AppState& state, const std::function<void(GameLocationDialog&)>& a
             window.done(-1);
     });
     run.code = window.exec();
+    run.answer = window.answer();
     return run;
 }
 
@@ -124,6 +126,7 @@ private slots:
         QTest::newRow("proposal confirmed untouched, Enter")
             << "D:\\CARMA\\" << "" << Confirm::EnterKey << "D:\\CARMA\\";
         QTest::newRow("spaces kept, Ok") << "" << " /my games/carma " << Confirm::OkButton << " /my games/carma ";
+        QTest::newRow("a folder named Cancel is a folder, Ok") << "" << "Cancel" << Confirm::OkButton << "Cancel";
     }
     void okGivesTheTextAsTyped()
     {
@@ -148,13 +151,14 @@ private slots:
 
         QVERIFY(run.found);
         QCOMPARE(run.code, int(QDialog::Accepted));
-        QCOMPARE(state.carmaDir(), expected);
+        QCOMPARE(run.answer, std::optional<QString>(expected));
+        QCOMPARE(state.carmaDir(), QStringLiteral("left over")); // the caller takes the answer, not the window
         QCOMPARE(returnPressed, 0); // Enter never reached the entry box
         QCOMPARE(shownAfter, expected);
         QCOMPARE(state.proposedDir, proposed);
     }
 
-    void cancelGivesCancel_data()
+    void cancelGivesNoAnswer_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Dismiss>("how");
@@ -164,7 +168,7 @@ private slots:
         QTest::newRow("Escape with an empty entry") << "" << Dismiss::EscapeKey;
         QTest::newRow("window closed") << "/games/carma" << Dismiss::CloseWindow;
     }
-    void cancelGivesCancel()
+    void cancelGivesNoAnswer()
     {
         QFETCH(QString, typed);
         QFETCH(Dismiss, how);
@@ -181,7 +185,8 @@ private slots:
 
         QVERIFY(run.found);
         QCOMPARE(run.code, int(QDialog::Rejected));
-        QCOMPARE(state.carmaDir(), QStringLiteral("Cancel"));
+        QCOMPARE(run.answer, std::nullopt);
+        QCOMPARE(state.carmaDir(), QStringLiteral("/was/here/"));
         QCOMPARE(shownAfter, typed); // Escape edited nothing
     }
 
@@ -260,7 +265,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, enabled);
         AppState state;
-        GameLocationDialog window(state);
+        GameLocationDialog window(state.proposedDir);
         window.show();
 
         QWidget* control = window.findChild<QWidget*>(name);
@@ -285,11 +290,11 @@ private slots:
     {
         QTest::addColumn<QString>("focused"); // a button, or "window" for none of them
         QTest::addColumn<int>("code");        // what exec() returned; -1: the window stayed open
-        QTest::addColumn<QString>("carmaDir");
+        QTest::addColumn<QString>("answer"); // empty for none
         QTest::addColumn<QString>("message");
 
         QTest::newRow("Ok") << "Command1" << int(QDialog::Accepted) << "/typed" << "";
-        QTest::newRow("Cancel") << "Command2" << int(QDialog::Rejected) << "Cancel" << "";
+        QTest::newRow("Cancel: no answer") << "Command2" << int(QDialog::Rejected) << "" << "";
         QTest::newRow("Use CD: the scan runs, the window stays") << "Command4" << -1 << "" << "Error Finding CD-ROM drive!";
         QTest::newRow("no button focused: Ok is the default") << "window" << int(QDialog::Accepted) << "/typed" << "";
     }
@@ -297,7 +302,7 @@ private slots:
     {
         QFETCH(QString, focused);
         QFETCH(int, code);
-        QFETCH(QString, carmaDir);
+        QFETCH(QString, answer);
         QFETCH(QString, message);
         setCdDriveProvider([] { return QList<CdDrive>{}; });
         AppState state;
@@ -322,14 +327,13 @@ private slots:
         QCOMPARE(run.code, code);
         QCOMPARE(stayedOpen, code == -1);
         QCOMPARE(seen.text, message);
-        if (code != -1)
-            QCOMPARE(state.carmaDir(), carmaDir);
+        QCOMPARE(run.answer, answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
     }
 
     void fixedCentredModalWindow()
     {
         AppState state;
-        GameLocationDialog window(state);
+        GameLocationDialog window(state.proposedDir);
 
         QCOMPARE(window.objectName(), QStringLiteral("CarmaPath"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Where is Carmageddon!?"));
@@ -348,7 +352,7 @@ private slots:
     void placeOfTheControls()
     {
         AppState state;
-        GameLocationDialog window(state);
+        GameLocationDialog window(state.proposedDir);
         const auto at = [&](const char* name) { return child<QWidget>(window, name)->geometry(); };
 
         QVERIFY(at("Label4").bottom() < at("Text1").top());
@@ -400,7 +404,7 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("This option is currently not available."));
         QCOMPARE(seen.buttons, 1);
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        QCOMPARE(state.carmaDir(), QStringLiteral("Cancel"));
+        QCOMPARE(run.answer, std::nullopt);
     }
 };
 

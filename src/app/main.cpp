@@ -1,5 +1,5 @@
 #include "ui/game/GameLocator.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/common/FontWarmUp.h"
 

@@ -1,5 +1,6 @@
 set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
+  ui/common/AppState.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
   ui/common/FileChooser.cpp ui/common/FileChooser.h

@@ -3,7 +3,7 @@
 #include "ui/game/GameLocationDialog.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "core/pix/GamePaths.h"
 

@@ -4,7 +4,7 @@
 #include "ui/game/GameChange.h"
 #include "ui/help/AboutDialog.h"
 #include "ui/help/ReadmeDialog.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/MessageBoxes.h"

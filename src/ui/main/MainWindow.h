@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "core/pix/PixDocument.h"
 #include "ui/common/AfterFirstPaint.h"
 #include "ui/main/BackgroundTask.h"

@@ -200,8 +200,8 @@ void MainWindow::previewFrames()
     if (!documentIsCurrent())
         return;
     if (!m_preview)
-        m_preview = new Preview(m_state, this);
-    m_preview->setSource(m_document);
+        m_preview = new Preview(m_state.tmpBmpPath(), this);
+    m_preview->setSource(m_document, m_state.palette());
     // The sheet shows at most its slots' worth; the list keeps every frame.
     listAllFrames(false);
     setCursor(Qt::WaitCursor);

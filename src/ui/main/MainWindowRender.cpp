@@ -160,7 +160,7 @@ void MainWindow::finishRendering(const IndexedImage& image, const std::shared_pt
 {
     // The owner is handed back to the window's thread when the work is done:
     // a document is let go where it was opened.
-    auto write = [this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
+    auto write = [this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.palette().colourTable()]() mutable {
         const Status written = writeBmpFrameFile(path, image, colourTable); // row by row, no second copy of the frame
         const QString why = written ? QString() : written.error();
         QMetaObject::invokeMethod(this, [this, why, kept = std::move(owner)] {

@@ -1,6 +1,6 @@
 #include "ui/game/GameLocationDialog.h"
 
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "core/game/CdDrives.h"
 #include "ui/common/Twips.h"
 

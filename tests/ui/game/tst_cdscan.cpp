@@ -2,7 +2,7 @@
 
 #include "ui/game/GameLocationDialog.h"
 #include "core/game/CdDrives.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/FileLists.h"
 #include "support/Fixtures.h"
 

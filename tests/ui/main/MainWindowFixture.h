@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/main/MainWindow.h"
 #include "core/pix/PixWriter.h"
 

@@ -199,7 +199,7 @@ void TestFrameView::frameCutShortShowsItsRowsAndZeros()
     IndexedImage expected = frame.image;
     std::fill(expected.pixels.begin() + 11 * 4 - 5, expected.pixels.end(), '\0');
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture(), toQImage(expected, f.state().palette()));
-    QCOMPARE(f.tmpBmp(), encodeBmp(expected, f.state().colourTable()));
+    QCOMPARE(f.tmpBmp(), encodeBmp(expected, f.state().palette().colourTable()));
 }
 
 // tmp.bmp is written after the frame is on show; when that fails the status
@@ -235,7 +235,7 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
         QTest::qWait(100);
         QVERIFY(!QFileInfo::exists(tmp));
     }
-    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().palette().colourTable()));
 
     QVERIFY(QFile::remove(tmp));
     MainWindow shown(f.state());
@@ -244,7 +244,7 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
     shown.show();
     // Written without anyone waiting for it: the paint alone lets it go.
     QTRY_VERIFY(QFileInfo::exists(tmp));
-    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().palette().colourTable()));
 }
 
 // The second frame is chosen while the first paint is on, so its tmp.bmp is
@@ -287,7 +287,7 @@ void TestFrameView::frameChosenDuringTheFirstPaintEndsInTmpBmp()
     QTRY_COMPARE(combo->currentIndex(), 1);
     qApp->removeEventFilter(&chooser);
     form.waitForRendering();
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), encodeBmp(second.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), encodeBmp(second.image, f.state().palette().colourTable()));
 }
 
 QTEST_MAIN(TestFrameView)

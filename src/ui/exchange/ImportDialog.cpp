@@ -71,8 +71,8 @@ void ImportDialog::buildPictures()
     dialogLabel(this, "Label1", QStringLiteral("With:"), 120, 2130, 2175);
     m_importImage = borderedImage(this, "ImportImage", 120, 2370);
 
-    auto* frame2 = placed(new QGroupBox(QStringLiteral("Destination Frame:"), this), "Frame2", 2400, 60, 2175, 735);
-    m_frameList = named(new QComboBox(frame2), "Combo1");
+    auto* destinationBox = placed(new QGroupBox(QStringLiteral("Destination Frame:"), this), "Frame2", 2400, 60, 2175, 735);
+    m_frameList = named(new QComboBox(destinationBox), "Combo1");
     m_frameList->setEditable(true);
     m_frameList->setInsertPolicy(QComboBox::NoInsert);
     m_frameList->setGeometry(px(120), px(300), px(1935), px(315));
@@ -88,12 +88,12 @@ void ImportDialog::buildPictures()
 
 void ImportDialog::buildSourceGroup()
 {
-    auto* frame1 = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
-    m_driveList = placed(new DriveList(frame1), "Drive1", 120, 300, 2415, 315);
-    m_folderList = placed(new DirList(frame1), "Dir1", 120, 660, 2415, 1335);
-    m_fileList = placed(new FileList(QStringLiteral("*.bmp"), frame1), "File1", 120, 2040, 2415, 735);
+    auto* sourceBox = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
+    m_driveList = placed(new DriveList(sourceBox), "Drive1", 120, 300, 2415, 315);
+    m_folderList = placed(new DirList(sourceBox), "Dir1", 120, 660, 2415, 1335);
+    m_fileList = placed(new FileList(QStringLiteral("*.bmp"), sourceBox), "File1", 120, 2040, 2415, 735);
     // Every kind of picture the import takes, BMP and PNG, unless the user narrows it.
-    m_fileType = placed(new QComboBox(frame1), "FileType", 120, 2820, 2415, 315);
+    m_fileType = placed(new QComboBox(sourceBox), "FileType", 120, 2820, 2415, 315);
     const QList<FileType> types = pictureFileTypes();
     for (const FileType& type : types)
         m_fileType->addItem(type.label);
@@ -102,9 +102,9 @@ void ImportDialog::buildSourceGroup()
         if (k >= 0 && k < types.size())
             m_fileList->setPatterns(types[k].patterns);
     });
-    m_importButton = dialogButton(frame1, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
-    auto* importSet = dialogButton(frame1, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
-    auto* close = dialogButton(frame1, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
+    m_importButton = dialogButton(sourceBox, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
+    auto* importSet = dialogButton(sourceBox, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
+    auto* close = dialogButton(sourceBox, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
     m_importButton->setEnabled(false);
     importSet->setEnabled(false);
 

@@ -13,7 +13,7 @@
 #include "core/pix/IndexOps.h"
 #include "core/game/ConfigFile.h"
 #include "ui/exchange/Preview.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "images/ImageConvert.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/Palette.h"
@@ -84,8 +84,8 @@ void benchPreview(const Workload& w)
     state.carmaDir() = w.game + QLatin1Char('/');
     state.loadPalettes();
     const double build = medianMs(kRuns, [&] {
-        Preview preview(state);
-        preview.setSource(PixDocument::open(w.previewFile).value());
+        Preview preview(state.tmpBmpPath());
+        preview.setSource(PixDocument::open(w.previewFile).value(), state.palette());
         preview.show();
     });
     printTime("preview sheet, 196 frames", build, 150.0, "under 150 ms");

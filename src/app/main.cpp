@@ -1,6 +1,6 @@
 #include "ui/game/GameLocator.h"
-#include "core/game/AppState.h"
-#include "ui/main/Form1.h"
+#include "ui/common/AppState.h"
+#include "ui/main/MainWindow.h"
 #include "ui/common/FontWarmUp.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ namespace {
 // "window", the window's first paint is enough, for a start with no file.
 class FirstFrameClock : public QObject {
 public:
-    void watch(quill::Form1& form)
+    void watch(quill::MainWindow& form)
     {
         if (!qEnvironmentVariableIsSet("QUILLMARK_QUIT_AFTER_FIRST_PAINT"))
             return;
@@ -134,7 +134,7 @@ int main(int argc, char* argv[])
 #endif
     quill::AppState state;
     fonts.wait();
-    quill::Form1 form(state);
+    quill::MainWindow form(state);
 #if defined(QUILLMARK_BENCH_HOOKS)
     clock.watch(form);
 #endif

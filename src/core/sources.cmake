@@ -46,7 +46,6 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/TreeExport.cpp core/exchange/TreeExport.h
 )
 set(QUILLMARK_CORE_GAME_SOURCES
-  core/game/AppState.h
   core/game/CdDrives.cpp core/game/CdDrives.h
   core/game/ConfigFile.cpp core/game/ConfigFile.h
   core/game/GameDir.cpp core/game/GameDir.h

@@ -1,5 +1,6 @@
 set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/AfterFirstPaint.cpp ui/common/AfterFirstPaint.h
+  ui/common/AppState.h
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
   ui/common/FileChooser.cpp ui/common/FileChooser.h
@@ -12,11 +13,11 @@ set(QUILLMARK_UI_COMMON_SOURCES
 )
 set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
-  ui/main/Form1.cpp ui/main/Form1.h
-  ui/main/Form1Actions.cpp
-  ui/main/Form1Drops.cpp
-  ui/main/Form1Frames.cpp
-  ui/main/Form1Render.cpp
+  ui/main/MainWindow.cpp ui/main/MainWindow.h
+  ui/main/MainWindowActions.cpp
+  ui/main/MainWindowDrops.cpp
+  ui/main/MainWindowFrames.cpp
+  ui/main/MainWindowRender.cpp
   ui/main/FrameCombo.cpp ui/main/FrameCombo.h
   ui/main/FullScreen.cpp ui/main/FullScreen.h
   ui/main/ImageView.cpp ui/main/ImageView.h
@@ -25,18 +26,19 @@ set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/StatusStrip.cpp ui/main/StatusStrip.h
 )
 set(QUILLMARK_UI_EXCHANGE_SOURCES
-  ui/exchange/ExportForm.cpp ui/exchange/ExportForm.h
-  ui/exchange/ExportSet.cpp ui/exchange/ExportSet.h
+  ui/exchange/ExportFrameDialog.cpp ui/exchange/ExportFrameDialog.h
+  ui/exchange/ExportSetDialog.cpp ui/exchange/ExportSetDialog.h
+  ui/exchange/FolderChooser.cpp ui/exchange/FolderChooser.h
   ui/exchange/ImportQuestions.cpp ui/exchange/ImportQuestions.h
-  ui/exchange/ImportWindow.cpp ui/exchange/ImportWindow.h
+  ui/exchange/ImportDialog.cpp ui/exchange/ImportDialog.h
   ui/exchange/Preview.cpp ui/exchange/Preview.h
 )
 set(QUILLMARK_UI_GAME_SOURCES
-  ui/game/CarmaPath.cpp ui/game/CarmaPath.h
+  ui/game/GameLocationDialog.cpp ui/game/GameLocationDialog.h
   ui/game/GameChange.cpp ui/game/GameChange.h
   ui/game/GameLaunch.cpp ui/game/GameLaunch.h
   ui/game/GameLocator.cpp ui/game/GameLocator.h
-  ui/game/Options.cpp ui/game/Options.h
+  ui/game/OptionsDialog.cpp ui/game/OptionsDialog.h
 )
 set(QUILLMARK_UI_EDITOR_SOURCES
   ui/editor/Cursors.cpp
@@ -56,8 +58,8 @@ set(QUILLMARK_UI_EDITOR_SOURCES
   ui/editor/tools/Tools.cpp ui/editor/tools/Tools.h
 )
 set(QUILLMARK_UI_HELP_SOURCES
-  ui/help/AboutForm.cpp ui/help/AboutForm.h
-  ui/help/ReadmeForm.cpp ui/help/ReadmeForm.h
+  ui/help/AboutDialog.cpp ui/help/AboutDialog.h
+  ui/help/ReadmeDialog.cpp ui/help/ReadmeDialog.h
 )
 
 # Windows has no font configuration to read ahead.

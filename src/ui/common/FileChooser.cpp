@@ -53,33 +53,33 @@ void FileChooser::buildControls()
 {
     dialogLabel(this, "Label1", QStringLiteral("File Name:"), 120, 120, 2055);
     m_fileName = placed(new QLineEdit(this), "FileName", 120, 360, 2055, 315);
-    m_file1 = placed(new FileList(QStringLiteral("*"), this), "File1", 120, 720, 2055, 1935);
+    m_fileList = placed(new FileList(QStringLiteral("*"), this), "File1", 120, 720, 2055, 1935);
     if (m_setup.several)
-        m_file1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dialogLabel(this, "Label5", QStringLiteral("List Files of Type:"), 120, 2700, 2055);
     m_fileType = placed(new QComboBox(this), "FileType", 120, 2940, 2055, 315);
     for (const FileType& type : m_setup.types)
         m_fileType->addItem(type.label);
     dialogLabel(this, "Label2", QStringLiteral("Directories:"), 2280, 120, 2295);
     dialogLabel(this, "Label3", QStringLiteral("Current Directory"), 2280, 360, 2295);
-    m_dir1 = placed(new DirList(this), "Dir1", 2280, 600, 2295, 1815);
+    m_folderList = placed(new DirList(this), "Dir1", 2280, 600, 2295, 1815);
     dialogLabel(this, "Label4", QStringLiteral("Drives:"), 2280, 2520, 2295);
-    m_drive1 = placed(new DriveList(this), "Drive1", 2280, 2760, 2295, 315);
+    m_driveList = placed(new DriveList(this), "Drive1", 2280, 2760, 2295, 315);
     QPushButton* ok = dialogButton(this, "OkButton", QStringLiteral("Ok"), 4740, 120);
     QPushButton* cancel = dialogButton(this, "CancelButton", QStringLiteral("Cancel"), 4740, 600);
     ok->setDefault(true);
 
-    connect(m_dir1, &DirList::pathChanged, m_file1, &FileList::setPath);
-    connect(m_drive1, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_dir1->setPath(root))
+    connect(m_folderList, &DirList::pathChanged, m_fileList, &FileList::setPath);
+    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_folderList->setPath(root))
             showMessage(this, QStringLiteral("Error reading Drive"));
     });
-    connect(m_file1, &FileList::fileClicked, this, &FileChooser::showPicked);
-    connect(m_file1, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(m_fileList, &FileList::fileClicked, this, &FileChooser::showPicked);
+    connect(m_fileList, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_setup.several)
             showPicked();
     });
-    connect(m_file1, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(m_fileList, &QListWidget::itemDoubleClicked, this, [this] {
         showPicked();
         confirm();
     });
@@ -88,8 +88,8 @@ void FileChooser::buildControls()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const QString start = QFileInfo(m_setup.folder).isDir() ? m_setup.folder : QDir::currentPath();
-    m_dir1->setPath(start);
-    m_drive1->showDriveOf(start);
+    m_folderList->setPath(start);
+    m_driveList->showDriveOf(start);
     const int type = m_setup.types.isEmpty() ? -1 : std::clamp(m_setup.type, 0, int(m_setup.types.size()) - 1);
     m_fileType->setCurrentIndex(type);
     chooseType(type);
@@ -101,7 +101,7 @@ void FileChooser::chooseType(int k)
 {
     if (k < 0 || k >= m_setup.types.size())
         return;
-    m_file1->setPatterns(m_setup.types[k].patterns);
+    m_fileList->setPatterns(m_setup.types[k].patterns);
     if (m_setup.existing)
         return;
     const QString name = m_fileName->text();
@@ -117,7 +117,7 @@ void FileChooser::chooseType(int k)
 void FileChooser::showPicked()
 {
     QStringList names;
-    for (const QListWidgetItem* item : m_file1->selectedItems())
+    for (const QListWidgetItem* item : m_fileList->selectedItems())
         names.append(item->text());
     if (names.size() == 1)
         m_fileName->setText(names.first());
@@ -145,7 +145,7 @@ void FileChooser::confirm()
         names = names.mid(0, 1);
     QStringList paths;
     for (const QString& name : std::as_const(names)) {
-        const QString typed = QDir::isAbsolutePath(name) ? name : withTrailingSeparator(m_dir1->path()) + name;
+        const QString typed = QDir::isAbsolutePath(name) ? name : withTrailingSeparator(m_folderList->path()) + name;
         const QString path = m_setup.existing || QFileInfo::exists(typed) ? typed : withExtension(typed);
         if (m_setup.existing && !QFileInfo(path).isFile()) {
             showStop(this, QStringLiteral("%1\rFile not found.").arg(QDir::toNativeSeparators(path)));

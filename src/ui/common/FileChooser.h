@@ -54,10 +54,10 @@ private:
     QStringList m_chosen;
     int m_chosenType = 0;
     QLineEdit* m_fileName = nullptr;
-    FileList* m_file1 = nullptr;
+    FileList* m_fileList = nullptr;
     QComboBox* m_fileType = nullptr;
-    DirList* m_dir1 = nullptr;
-    DriveList* m_drive1 = nullptr;
+    DirList* m_folderList = nullptr;
+    DriveList* m_driveList = nullptr;
 };
 
 // Opens a chooser and gives what was chosen; empty when the user gave up.

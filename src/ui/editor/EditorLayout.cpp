@@ -36,19 +36,19 @@ void EditorWindow::layoutControls()
 {
     const int width = m_client->width();
     const int height = m_client->height();
-    const int toolBarInner = m_picture3->contentsRect().width();
-    const int stripInner = m_picture2->contentsRect().height();
+    const int toolBarInner = m_toolBox->contentsRect().width();
+    const int stripInner = m_paletteStrip->contentsRect().height();
     // The strip keeps to the bottom edge across the whole width.
-    m_picture2->setGeometry(0, height - m_picture2->height(), width, m_picture2->height());
+    m_paletteStrip->setGeometry(0, height - m_paletteStrip->height(), width, m_paletteStrip->height());
 
-    setWidth(m_picture1, width - toolBarInner - m_picture1->x() - 8 - m_vScroll->width());
-    setHeight(m_picture1, height - stripInner - m_picture1->y() - 8 - m_hScroll->height());
-    setHeight(m_picture3, m_picture1->height());
-    m_picture3->move(width - toolBarInner - 4, m_picture3->y());
-    m_rightColour->move(m_picture2->insideOrigin().x() + width - 64, m_rightColour->y());
-    m_vScroll->setGeometry(m_picture1->x() + m_picture1->width() + 1, m_vScroll->y(), m_vScroll->width(),
-                           m_picture1->height());
-    m_hScroll->setGeometry(m_hScroll->x(), m_picture1->y() + m_picture1->height() + 1, m_picture1->width(),
+    setWidth(m_viewport, width - toolBarInner - m_viewport->x() - 8 - m_vScroll->width());
+    setHeight(m_viewport, height - stripInner - m_viewport->y() - 8 - m_hScroll->height());
+    setHeight(m_toolBox, m_viewport->height());
+    m_toolBox->move(width - toolBarInner - 4, m_toolBox->y());
+    m_rightColour->move(m_paletteStrip->insideOrigin().x() + width - 64, m_rightColour->y());
+    m_vScroll->setGeometry(m_viewport->x() + m_viewport->width() + 1, m_vScroll->y(), m_vScroll->width(),
+                           m_viewport->height());
+    m_hScroll->setGeometry(m_hScroll->x(), m_viewport->y() + m_viewport->height() + 1, m_viewport->width(),
                            m_hScroll->height());
     updateScrollBars();
 }
@@ -57,14 +57,14 @@ void EditorWindow::updateScrollBars()
 {
     // A bar is needed when the canvas exceeds the viewport's outer size, and
     // then scrolls as far as the inside shows the canvas's last pixel.
-    const QRect inside = m_picture1->contentsRect();
-    if (m_canvas->height() > m_picture1->height()) {
+    const QRect inside = m_viewport->contentsRect();
+    if (m_canvas->height() > m_viewport->height()) {
         m_vScroll->setMaximum(m_canvas->height() - inside.height());
         m_vScroll->setEnabled(true);
     } else {
         m_vScroll->setEnabled(false);
     }
-    if (m_canvas->width() > m_picture1->width()) {
+    if (m_canvas->width() > m_viewport->width()) {
         m_hScroll->setMaximum(m_canvas->width() - inside.width());
         m_hScroll->setEnabled(true);
     } else {
@@ -109,7 +109,7 @@ void EditorWindow::popUpZoomMenu()
     button->setPicture(toolPicture(ToolKind::Zoom, true));
     // Below the zoom button as the tool bar places it, measured from the
     // window's top rather than the tool bar's.
-    m_zoomMenu->exec(m_client->mapToGlobal(QPoint(m_picture3->x(), button->y() + button->height())));
+    m_zoomMenu->exec(m_client->mapToGlobal(QPoint(m_toolBox->x(), button->y() + button->height())));
     button->setPicture(toolPicture(ToolKind::Zoom, false));
     m_hScroll->setValue(0);
     m_vScroll->setValue(0);

@@ -116,21 +116,21 @@ void EditorWindow::keyPressEvent(QKeyEvent* event)
 
 void EditorWindow::buildControls()
 {
-    m_picture1 = new Viewport(m_client);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->move(8, 8);
-    m_canvas = new Canvas(m_picture1->inner());
+    m_viewport = new Viewport(m_client);
+    m_viewport->setObjectName(QStringLiteral("Picture1"));
+    m_viewport->move(8, 8);
+    m_canvas = new Canvas(m_viewport->inner());
     m_canvas->setObjectName(QStringLiteral("MainImage"));
     m_selector = new Selector(m_canvas);
     m_selector->setObjectName(QStringLiteral("Selector"));
     m_selector->hide();
-    m_picture1->takeWheelFrom(m_canvas);
+    m_viewport->takeWheelFrom(m_canvas);
 
     m_hScroll = scrollBar(Qt::Horizontal, "HScroll1", m_client);
     m_hScroll->setGeometry(8, 0, 100, kScrollBarThickness);
     m_vScroll = scrollBar(Qt::Vertical, "VScroll1", m_client);
     m_vScroll->setGeometry(0, 8, kScrollBarThickness, 100);
-    m_picture1->setScrollBars(m_hScroll, m_vScroll);
+    m_viewport->setScrollBars(m_hScroll, m_vScroll);
     connect(m_hScroll, &QScrollBar::valueChanged, this, [this](int value) { m_canvas->move(-value, m_canvas->y()); });
     connect(m_vScroll, &QScrollBar::valueChanged, this, [this](int value) { m_canvas->move(m_canvas->x(), -value); });
     connect(m_canvas, &Canvas::mouseDown, this, &EditorWindow::canvasDown);
@@ -143,11 +143,11 @@ void EditorWindow::buildControls()
 
 void EditorWindow::buildToolBar()
 {
-    m_picture3 = new BorderedBox(m_client);
-    m_picture3->setObjectName(QStringLiteral("Picture3"));
-    m_picture3->setGeometry(0, 8, kToolBarWidth, 100);
+    m_toolBox = new BorderedBox(m_client);
+    m_toolBox->setObjectName(QStringLiteral("Picture3"));
+    m_toolBox->setGeometry(0, 8, kToolBarWidth, 100);
     for (int i = 0; i < kToolCount; ++i) {
-        auto* button = new ToolButton(m_picture3->inner());
+        auto* button = new ToolButton(m_toolBox->inner());
         button->setObjectName(arrayName("Button", 16 + i));
         button->setGeometry((i % 2) * kToolPictureSize, (i / 2) * kToolPictureSize, kToolPictureSize, kToolPictureSize);
         connect(button, &ToolButton::clicked, this, [this, i] { toolButtonClicked(16 + i); });
@@ -157,15 +157,15 @@ void EditorWindow::buildToolBar()
 
 void EditorWindow::buildPaletteStrip()
 {
-    m_picture2 = new PaletteStrip(m_client);
-    m_picture2->setObjectName(QStringLiteral("Picture2"));
-    m_picture2->setGeometry(0, 0, kDesignedWidth, kStripHeight);
-    m_picture2->setCursor(editorCursor(EditorCursor::Dropper));
-    connect(m_picture2, &PaletteStrip::mouseDown, this, &EditorWindow::paletteStripPressed);
+    m_paletteStrip = new PaletteStrip(m_client);
+    m_paletteStrip->setObjectName(QStringLiteral("Picture2"));
+    m_paletteStrip->setGeometry(0, 0, kDesignedWidth, kStripHeight);
+    m_paletteStrip->setCursor(editorCursor(EditorCursor::Dropper));
+    connect(m_paletteStrip, &PaletteStrip::mouseDown, this, &EditorWindow::paletteStripPressed);
 
-    m_rightColour = new Swatch(m_picture2);
+    m_rightColour = new Swatch(m_paletteStrip);
     m_rightColour->setObjectName(QStringLiteral("RightColour"));
-    m_rightColour->setGeometry(QRect(m_picture2->insideOrigin() + QPoint(px(5640), px(240)), QSize(px(675), px(675))));
+    m_rightColour->setGeometry(QRect(m_paletteStrip->insideOrigin() + QPoint(px(5640), px(240)), QSize(px(675), px(675))));
     m_leftColour = new Swatch(m_rightColour);
     m_leftColour->setObjectName(QStringLiteral("LeftColour"));
     m_leftColour->setGeometry(QRect(m_rightColour->contentsRect().topLeft() + QPoint(px(120), px(120)),
@@ -245,7 +245,7 @@ void EditorWindow::loadPictures(const EditorContext& context)
     m_buttons[0]->setPicture(toolPicture(ToolKind::Pencil, true));
 
     m_smallPal = smallPalette();
-    m_picture2->setPicture(viewOf(m_smallPal, m_viewColours, kStripCell));
+    m_paletteStrip->setPicture(viewOf(m_smallPal, m_viewColours, kStripCell));
     m_canvas->setCursor(editorCursor(EditorCursor::Pencil));
 
     // Black and white as near as the palette has them: the drawing colours

@@ -135,14 +135,14 @@ private:
     ToolSet m_tools;
 
     QWidget* m_client = nullptr;
-    Viewport* m_picture1 = nullptr;
+    Viewport* m_viewport = nullptr;
     Canvas* m_canvas = nullptr;
     Selector* m_selector = nullptr;
     QScrollBar* m_hScroll = nullptr;
     QScrollBar* m_vScroll = nullptr;
-    BorderedBox* m_picture3 = nullptr;
+    BorderedBox* m_toolBox = nullptr;
     std::array<ToolButton*, kToolCount> m_buttons{};
-    PaletteStrip* m_picture2 = nullptr;
+    PaletteStrip* m_paletteStrip = nullptr;
     Swatch* m_leftColour = nullptr;
     Swatch* m_rightColour = nullptr;
     QMenu* m_zoomMenu = nullptr;

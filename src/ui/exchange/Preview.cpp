@@ -1,6 +1,5 @@
 #include "ui/exchange/Preview.h"
 
-#include "core/game/AppState.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
 #include "images/ImageConvert.h"
@@ -30,7 +29,7 @@ QString captionFor(const QByteArray& name)
 
 } // namespace
 
-Preview::Preview(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
+Preview::Preview(QString tmpBmpPath, QWidget* parent) : QDialog(parent), m_tmpBmpPath(std::move(tmpBmpPath))
 {
     setObjectName(QStringLiteral("Preview"));
     setWindowTitle(QStringLiteral("Frame Preview"));
@@ -90,9 +89,10 @@ QPoint Preview::thumbnailPosition(int n)
     return at;
 }
 
-void Preview::setSource(PixDocumentPtr document)
+void Preview::setSource(PixDocumentPtr document, Palette colours)
 {
     m_source = std::move(document);
+    m_colours = std::move(colours);
 }
 
 void Preview::showEvent(QShowEvent* event)
@@ -129,7 +129,7 @@ void Preview::buildSheet(const PixDocument& document)
     m_shown = std::min(document.frameCount(), kSlots);
     if (document.frameCount() > kSlots)
         failure = QStringLiteral("The file holds more than %1 frames; the sheet shows the first %1.").arg(kSlots);
-    const Palette palette = m_state.palette();
+    const Palette& palette = m_colours;
     IndexedImage last;
     for (int k = 0; k < m_shown; ++k) {
         const Result<IndexedImage> frame = document.frame(k);
@@ -140,7 +140,7 @@ void Preview::buildSheet(const PixDocument& document)
     // holding the last frame, and nothing reads it back. A file that cannot
     // be written is a failure of the build like any other.
     if (!last.isNull()) {
-        const Status written = writeBmpFrameFile(m_state.tmpBmpPath(), last, palette.colourTable());
+        const Status written = writeBmpFrameFile(m_tmpBmpPath, last, palette.colourTable());
         if (!written && failure.isEmpty())
             failure = written.error();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pix/Palette.h"
 #include "core/pix/PixDocument.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ class QScrollBar;
 
 namespace quill {
 
-struct AppState;
 class StretchImage;
 
 // "Frame Preview": a sheet of 64 x 64 thumbnails with captions, six to a
@@ -24,11 +24,13 @@ public:
     static constexpr int kSlots = 196;
     static constexpr int kSheetWidth = 435;
 
-    explicit Preview(AppState& state, QWidget* parent = nullptr);
+    // The sheet renders through `tmpBmpPath`, as the main window does.
+    explicit Preview(QString tmpBmpPath, QWidget* parent = nullptr);
 
-    // The file to show; the sheet is built again when its path or identity
-    // differs from the sheet's. The document is let go once the sheet is built.
-    void setSource(PixDocumentPtr document);
+    // The file to show, in `colours`; the sheet is built again when its path
+    // or identity differs from the sheet's. The document is let go once the
+    // sheet is built.
+    void setSource(PixDocumentPtr document, Palette colours);
     // The frame whose thumbnail was clicked last since the sheet was built.
     std::optional<int> choice() const { return m_choice; }
 
@@ -45,7 +47,8 @@ private:
     void clearSheet();
     void placeThumbnail(int n, const QImage& picture, const QByteArray& name);
 
-    AppState& m_state;
+    QString m_tmpBmpPath;
+    Palette m_colours;
     PixDocumentPtr m_source;
     QString m_builtPath;
     FileIdentity m_builtIdentity;

@@ -1,10 +1,10 @@
 #include "ui/game/GameChange.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "ui/game/GameLocator.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "core/pix/GamePaths.h"
 
@@ -47,9 +47,10 @@ enum class Outcome { Changed, Cancelled };
 Result<Outcome> askUntilFound(AppState& state, QWidget* parent)
 {
     for (;;) {
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return Outcome::Cancelled;
-        state.carmaDir() = withTrailingSeparator(state.carmaDir());
+        state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = writeConfigDir(state.configPath(), state.carmaDir()); !stored)
             return Error{stored.error()};
         if (checkGameDir(state.carmaDir()))

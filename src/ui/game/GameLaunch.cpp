@@ -1,7 +1,7 @@
 #include "ui/game/GameLaunch.h"
 
 #include "core/game/Launcher.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/MessageBoxes.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ui/game/GameLocator.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "core/game/ConfigFile.h"
 #include "core/game/GameDir.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "core/pix/GamePaths.h"
 
@@ -34,8 +34,10 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
     state.carmaDir() = absoluteGameDir(state.carmaDir());
 
     if (state.carmaDir().isEmpty()) {
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return StartupOutcome::Quit;
+        state.carmaDir() = *answer;
         // Stored as entered (a relative one made absolute), before the
         // separator is added.
         if (const Status stored = storeWithDefaults(state); !stored)
@@ -45,9 +47,10 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
 
     while (!checkGameDir(state.carmaDir())) {
         showMessage(parent, QStringLiteral("Carmageddon not found at path."));
-        if (!askForGameDir(state, parent))
+        const std::optional<QString> answer = askForGameDir(state.proposedDir, parent);
+        if (!answer)
             return StartupOutcome::Quit;
-        state.carmaDir() = withTrailingSeparator(state.carmaDir());
+        state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = storeWithDefaults(state); !stored)
             return Error{stored.error()};
     }

@@ -1,7 +1,8 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 
-#include "ui/exchange/ExportSet.h"
+#include "ui/exchange/ExportSetDialog.h"
+#include "ui/exchange/FolderChooser.h"
 #include "ui/common/FileLists.h"
 #include "ui/main/FrameCombo.h"
 #include "ui/common/PictureBox.h"
@@ -339,17 +340,17 @@ void TestExportWindows::chooserInGameLocationMode_data()
 void TestExportWindows::chooserInGameLocationMode()
 {
     QFETCH(bool, confirm);
-    AppState state;
-    state.carmaDir() = QStringLiteral("before");
     const QString start = QDir::toNativeSeparators(m_out->path());
-    ExportSet chooser(state, ExportSetMode::GameLocation, start);
+    GameFolderChooser chooser(start);
+    QCOMPARE(chooser.objectName(), QStringLiteral("ExportSet"));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Your Carmageddon Directory"));
     QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("ExportSetButton"))->text(), QStringLiteral("Ok"));
+    QCOMPARE(chooser.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Caramgeddon Directory:"));
+    QCOMPARE(chooser.findChild<QLabel*>(QStringLiteral("Note"))->text(), QString());
     QCOMPARE(chooser.findChild<DirList*>(QStringLiteral("Dir1"))->path(), start);
     onNextModal([confirm](QWidget* window) { clickButton(window, confirm ? "ExportSetButton" : "Command1"); });
     chooser.exec();
-    QCOMPARE(state.dirChosen, confirm ? 1 : 0);
-    QCOMPARE(state.carmaDir(), confirm ? start : QStringLiteral("before"));
+    QCOMPARE(chooser.chosen(), confirm ? std::optional<QString>(start) : std::nullopt);
 }
 
 QTEST_MAIN(TestExportWindows)

@@ -119,7 +119,7 @@ void TestPreview::sheetLeavesTmpBmpHoldingTheLastFrame()
     f.form().waitForRendering();
     QByteArray written;
     runPreview(f, [&](Preview*) { written = f.tmpBmp(); });
-    QCOMPARE(written, encodeBmp(frames.last().image, f.state().colourTable()));
+    QCOMPARE(written, encodeBmp(frames.last().image, f.state().palette().colourTable()));
 }
 
 // A tmp.bmp the sheet cannot write is a failure of the build: the user sees

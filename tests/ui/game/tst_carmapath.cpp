@@ -1,6 +1,6 @@
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "core/game/CdDrives.h"
 #include "ui/common/Twips.h"
 
@@ -27,17 +27,18 @@ enum class Dismiss { CancelButton, EscapeKey, CloseWindow };
 struct Run {
     int code = -2;          // what exec() returned; -1 when the watchdog had to end it
     bool found = false;     // the window was the active modal widget when it came up
+    std::optional<QString> answer;
 };
 
 // Opens the window modally, as the program does, and runs `act` on it once it
 // is up. A window that `act` leaves open is ended by a watchdog, so a fault
 // fails the test instead of hanging it.
-Run runWindow(AppState& state, const std::function<void(CarmaPath&)>& act)
+Run runWindow(AppState& state, const std::function<void(GameLocationDialog&)>& act)
 {
     Run run;
-    CarmaPath window(state);
+    GameLocationDialog window(state.proposedDir);
     QTimer::singleShot(0, &window, [&] {
-        auto* modal = qobject_cast<CarmaPath*>(QApplication::activeModalWidget());
+        auto* modal = qobject_cast<GameLocationDialog*>(QApplication::activeModalWidget());
         run.found = modal == &window;
         if (modal)
             act(*modal);
@@ -47,6 +48,7 @@ Run runWindow(AppState& state, const std::function<void(CarmaPath&)>& act)
             window.done(-1);
     });
     run.code = window.exec();
+    run.answer = window.answer();
     return run;
 }
 
@@ -56,7 +58,7 @@ T* child(QWidget& window, const char* name)
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
-void confirm(CarmaPath& window, Confirm how)
+void confirm(GameLocationDialog& window, Confirm how)
 {
     if (how == Confirm::OkButton)
         QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
@@ -64,7 +66,7 @@ void confirm(CarmaPath& window, Confirm how)
         QTest::keyClick(child<QLineEdit>(window, "Text1"), Qt::Key_Return);
 }
 
-void dismiss(CarmaPath& window, Dismiss how)
+void dismiss(GameLocationDialog& window, Dismiss how)
 {
     switch (how) {
     case Dismiss::CancelButton:
@@ -124,6 +126,7 @@ private slots:
         QTest::newRow("proposal confirmed untouched, Enter")
             << "D:\\CARMA\\" << "" << Confirm::EnterKey << "D:\\CARMA\\";
         QTest::newRow("spaces kept, Ok") << "" << " /my games/carma " << Confirm::OkButton << " /my games/carma ";
+        QTest::newRow("a folder named Cancel is a folder, Ok") << "" << "Cancel" << Confirm::OkButton << "Cancel";
     }
     void okGivesTheTextAsTyped()
     {
@@ -137,7 +140,7 @@ private slots:
         int returnPressed = -1;
         QString shownAfter;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             QSignalSpy spy(text1, &QLineEdit::returnPressed);
             QTest::keyClicks(text1, typed);
@@ -148,13 +151,14 @@ private slots:
 
         QVERIFY(run.found);
         QCOMPARE(run.code, int(QDialog::Accepted));
-        QCOMPARE(state.carmaDir(), expected);
+        QCOMPARE(run.answer, std::optional<QString>(expected));
+        QCOMPARE(state.carmaDir(), QStringLiteral("left over")); // the caller takes the answer, not the window
         QCOMPARE(returnPressed, 0); // Enter never reached the entry box
         QCOMPARE(shownAfter, expected);
         QCOMPARE(state.proposedDir, proposed);
     }
 
-    void cancelGivesCancel_data()
+    void cancelGivesNoAnswer_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Dismiss>("how");
@@ -164,7 +168,7 @@ private slots:
         QTest::newRow("Escape with an empty entry") << "" << Dismiss::EscapeKey;
         QTest::newRow("window closed") << "/games/carma" << Dismiss::CloseWindow;
     }
-    void cancelGivesCancel()
+    void cancelGivesNoAnswer()
     {
         QFETCH(QString, typed);
         QFETCH(Dismiss, how);
@@ -172,7 +176,7 @@ private slots:
         state.carmaDir() = QStringLiteral("/was/here/");
         QString shownAfter;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             QTest::keyClicks(text1, typed);
             dismiss(window, how);
@@ -181,7 +185,8 @@ private slots:
 
         QVERIFY(run.found);
         QCOMPARE(run.code, int(QDialog::Rejected));
-        QCOMPARE(state.carmaDir(), QStringLiteral("Cancel"));
+        QCOMPARE(run.answer, std::nullopt);
+        QCOMPARE(state.carmaDir(), QStringLiteral("/was/here/"));
         QCOMPARE(shownAfter, typed); // Escape edited nothing
     }
 
@@ -202,7 +207,7 @@ private slots:
         int selectionStart = -2;
         bool entryHasFocus = false;
 
-        runWindow(state, [&](CarmaPath& window) {
+        runWindow(state, [&](GameLocationDialog& window) {
             auto* text1 = child<QLineEdit>(window, "Text1");
             shown = text1->text();
             selected = text1->selectedText();
@@ -221,12 +226,12 @@ private slots:
     {
         AppState state;
         state.proposedDir = QStringLiteral("/proposed/");
-        runWindow(state, [](CarmaPath& window) {
+        runWindow(state, [](GameLocationDialog& window) {
             QTest::keyClicks(child<QLineEdit>(window, "Text1"), QStringLiteral("/typed/"));
             dismiss(window, Dismiss::EscapeKey);
         });
         QString shownNextTime;
-        runWindow(state, [&](CarmaPath& window) {
+        runWindow(state, [&](GameLocationDialog& window) {
             shownNextTime = child<QLineEdit>(window, "Text1")->text();
             dismiss(window, Dismiss::CancelButton);
         });
@@ -260,7 +265,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, enabled);
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state.proposedDir);
         window.show();
 
         QWidget* control = window.findChild<QWidget*>(name);
@@ -285,11 +290,11 @@ private slots:
     {
         QTest::addColumn<QString>("focused"); // a button, or "window" for none of them
         QTest::addColumn<int>("code");        // what exec() returned; -1: the window stayed open
-        QTest::addColumn<QString>("carmaDir");
+        QTest::addColumn<QString>("answer"); // empty for none
         QTest::addColumn<QString>("message");
 
         QTest::newRow("Ok") << "Command1" << int(QDialog::Accepted) << "/typed" << "";
-        QTest::newRow("Cancel") << "Command2" << int(QDialog::Rejected) << "Cancel" << "";
+        QTest::newRow("Cancel: no answer") << "Command2" << int(QDialog::Rejected) << "" << "";
         QTest::newRow("Use CD: the scan runs, the window stays") << "Command4" << -1 << "" << "Error Finding CD-ROM drive!";
         QTest::newRow("no button focused: Ok is the default") << "window" << int(QDialog::Accepted) << "/typed" << "";
     }
@@ -297,14 +302,14 @@ private slots:
     {
         QFETCH(QString, focused);
         QFETCH(int, code);
-        QFETCH(QString, carmaDir);
+        QFETCH(QString, answer);
         QFETCH(QString, message);
         setCdDriveProvider([] { return QList<CdDrive>{}; });
         AppState state;
         SeenMessage seen;
         bool stayedOpen = false;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             QTest::keyClicks(child<QLineEdit>(window, "Text1"), QStringLiteral("/typed"));
             QWidget* target = focused == QLatin1String("window") ? static_cast<QWidget*>(&window)
                                                                   : child<QPushButton>(window, qPrintable(focused));
@@ -322,14 +327,13 @@ private slots:
         QCOMPARE(run.code, code);
         QCOMPARE(stayedOpen, code == -1);
         QCOMPARE(seen.text, message);
-        if (code != -1)
-            QCOMPARE(state.carmaDir(), carmaDir);
+        QCOMPARE(run.answer, answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
     }
 
     void fixedCentredModalWindow()
     {
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state.proposedDir);
 
         QCOMPARE(window.objectName(), QStringLiteral("CarmaPath"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Where is Carmageddon!?"));
@@ -348,7 +352,7 @@ private slots:
     void placeOfTheControls()
     {
         AppState state;
-        CarmaPath window(state);
+        GameLocationDialog window(state.proposedDir);
         const auto at = [&](const char* name) { return child<QWidget>(window, name)->geometry(); };
 
         QVERIFY(at("Label4").bottom() < at("Text1").top());
@@ -383,7 +387,7 @@ private slots:
         bool stayedOpen = false;
         SeenMessage seen;
 
-        const Run run = runWindow(state, [&](CarmaPath& window) {
+        const Run run = runWindow(state, [&](GameLocationDialog& window) {
             auto* search = child<QPushButton>(window, "Command3");
             QTest::mouseClick(search, Qt::LeftButton); // disabled: nothing may happen
             const bool quietWhileDisabled = QApplication::activeModalWidget() == &window;
@@ -400,7 +404,7 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("This option is currently not available."));
         QCOMPARE(seen.buttons, 1);
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        QCOMPARE(state.carmaDir(), QStringLiteral("Cancel"));
+        QCOMPARE(run.answer, std::nullopt);
     }
 };
 

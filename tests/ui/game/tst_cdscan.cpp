@@ -1,8 +1,8 @@
 #include "ModalScript.h"
 
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 #include "core/game/CdDrives.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "ui/common/FileLists.h"
 #include "support/Fixtures.h"
 
@@ -19,17 +19,16 @@ namespace {
 struct Outcome {
     QStringList transcript;
     bool stayedOpen = false;
+    std::optional<QString> answer;
 };
 
-// Opens the game-location window as its callers do (result channel emptied
-// first), presses `button` in it and runs `answers` for the windows that
+// Opens the game-location window as its callers do, presses `button` in it and runs `answers` for the windows that
 // follow; the window is cancelled when the button leaves it open.
 Outcome pressInWindow(AppState& state, const char* button, QList<Step> answers, const std::function<void(QWidget*)>& before = {},
                       const std::function<void(QWidget*)>& after = {})
 {
     Outcome outcome;
-    state.carmaDir().clear();
-    CarmaPath window(state);
+    GameLocationDialog window(state.proposedDir);
     answers.prepend([&, button](QWidget* carmaPath) {
         if (before)
             before(carmaPath);
@@ -42,6 +41,7 @@ Outcome pressInWindow(AppState& state, const char* button, QList<Step> answers, 
     });
     ModalScript script(answers);
     window.exec();
+    outcome.answer = window.answer();
     outcome.transcript = script.transcript;
     if (!script.allStepsTaken())
         outcome.transcript << QStringLiteral("steps left over");
@@ -68,7 +68,7 @@ void TestCdScan::useCd_data()
     QTest::addColumn<QStringList>("drives");  // "disc": CARMA.EXE in its root; "lower": carma.exe; "empty": nothing
     QTest::addColumn<QStringList>("answers"); // yes, no, ok, cancel, or insert (the disc goes in, then OK)
     QTest::addColumn<QStringList>("transcript");
-    QTest::addColumn<QString>("carmaDir");    // "$1/" for the first drive's root
+    QTest::addColumn<QString>("chosenRoot");  // "$1/" for the first drive's root; empty for none
 
     const QString q1 = QStringLiteral("question: CD-ROM found at Drive $1, is this correct?");
     const QString q2 = QStringLiteral("question: CD-ROM found at Drive $2, is this correct?");
@@ -76,17 +76,17 @@ void TestCdScan::useCd_data()
     const QString insert = QStringLiteral("ok-cancel: Please Insert the Carmageddon CD!");
     const QString window = QStringLiteral("window: CarmaPath");
     QTest::newRow("no CD-ROM drive: the window stays") << QStringList{} << QStringList{"ok"} << QStringList{window, none}
-                                                       << "Cancel";
+                                                       << "";
     QTest::newRow("two drives: No for the first, Yes for the second") << QStringList{"disc", "disc"} << QStringList{"no", "yes"}
                                                                       << QStringList{window, q1, q2} << "$2/";
     QTest::newRow("No for every drive: the window stays") << QStringList{"disc", "disc"} << QStringList{"no", "no", "ok"}
-                                                          << QStringList{window, q1, q2, none} << "Cancel";
+                                                          << QStringList{window, q1, q2, none} << "";
     QTest::newRow("Yes for the first drive, the game's name in lower case") << QStringList{"lower", "disc"} << QStringList{"yes"}
                                                                             << QStringList{window, q1} << "$1/";
     QTest::newRow("an empty drive is asked about until the disc is in")
         << QStringList{"empty"} << QStringList{"yes", "ok", "insert"} << QStringList{window, q1, insert, insert} << "$1/";
     QTest::newRow("giving up the request goes back to the window")
-        << QStringList{"empty"} << QStringList{"yes", "ok", "cancel"} << QStringList{window, q1, insert, insert} << "Cancel";
+        << QStringList{"empty"} << QStringList{"yes", "ok", "cancel"} << QStringList{window, q1, insert, insert} << "";
 }
 
 void TestCdScan::useCd()
@@ -94,7 +94,7 @@ void TestCdScan::useCd()
     QFETCH(QStringList, drives);
     QFETCH(QStringList, answers);
     QFETCH(QStringList, transcript);
-    QFETCH(QString, carmaDir);
+    QFETCH(QString, chosenRoot);
     QTemporaryDir mounts;
     QList<CdDrive> given;
     for (qsizetype i = 0; i < drives.size(); ++i) {
@@ -122,14 +122,16 @@ void TestCdScan::useCd()
                                                                : QMessageBox::Cancel));
     }
     AppState state;
+    state.carmaDir() = QStringLiteral("/stored/game/");
     const Outcome outcome = pressInWindow(state, "Command4", steps);
 
     QStringList expected;
     for (const QString& line : transcript)
         expected << expand(line);
     QCOMPARE(outcome.transcript, expected);
-    QCOMPARE(state.carmaDir(), expand(carmaDir));
-    QCOMPARE(outcome.stayedOpen, carmaDir == QLatin1String("Cancel"));
+    QCOMPARE(outcome.answer, chosenRoot.isEmpty() ? std::nullopt : std::optional<QString>(expand(chosenRoot)));
+    QCOMPARE(outcome.stayedOpen, chosenRoot.isEmpty());
+    QCOMPARE(state.carmaDir(), QStringLiteral("/stored/game/")); // the caller takes the answer
 }
 
 void TestCdScan::useCdKeepsTheFocus_data()
@@ -146,8 +148,7 @@ void TestCdScan::useCdKeepsTheFocus()
     QFETCH(bool, byKey);
     setCdDriveProvider([] { return QList<CdDrive>{}; });
     AppState state;
-    state.carmaDir().clear();
-    CarmaPath window(state);
+    GameLocationDialog window(state.proposedDir);
     int answered = 0;
     QString focusAfter;
     bool openAfterEnter = false;
@@ -176,7 +177,7 @@ void TestCdScan::useCdKeepsTheFocus()
     QVERIFY(openAfterEnter);
     QCOMPARE(script.transcript, (QStringList{"window: CarmaPath", "message: Error Finding CD-ROM drive!",
                                              "message: Error Finding CD-ROM drive!"}));
-    QCOMPARE(state.carmaDir(), QString::fromLatin1(kCarmaPathCancelled));
+    QCOMPARE(window.answer(), std::nullopt);
 }
 
 void TestCdScan::browse_data()
@@ -185,13 +186,15 @@ void TestCdScan::browse_data()
     QTest::addColumn<QString>("choose");      // the folder confirmed in the chooser, or "" for its Cancel
     QTest::addColumn<QString>("startsAt");    // "current" for the process's current directory
     QTest::addColumn<QString>("textAfter");
-    QTest::addColumn<int>("dirChosen");
+    QTest::addColumn<QString>("stored");      // the game path in use while the window is open
 
     QTest::newRow("a folder confirmed: the entry shows it, as listed")
-        << "$a" << "$b" << "$a" << "$b" << 1;
-    QTest::newRow("typed with a separator, the same folder confirmed") << "$a/" << "$a" << "$a" << "$a" << 1;
-    QTest::newRow("Cancel: the entry shows what the caller proposed, here nothing") << "$a" << "" << "$a" << "" << 0;
-    QTest::newRow("not a folder: the chooser starts in the current directory") << "$a/missing" << "$b" << "current" << "$b" << 1;
+        << "$a" << "$b" << "$a" << "$b" << "";
+    QTest::newRow("typed with a separator, the same folder confirmed") << "$a/" << "$a" << "$a" << "$a" << "";
+    QTest::newRow("Cancel: the entry shows what the caller proposed, here nothing") << "$a" << "" << "$a" << "" << "";
+    QTest::newRow("not a folder: the chooser starts in the current directory") << "$a/missing" << "$b" << "current" << "$b" << "";
+    QTest::newRow("Cancel with a game path in use: the path stays as it was") << "$a" << "" << "$a" << "" << "$b/";
+    QTest::newRow("a folder confirmed: the path in use waits for the window's Ok") << "$a" << "$a" << "$a" << "$a" << "$b/";
 }
 
 void TestCdScan::browse()
@@ -200,7 +203,7 @@ void TestCdScan::browse()
     QFETCH(QString, choose);
     QFETCH(QString, startsAt);
     QFETCH(QString, textAfter);
-    QFETCH(int, dirChosen);
+    QFETCH(QString, stored);
     QTemporaryDir folders;
     QVERIFY(QDir(folders.path()).mkpath(QStringLiteral("a")) && QDir(folders.path()).mkpath(QStringLiteral("b")));
     const auto expand = [&](QString text) {
@@ -208,7 +211,7 @@ void TestCdScan::browse()
         return text.replace(QLatin1String("$b"), folders.filePath(QStringLiteral("b")));
     };
     AppState state;
-    state.dirChosen = 7; // Browse itself starts the flag at 0
+    state.carmaDir() = expand(stored);
     QString chooserStart;
     QString chooserTitle;
     QString shownAfter;
@@ -239,7 +242,8 @@ void TestCdScan::browse()
     QCOMPARE(outcome.transcript, (QStringList{"window: CarmaPath", "window: ExportSet"}));
     QCOMPARE(chooserTitle, QStringLiteral("Select Your Carmageddon Directory"));
     QCOMPARE(chooserStart, QDir::toNativeSeparators(startsAt == QLatin1String("current") ? QDir::currentPath() : expand(startsAt)));
-    QCOMPARE(state.dirChosen, dirChosen);
+    QCOMPARE(state.carmaDir(), expand(stored));
+    QCOMPARE(outcome.answer, std::nullopt); // the window was cancelled after Browse
     QCOMPARE(state.proposedDir, QDir::toNativeSeparators(expand(textAfter)));
     QCOMPARE(shownAfter, state.proposedDir);
     QCOMPARE(selectedAfter, state.proposedDir);

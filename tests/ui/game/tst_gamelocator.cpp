@@ -1,7 +1,7 @@
 #include "ui/game/GameLocator.h"
 
 #include "core/game/ConfigFile.h"
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "StartupDriver.h"
 #include "support/Fixtures.h"
 

@@ -2,7 +2,7 @@
 #include "ModalScript.h"
 
 #include "core/game/ConfigFile.h"
-#include "ui/game/Options.h"
+#include "ui/game/OptionsDialog.h"
 #include "ui/common/Twips.h"
 #include "support/Fixtures.h"
 
@@ -307,7 +307,7 @@ void TestOptions::loadedOnceAndKeepsItsPlace()
     QVERIFY(first);
     QCOMPARE(second, first);
     QCOMPARE(shownAt, movedTo);
-    QCOMPARE(m_f->form().findChildren<Options*>().size(), 1);
+    QCOMPARE(m_f->form().findChildren<OptionsDialog*>().size(), 1);
 }
 
 void TestOptions::controls_data()
@@ -345,7 +345,7 @@ void TestOptions::controls()
     QFETCH(QString, frame);
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
-    Options window(m_f->state());
+    OptionsDialog window(m_f->state());
     window.show();
 
     QWidget* control = window.findChild<QWidget*>(name);
@@ -375,7 +375,7 @@ void TestOptions::controls()
 
 void TestOptions::fixedCentredDialog()
 {
-    Options window(m_f->state());
+    OptionsDialog window(m_f->state());
     QCOMPARE(window.windowTitle(), QStringLiteral("Options"));
     // One row taller than the old design, for the picture editor's setting.
     QCOMPARE(window.size(), QSize(px(6615), px(4215 + 720)));

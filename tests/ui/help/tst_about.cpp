@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalScript.h"
 
-#include "ui/help/AboutForm.h"
+#include "ui/help/AboutDialog.h"
 #include "ui/common/Twips.h"
 
 #include <QLabel>
@@ -72,7 +72,7 @@ void TestAbout::creditsRebuiltAtEveryOpening()
     QTest::mouseClick(f.child<QPushButton>("OptionsButton"), Qt::LeftButton);
 
     QCOMPARE(script.transcript, (QStringList{"window: Options", "window: AboutForm", "window: AboutForm"}));
-    const QStringList testers = AboutForm::testerNames();
+    const QStringList testers = AboutDialog::testerNames();
     QCOMPARE(testers.size(), 8);
     QCOMPARE(QSet<QString>(testers.begin(), testers.end()).size(), 8);
     // Each name on a line of its own, the last one ended too; once per opening.
@@ -83,7 +83,7 @@ void TestAbout::creditsRebuiltAtEveryOpening()
 
 void TestAbout::look()
 {
-    AboutForm about;
+    AboutDialog about;
     about.show();
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     QCOMPARE(about.size(), QSize(px(3270), px(3810)));
@@ -133,7 +133,7 @@ void TestAbout::look()
 
 void TestAbout::gameOverPicture()
 {
-    const QImage picture = AboutForm::gameOverPicture();
+    const QImage picture = AboutDialog::gameOverPicture();
     QCOMPARE(picture.size(), QSize(25, 164));
     QCOMPARE(picture.depth(), 8);
     int lit = 0;

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalScript.h"
 
-#include "ui/help/ReadmeForm.h"
+#include "ui/help/ReadmeDialog.h"
 #include "ui/common/Twips.h"
 #include "support/Fixtures.h"
 
@@ -22,7 +22,7 @@ using namespace quill::test;
 
 namespace {
 
-const ReadmeText* docOf(const ReadmeForm& form)
+const ReadmeText* docOf(const ReadmeDialog& form)
 {
     return form.findChild<ReadmeText*>(QStringLiteral("Doc"));
 }
@@ -82,7 +82,7 @@ void TestReadme::lineEnds()
     QFETCH(QString, held);
     QTemporaryDir appDir;
     writeFileOrFail(appDir.filePath(QStringLiteral("README.TXT")), file);
-    const ReadmeForm form(appDir.path() + QLatin1Char('/'));
+    const ReadmeDialog form(appDir.path() + QLatin1Char('/'));
     const ReadmeText* doc = docOf(form);
     QVERIFY(doc);
     QCOMPARE(doc->text(), held);
@@ -104,7 +104,7 @@ void TestReadme::lineEnds()
 void TestReadme::missingReadmeIsSaid()
 {
     QTemporaryDir appDir;
-    const ReadmeForm form(appDir.path() + QLatin1Char('/'));
+    const ReadmeDialog form(appDir.path() + QLatin1Char('/'));
     const QString text = docOf(form)->text();
     QVERIFY2(text.startsWith(QLatin1String("The read-me could not be shown.\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("README.TXT")), qPrintable(text));
@@ -149,7 +149,7 @@ void TestReadme::keysAreDiscarded()
     QFETCH(QKeySequence, keys);
     QTemporaryDir appDir;
     writeFileOrFail(appDir.filePath(QStringLiteral("README.TXT")), manyLines(200));
-    ReadmeForm form(appDir.path() + QLatin1Char('/'));
+    ReadmeDialog form(appDir.path() + QLatin1Char('/'));
     form.show();
     auto* doc = form.findChild<ReadmeText*>(QStringLiteral("Doc"));
     doc->setFocus();
@@ -171,7 +171,7 @@ void TestReadme::keysAreDiscarded()
 void TestReadme::look()
 {
     QTemporaryDir appDir;
-    ReadmeForm form(appDir.path() + QLatin1Char('/'));
+    ReadmeDialog form(appDir.path() + QLatin1Char('/'));
     QCOMPARE(form.windowTitle(), QStringLiteral("ReadMe!"));
     QCOMPARE(form.size(), QSize(px(7590), px(4950)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -205,7 +205,7 @@ void TestReadme::theProgramsOwnReadme()
     QVERIFY(source.count("\r\n") < 120);
     QCOMPARE(readFileOrFail(QStringLiteral(QUILLMARK_PROGRAM_DIR "/README.TXT")), source);
 
-    ReadmeForm form(QStringLiteral(QUILLMARK_PROGRAM_DIR "/"));
+    ReadmeDialog form(QStringLiteral(QUILLMARK_PROGRAM_DIR "/"));
     form.show();
     const ReadmeText* doc = docOf(form);
     QCOMPARE(doc->text(), QString::fromLocal8Bit(source));

@@ -49,9 +49,9 @@ QByteArray MainWindowFixture::tmpBmp()
     return readFileOrFail(appDir() + QStringLiteral("tmp.bmp"));
 }
 
-Form1& MainWindowFixture::open(const QString& commandLine)
+MainWindow& MainWindowFixture::open(const QString& commandLine)
 {
-    m_form = std::make_unique<Form1>(m_state);
+    m_form = std::make_unique<MainWindow>(m_state);
     const StartupOutcome outcome = m_form->load(m_program.path(), commandLine);
     if (outcome != StartupOutcome::Located)
         qWarning("start-up did not find the game");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/game/AppState.h"
-#include "ui/main/Form1.h"
+#include "ui/common/AppState.h"
+#include "ui/main/MainWindow.h"
 #include "core/pix/PixWriter.h"
 
 #include <QTemporaryDir>
@@ -24,8 +24,8 @@ public:
     QByteArray tmpBmp();
 
     // Builds and loads the window; the command line as the program got it.
-    Form1& open(const QString& commandLine = {});
-    Form1& form() { return *m_form; }
+    MainWindow& open(const QString& commandLine = {});
+    MainWindow& form() { return *m_form; }
     AppState& state() { return m_state; }
 
     // The real widgets' way of picking a file and a frame.
@@ -42,7 +42,7 @@ private:
     QTemporaryDir m_game;
     QTemporaryDir m_program;
     AppState m_state;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 } // namespace quill::test

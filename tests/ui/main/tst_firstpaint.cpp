@@ -57,7 +57,7 @@ void TestFirstPaint::firstPaintLoadsNoPicturePlugin()
     QVERIFY2(pluginsLoaded(kinds).isEmpty(), qPrintable(pluginsLoaded(kinds).join(QLatin1Char(' '))));
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), {patternFrame("ROAD.PIX", 64, 32), patternFrame("KERB.PIX", 16, 8, 3)});
-    Form1& form = f.open(commandLine);
+    MainWindow& form = f.open(commandLine);
     bool painted = false;
     form.afterFirstPaint([&painted] { painted = true; });
     form.showMaximized();

@@ -199,7 +199,7 @@ void TestFrameView::frameCutShortShowsItsRowsAndZeros()
     IndexedImage expected = frame.image;
     std::fill(expected.pixels.begin() + 11 * 4 - 5, expected.pixels.end(), '\0');
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture(), toQImage(expected, f.state().palette()));
-    QCOMPARE(f.tmpBmp(), encodeBmp(expected, f.state().colourTable()));
+    QCOMPARE(f.tmpBmp(), encodeBmp(expected, f.state().palette().colourTable()));
 }
 
 // tmp.bmp is written after the frame is on show; when that fails the status
@@ -229,22 +229,22 @@ void TestFrameView::tmpBmpWaitsForTheFirstPaintYetIsNeverLost()
     f.addPix(QStringLiteral("ROADS.PIX"), {frame});
     const QString tmp = f.appDir() + QStringLiteral("tmp.bmp");
     {
-        Form1 unseen(f.state());
+        MainWindow unseen(f.state());
         QCOMPARE(unseen.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
         // Ample time for a write begun at once to have landed.
         QTest::qWait(100);
         QVERIFY(!QFileInfo::exists(tmp));
     }
-    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().palette().colourTable()));
 
     QVERIFY(QFile::remove(tmp));
-    Form1 shown(f.state());
+    MainWindow shown(f.state());
     QCOMPARE(shown.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
     QVERIFY(!QFileInfo::exists(tmp));
     shown.show();
     // Written without anyone waiting for it: the paint alone lets it go.
     QTRY_VERIFY(QFileInfo::exists(tmp));
-    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(tmp), encodeBmp(frame.image, f.state().palette().colourTable()));
 }
 
 // The second frame is chosen while the first paint is on, so its tmp.bmp is
@@ -256,7 +256,7 @@ void TestFrameView::frameChosenDuringTheFirstPaintEndsInTmpBmp()
     const PixFrame first = patternFrame("A.PIX", 16, 8, 1);
     const PixFrame second = patternFrame("B.PIX", 16, 8, 7);
     f.addPix(QStringLiteral("ROADS.PIX"), {first, second});
-    Form1 form(f.state());
+    MainWindow form(f.state());
     QCOMPARE(form.load(f.appDir(), QStringLiteral("ROADS")), StartupOutcome::Located);
     auto* combo = form.findChild<FrameCombo*>(QStringLiteral("Combo1"));
     QVERIFY(combo);
@@ -287,7 +287,7 @@ void TestFrameView::frameChosenDuringTheFirstPaintEndsInTmpBmp()
     QTRY_COMPARE(combo->currentIndex(), 1);
     qApp->removeEventFilter(&chooser);
     form.waitForRendering();
-    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), encodeBmp(second.image, f.state().colourTable()));
+    QCOMPARE(test::readFileOrFail(f.appDir() + QStringLiteral("tmp.bmp")), encodeBmp(second.image, f.state().palette().colourTable()));
 }
 
 QTEST_MAIN(TestFrameView)

@@ -75,7 +75,7 @@ void TestImageView::layout()
     QFETCH(bool, horizontal);
     MainWindowFixture f;
     f.addPix(QStringLiteral("ONE.PIX"), {patternFrame("ONE.PIX", width, height)});
-    Form1& form = f.open();
+    MainWindow& form = f.open();
     form.resize(1000, 700);
     f.clickFile(QStringLiteral("ONE.PIX"));
     f.child<QScrollBar>("Zoom")->setValue(zoom);

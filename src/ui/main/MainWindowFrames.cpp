@@ -1,7 +1,7 @@
 // The pop-up menu's frame items: adding, renaming, removing and moving frames,
 // and a new PIX file from pictures, each through the core's authoring
 // functions and the one locked, backed-up rewrite.
-#include "ui/main/Form1.h"
+#include "ui/main/MainWindow.h"
 
 #include "core/exchange/FileOps.h"
 #include "core/exchange/RewriteSteps.h"
@@ -60,7 +60,7 @@ Result<QByteArray> readPicture(const QString& path)
 
 } // namespace
 
-void Form1::buildFrameItems()
+void MainWindow::buildFrameItems()
 {
     m_imageOps->addSeparator()->setObjectName(QStringLiteral("FrameDashItem"));
     auto item = [this](const char* name, const QString& caption) {
@@ -68,19 +68,19 @@ void Form1::buildFrameItems()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    connect(item("AddFrameItem", QStringLiteral("Add Frame...")), &QAction::triggered, this, &Form1::addFrameFromPicture);
-    connect(item("RenameFrameItem", QStringLiteral("Rename Frame...")), &QAction::triggered, this, &Form1::renameShownFrame);
+    connect(item("AddFrameItem", QStringLiteral("Add Frame...")), &QAction::triggered, this, &MainWindow::addFrameFromPicture);
+    connect(item("RenameFrameItem", QStringLiteral("Rename Frame...")), &QAction::triggered, this, &MainWindow::renameShownFrame);
     m_removeFrameItem = item("RemoveFrameItem", QStringLiteral("Remove Frame"));
     m_moveUpItem = item("MoveFrameUpItem", QStringLiteral("Move Frame Up"));
     m_moveDownItem = item("MoveFrameDownItem", QStringLiteral("Move Frame Down"));
-    connect(item("NewPixItem", QStringLiteral("New PIX File...")), &QAction::triggered, this, &Form1::newPixFile);
-    connect(m_removeFrameItem, &QAction::triggered, this, &Form1::removeShownFrame);
+    connect(item("NewPixItem", QStringLiteral("New PIX File...")), &QAction::triggered, this, &MainWindow::newPixFile);
+    connect(m_removeFrameItem, &QAction::triggered, this, &MainWindow::removeShownFrame);
     connect(m_moveUpItem, &QAction::triggered, this, [this] { moveShownFrame(-1); });
     connect(m_moveDownItem, &QAction::triggered, this, [this] { moveShownFrame(1); });
 }
 
 // A file keeps at least one frame; the first cannot go up, the last not down.
-void Form1::enableFrameItems()
+void MainWindow::enableFrameItems()
 {
     indexFrames();
     const int count = m_document ? m_document->frameCount() : 0;
@@ -91,7 +91,7 @@ void Form1::enableFrameItems()
 
 // The one rewrite of the open file; afterwards the list holds every frame
 // of the file as it is now and frame `show` is on show.
-bool Form1::rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show)
+bool MainWindow::rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show)
 {
     const QString path = m_document->path();
     m_otherEdit->stop();
@@ -112,7 +112,7 @@ bool Form1::rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayVie
 }
 
 // A picture at its own size, named by the user, after the frame on show.
-void Form1::addFrameFromPicture()
+void MainWindow::addFrameFromPicture()
 {
     if (!documentIsCurrent())
         return;
@@ -151,7 +151,7 @@ void Form1::addFrameFromPicture()
     }
 }
 
-void Form1::renameShownFrame()
+void MainWindow::renameShownFrame()
 {
     if (!documentIsCurrent())
         return;
@@ -172,7 +172,7 @@ void Form1::renameShownFrame()
     }
 }
 
-void Form1::removeShownFrame()
+void MainWindow::removeShownFrame()
 {
     if (!documentIsCurrent())
         return;
@@ -192,7 +192,7 @@ void Form1::removeShownFrame()
     }
 }
 
-void Form1::moveShownFrame(int by)
+void MainWindow::moveShownFrame(int by)
 {
     if (!documentIsCurrent())
         return;
@@ -215,7 +215,7 @@ void Form1::moveShownFrame(int by)
 // Pictures in, a new file out, each frame named after its picture; an
 // existing file is replaced only on the user's word, and then as every
 // change is, its old content kept as the backup.
-void Form1::newPixFile()
+void MainWindow::newPixFile()
 {
     ChooserSetup pictures;
     pictures.objectName = "NewPixPictureChooser";
@@ -249,7 +249,7 @@ void Form1::newPixFile()
     target.title = QStringLiteral("New PIX File");
     // The game's own files are named in capitals; a bare name gets ".PIX".
     target.types = {{QStringLiteral("PIX files (*.pix)"), {QStringLiteral("*.PIX")}}};
-    target.folder = m_dir->path();
+    target.folder = m_folderList->path();
     target.name = QStringLiteral("NEW.PIX");
     target.existing = false;
     const QStringList out = chooseFiles(this, target);
@@ -267,7 +267,7 @@ void Form1::newPixFile()
         return;
     }
     // The list shows the new file before it is picked from it.
-    m_file->refresh();
+    m_fileList->refresh();
     openPixFile(out.first());
 }
 

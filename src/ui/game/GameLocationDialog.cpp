@@ -1,11 +1,10 @@
-#include "ui/game/CarmaPath.h"
+#include "ui/game/GameLocationDialog.h"
 
 #include "ui/common/DialogParts.h"
 
-#include "ui/exchange/ExportSet.h"
+#include "ui/exchange/FolderChooser.h"
 #include "core/game/CdDrives.h"
 #include "core/game/GameDir.h"
-#include "core/game/AppState.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Twips.h"
 
@@ -58,7 +57,7 @@ QFrame* makeRuleLine(QWidget* parent, const char* name, const QColor& colour)
 
 } // namespace
 
-CarmaPath::CarmaPath(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
+GameLocationDialog::GameLocationDialog(QString& proposedDir, QWidget* parent) : QDialog(parent), m_proposedDir(proposedDir)
 {
     setObjectName(QStringLiteral("CarmaPath"));
     setWindowTitle(QStringLiteral("Where is Carmageddon!?"));
@@ -69,61 +68,61 @@ CarmaPath::CarmaPath(AppState& state, QWidget* parent) : QDialog(parent), m_stat
     centreOnScreen(this);
 }
 
-void CarmaPath::buildControls()
+void GameLocationDialog::buildControls()
 {
-    m_label4 = makeLabel(this, "Label4", "Please enter the path where Carmageddon is stored on your computer:",
+    m_prompt = makeLabel(this, "Label4", "Please enter the path where Carmageddon is stored on your computer:",
                          Qt::AlignLeft);
-    placeTwips(m_label4, 120, 15, 5070, 480); // two lines where the font runs wide
-    m_text1 = named(new QLineEdit(this), "Text1");
-    placeTwips(m_text1, 120, 495, 5070, 315);
-    m_command1 = makeButton(this, "Command1", "Ok");
-    m_command1->setDefault(true);
-    placeTwips(m_command1, 5355, 120, 1215, 375);
-    m_command2 = makeButton(this, "Command2", "Cancel");
-    placeTwips(m_command2, 5355, 570, 1215, 375);
-    m_command5 = makeButton(this, "Command5", "&Browse...");
-    placeTwips(m_command5, 3975, 855, 1215, 375);
+    placeTwips(m_prompt, 120, 15, 5070, 480); // two lines where the font runs wide
+    m_pathEdit = named(new QLineEdit(this), "Text1");
+    placeTwips(m_pathEdit, 120, 495, 5070, 315);
+    m_okButton = makeButton(this, "Command1", "Ok");
+    m_okButton->setDefault(true);
+    placeTwips(m_okButton, 5355, 120, 1215, 375);
+    m_cancelButton = makeButton(this, "Command2", "Cancel");
+    placeTwips(m_cancelButton, 5355, 570, 1215, 375);
+    m_browseButton = makeButton(this, "Command5", "&Browse...");
+    placeTwips(m_browseButton, 3975, 855, 1215, 375);
 
-    m_line1 = makeRuleLine(this, "Line1", QColor(128, 128, 128));
-    placeTwips(m_line1, 0, 1320, kWidthTwips, 15);
-    m_line2 = makeRuleLine(this, "Line2", QColor(255, 255, 255));
-    placeTwips(m_line2, 0, 1335, kWidthTwips, 15);
+    m_ruleShadow = makeRuleLine(this, "Line1", QColor(128, 128, 128));
+    placeTwips(m_ruleShadow, 0, 1320, kWidthTwips, 15);
+    m_ruleLight = makeRuleLine(this, "Line2", QColor(255, 255, 255));
+    placeTwips(m_ruleLight, 0, 1335, kWidthTwips, 15);
 
-    m_label3 = makeLabel(this, "Label3",
+    m_automaticNote = makeLabel(this, "Label3",
                          "Or, use one of these automatic functions (no computer knowledge needed):", Qt::AlignLeft);
-    placeTwips(m_label3, 120, 1410, 6450, 255);
-    m_command3 = makeButton(this, "Command3", "&Search!");
-    placeTwips(m_command3, 600, 1695, 2175, 390);
-    m_command3->setEnabled(false); // the search was never written
-    m_label1 = makeLabel(this, "Label1", "(Finds Carmageddon for you.)", Qt::AlignHCenter);
-    placeTwips(m_label1, 60, 2130, 3255, 735);
-    m_command4 = makeButton(this, "Command4", "&Use CD");
-    placeTwips(m_command4, 3915, 1695, 2175, 390);
-    m_label2 = makeLabel(this, "Label2",
+    placeTwips(m_automaticNote, 120, 1410, 6450, 255);
+    m_searchButton = makeButton(this, "Command3", "&Search!");
+    placeTwips(m_searchButton, 600, 1695, 2175, 390);
+    m_searchButton->setEnabled(false); // the search was never written
+    m_searchNote = makeLabel(this, "Label1", "(Finds Carmageddon for you.)", Qt::AlignHCenter);
+    placeTwips(m_searchNote, 60, 2130, 3255, 735);
+    m_useCdButton = makeButton(this, "Command4", "&Use CD");
+    placeTwips(m_useCdButton, 3915, 1695, 2175, 390);
+    m_useCdNote = makeLabel(this, "Label2",
                          "(Use only if you have a Minimum/Medium install.  This disables Importing.)",
                          Qt::AlignHCenter);
-    placeTwips(m_label2, 3375, 2130, 3255, 735);
+    placeTwips(m_useCdNote, 3375, 2130, 3255, 735);
 
-    m_text1->setFocus();
+    m_pathEdit->setFocus();
 }
 
-void CarmaPath::connectControls()
+void GameLocationDialog::connectControls()
 {
-    m_text1->installEventFilter(this);
-    connect(m_command1, &QPushButton::clicked, this, &CarmaPath::confirm);
-    connect(m_command2, &QPushButton::clicked, this, &CarmaPath::reject);
-    connect(m_command5, &QPushButton::clicked, this, &CarmaPath::browse);
-    connect(m_command3, &QPushButton::clicked, this, &CarmaPath::search);
-    connect(m_command4, &QPushButton::clicked, this, &CarmaPath::useCd);
+    m_pathEdit->installEventFilter(this);
+    connect(m_okButton, &QPushButton::clicked, this, &GameLocationDialog::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &GameLocationDialog::reject);
+    connect(m_browseButton, &QPushButton::clicked, this, &GameLocationDialog::browse);
+    connect(m_searchButton, &QPushButton::clicked, this, &GameLocationDialog::search);
+    connect(m_useCdButton, &QPushButton::clicked, this, &GameLocationDialog::useCd);
 }
 
-void CarmaPath::showEvent(QShowEvent* event)
+void GameLocationDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     showProposedDir();
 }
 
-bool CarmaPath::event(QEvent* event)
+bool GameLocationDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && m_refreshOnActivate) {
         m_refreshOnActivate = false;
@@ -133,9 +132,9 @@ bool CarmaPath::event(QEvent* event)
 }
 
 // Enter and Escape in the entry box answer the window and never reach the text.
-bool CarmaPath::eventFilter(QObject* watched, QEvent* event)
+bool GameLocationDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_text1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_pathEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             confirm();
@@ -149,51 +148,40 @@ bool CarmaPath::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CarmaPath::showProposedDir()
+void GameLocationDialog::showProposedDir()
 {
-    m_text1->setText(m_state.proposedDir);
-    m_text1->setSelection(0, static_cast<int>(m_state.proposedDir.size()));
+    m_pathEdit->setText(m_proposedDir);
+    m_pathEdit->setSelection(0, static_cast<int>(m_proposedDir.size()));
 }
 
-void CarmaPath::confirm()
+void GameLocationDialog::confirm()
 {
-    m_state.carmaDir() = m_text1->text();
+    m_answer = m_pathEdit->text();
     accept();
-}
-
-// Cancel, Escape anywhere in the window and closing it all end up here.
-void CarmaPath::reject()
-{
-    m_state.carmaDir() = QString::fromLatin1(kCarmaPathCancelled);
-    QDialog::reject();
 }
 
 // Nothing here can fail in a way worth telling: the chooser starts in the
 // current directory when the typed path is not one, and backing out of it
 // changes nothing but the proposal.
-void CarmaPath::browse()
+void GameLocationDialog::browse()
 {
-    m_state.dirChosen = 0;
     m_refreshOnActivate = true;
-    {
-        ExportSet chooser(m_state, ExportSetMode::GameLocation, m_text1->text(), this);
-        chooser.exec();
-    }
-    m_state.proposedDir = m_state.carmaDir();
-    if (m_state.dirChosen == 1)
-        m_text1->setText(m_state.carmaDir());
+    const std::optional<QString> chosen = chooseGameFolder(m_pathEdit->text(), this);
+    if (chosen)
+        m_chosenFolder = *chosen;
+    m_proposedDir = m_chosenFolder;
     // Coming back from the chooser is an activation, whether or not the
     // system has reported it yet.
     m_refreshOnActivate = false;
     showProposedDir();
 }
 
-void CarmaPath::useCd()
+void GameLocationDialog::useCd()
 {
     // Pressed by its Alt+U the button never took the focus; the window gives
     // it back to its focus widget after each message, and the entry there
     // would take the next Enter as the folder.
-    m_command4->setFocus(Qt::ShortcutFocusReason);
+    m_useCdButton->setFocus(Qt::ShortcutFocusReason);
     const QList<CdDrive> drives = cdDrives();
     const CdDrive* chosen = nullptr;
     for (const CdDrive& drive : drives) {
@@ -211,24 +199,22 @@ void CarmaPath::useCd()
         if (!showMessageOrCancel(this, QStringLiteral("Please Insert the Carmageddon CD!")))
             return;
     }
-    m_state.carmaDir() = chosen->root;
+    m_answer = chosen->root;
     accept();
 }
 
-void CarmaPath::search()
+void GameLocationDialog::search()
 {
     showMessage(this, QStringLiteral("This option is currently not available."));
 }
 
-bool askForGameDir(AppState& state, QWidget* parent)
+std::optional<QString> askForGameDir(QString& proposedDir, QWidget* parent)
 {
-    state.carmaDir().clear();
-    CarmaPath window(state, parent);
+    GameLocationDialog window(proposedDir, parent);
     window.exec();
-    if (state.carmaDir() == QLatin1String(kCarmaPathCancelled))
-        return false;
-    state.carmaDir() = absoluteGameDir(state.carmaDir());
-    return true;
+    if (!window.answer())
+        return std::nullopt;
+    return absoluteGameDir(*window.answer());
 }
 
 } // namespace quill

@@ -1,4 +1,4 @@
-#include "ui/main/Form1.h"
+#include "ui/main/MainWindow.h"
 
 #include "ui/common/DialogParts.h"
 #include "ui/common/DrawnParts.h"
@@ -13,8 +13,8 @@
 #include "ui/common/WindowFonts.h"
 #include "ui/game/GameLaunch.h"
 #include "ui/game/GameLocator.h"
-#include "ui/game/Options.h"
-#include "ui/help/AboutForm.h"
+#include "ui/game/OptionsDialog.h"
+#include "ui/help/AboutDialog.h"
 #include "core/pix/GamePaths.h"
 #include "core/pix/Version.h"
 
@@ -94,7 +94,7 @@ QString commandLinePixPath(const QString& typed, const QString& listFolder)
 
 } // namespace
 
-Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
+MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(boldFont());
@@ -114,27 +114,27 @@ Form1::Form1(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
 }
 
 // Work kept for the first paint is still done when the window goes unpainted.
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     waitForRendering();
 }
 
-void Form1::buildTopControls()
+void MainWindow::buildTopControls()
 {
-    m_border = named(new QWidget(this), "Border1");
-    m_dim = label(m_border, "IDim", QStringLiteral("Dimensions: 0x0"), 120, 60);
-    narrowToFit(label(m_border, "Label1", QStringLiteral("Zoom:"), 1800, 60), QStringLiteral("Zoom:"), px(2280 - 1800) - 2);
-    m_zoom = bar(m_border, "Zoom", 1, 5, 1, 1, 2280);
-    m_zoomAmount = label(m_border, "ZoomAmount", QStringLiteral("(1x)"), 3255, 60);
-    narrowToFit(label(m_border, "Label4", QStringLiteral("Gamma:"), 3720, 60), QStringLiteral("Gamma:"), px(4320 - 3720) - 2);
-    m_gamma = bar(m_border, "GammaLevel", 1, 50, 5, 10, 4320);
-    m_view = new ImageView(m_border);
+    m_viewBorder = named(new QWidget(this), "Border1");
+    m_dimensions = label(m_viewBorder, "IDim", QStringLiteral("Dimensions: 0x0"), 120, 60);
+    narrowToFit(label(m_viewBorder, "Label1", QStringLiteral("Zoom:"), 1800, 60), QStringLiteral("Zoom:"), px(2280 - 1800) - 2);
+    m_zoom = bar(m_viewBorder, "Zoom", 1, 5, 1, 1, 2280);
+    m_zoomAmount = label(m_viewBorder, "ZoomAmount", QStringLiteral("(1x)"), 3255, 60);
+    narrowToFit(label(m_viewBorder, "Label4", QStringLiteral("Gamma:"), 3720, 60), QStringLiteral("Gamma:"), px(4320 - 3720) - 2);
+    m_gamma = bar(m_viewBorder, "GammaLevel", 1, 50, 5, 10, 4320);
+    m_view = new ImageView(m_viewBorder);
     m_view->move(px(120), px(360));
-    m_pixImage = named(new PictureBox(m_border), "PIXImage");
+    m_pixImage = named(new PictureBox(m_viewBorder), "PIXImage");
     m_pixImage->hide();
 }
 
-void Form1::buildContainer()
+void MainWindow::buildContainer()
 {
     m_container = named(new QGroupBox(QStringLiteral("PIX File"), this), "Container");
     useEtchedFrame(m_container);
@@ -144,24 +144,24 @@ void Form1::buildContainer()
     m_exportSetButton = button(box, "ExportSetButton", QStringLiteral("Export &Set"), 1080, 240);
     m_restoreButton = button(box, "RestoreButton", QStringLiteral("&Restore"), 2040, 240);
     m_importButton = button(box, "ImportButton", QStringLiteral("&Import..."), 3000, 240);
-    m_drive = named(new DriveList(box), "Drive");
-    placeTwips(m_drive, 120, 720, 1935, 315);
-    m_option1 = named(new QRadioButton(QStringLiteral("Default &Palette"), box), "Option1");
-    m_option2 = named(new QRadioButton(QStringLiteral("&Menu Palette"), box), "Option2");
-    for (QRadioButton* option : {m_option1, m_option2})
+    m_driveList = named(new DriveList(box), "Drive");
+    placeTwips(m_driveList, 120, 720, 1935, 315);
+    m_defaultPalette = named(new QRadioButton(QStringLiteral("Default &Palette"), box), "Option1");
+    m_menuPalette = named(new QRadioButton(QStringLiteral("&Menu Palette"), box), "Option2");
+    for (QRadioButton* option : {m_defaultPalette, m_menuPalette})
         option->setFont(regularFont());
-    placeTwips(m_option1, 2160, 720, 1815, 255);
-    placeTwips(m_option2, 2160, 960, 1815, 255);
-    m_option1->setChecked(true);
-    m_dir = named(new DirList(box), "Dir1");
-    placeTwips(m_dir, 120, 1200, 1935, 2730);
-    m_file = named(new FileList(QStringLiteral("*.pix"), box), "File");
-    m_file->setFont(regularFont());
-    placeTwips(m_file, 2160, 1200, 1815, 2790);
+    placeTwips(m_defaultPalette, 2160, 720, 1815, 255);
+    placeTwips(m_menuPalette, 2160, 960, 1815, 255);
+    m_defaultPalette->setChecked(true);
+    m_folderList = named(new DirList(box), "Dir1");
+    placeTwips(m_folderList, 120, 1200, 1935, 2730);
+    m_fileList = named(new FileList(QStringLiteral("*.pix"), box), "File");
+    m_fileList->setFont(regularFont());
+    placeTwips(m_fileList, 2160, 1200, 1815, 2790);
     label(box, "Label2", QStringLiteral("Frame:"), 1560, 4095);
-    m_combo = named(new FrameCombo(box), "Combo1");
-    m_combo->setFont(regularFont());
-    placeTwips(m_combo, 2160, 4080, 1815, 315);
+    m_frameList = named(new FrameCombo(box), "Combo1");
+    m_frameList->setFont(regularFont());
+    placeTwips(m_frameList, 2160, 4080, 1815, 315);
     m_editButton = button(box, "EditButton", QStringLiteral("E&dit"), 120, 4440);
     m_fullScreenButton = button(box, "FullScreenButton", QStringLiteral("&Full Screen"), 1200, 4440);
     m_previewButton = button(box, "PreviewButton", QStringLiteral("&Preview Frames"), 2280, 4440, 1575, 375);
@@ -171,12 +171,12 @@ void Form1::buildContainer()
     m_message->setFont(regularFont());
     placeTwips(m_message, 120, 5520, 3855, kMessageHeight);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{m_combo, m_exportButton, m_exportSetButton, m_importButton, m_editButton,
+    for (QWidget* control : std::initializer_list<QWidget*>{m_frameList, m_exportButton, m_exportSetButton, m_importButton, m_editButton,
                                                             m_restoreButton, m_previewButton, m_fullScreenButton})
         control->setEnabled(false);
 }
 
-void Form1::buildImageOps()
+void MainWindow::buildImageOps()
 {
     m_imageOps = named(new QMenu(QStringLiteral("&Image Options"), this), "ImageOps");
     auto item = [this](const char* name, const QString& caption) {
@@ -200,8 +200,8 @@ void Form1::buildImageOps()
 
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() - 1); });
     connect(m_zoomInItem, &QAction::triggered, this, [this] { m_zoom->setValue(m_zoom->value() + 1); });
-    connect(fullScreen, &QAction::triggered, this, &Form1::showFullScreen);
-    connect(m_otherProgramItem, &QAction::triggered, this, &Form1::editInOtherProgram);
+    connect(fullScreen, &QAction::triggered, this, &MainWindow::showFullScreen);
+    connect(m_otherProgramItem, &QAction::triggered, this, &MainWindow::editInOtherProgram);
     connect(importItem, &QAction::triggered, m_importButton, &QPushButton::click);
     connect(exportItem, &QAction::triggered, m_exportButton, &QPushButton::click);
     connect(paletteItem, &QAction::triggered, this,
@@ -210,57 +210,57 @@ void Form1::buildImageOps()
     });
 }
 
-void Form1::connectControls()
+void MainWindow::connectControls()
 {
-    connect(m_drive, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_dir->setPath(root)) {
+    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_folderList->setPath(root)) {
             clearMessage();
             m_message->print(QStringLiteral("Error reading Drive"));
         }
     });
-    connect(m_dir, &DirList::pathChanged, this, [this](const QString& path) {
-        m_file->setPath(path);
-        m_drive->showDriveOf(path);
+    connect(m_folderList, &DirList::pathChanged, this, [this](const QString& path) {
+        m_fileList->setPath(path);
+        m_driveList->showDriveOf(path);
     });
-    connect(m_file, &FileList::fileClicked, this, &Form1::selectFile);
-    connect(m_option1, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Default); });
-    connect(m_option2, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Menu); });
-    connect(m_gamma, &QScrollBar::valueChanged, this, &Form1::gammaChanged);
-    connect(m_zoom, &QScrollBar::valueChanged, this, &Form1::zoomChanged);
-    connect(m_combo, &FrameCombo::aboutToDropDown, this, &Form1::indexFrames);
-    connect(m_combo, &FrameCombo::keyPressed, this, &Form1::indexFrames);
-    connect(m_combo, &QComboBox::activated, this, [this](int k) {
+    connect(m_fileList, &FileList::fileClicked, this, &MainWindow::selectFile);
+    connect(m_defaultPalette, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Default); });
+    connect(m_menuPalette, &QRadioButton::clicked, this, [this] { choosePalette(PaletteKind::Menu); });
+    connect(m_gamma, &QScrollBar::valueChanged, this, &MainWindow::gammaChanged);
+    connect(m_zoom, &QScrollBar::valueChanged, this, &MainWindow::zoomChanged);
+    connect(m_frameList, &FrameCombo::aboutToDropDown, this, &MainWindow::indexFrames);
+    connect(m_frameList, &FrameCombo::keyPressed, this, &MainWindow::indexFrames);
+    connect(m_frameList, &QComboBox::activated, this, [this](int k) {
         if (k != m_currentFrame)
             renderEntry(k);
     });
-    connect(m_combo, &FrameCombo::nameEntered, this, &Form1::renderFrameNamed);
-    connect(m_view->stretchImage(), &StretchImage::pressed, this, &Form1::showImageOps);
-    connect(m_view->stretchImage(), &StretchImage::dragStarted, this, &Form1::dragFrameOut);
-    connect(m_fullScreenButton, &QPushButton::clicked, this, &Form1::showFullScreen);
+    connect(m_frameList, &FrameCombo::nameEntered, this, &MainWindow::renderFrameNamed);
+    connect(m_view->stretchImage(), &StretchImage::pressed, this, &MainWindow::showImageOps);
+    connect(m_view->stretchImage(), &StretchImage::dragStarted, this, &MainWindow::dragFrameOut);
+    connect(m_fullScreenButton, &QPushButton::clicked, this, &MainWindow::showFullScreen);
     connectPanelButtons();
     // The Options window is loaded once and only hidden afterwards.
     connect(m_optionsButton, &QPushButton::clicked, this, [this] {
-        auto* options = findChild<Options*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* options = findChild<OptionsDialog*>(QString(), Qt::FindDirectChildrenOnly);
         if (!options) {
-            options = new Options(m_state, this);
-            connect(options, &Options::gameDirChanged, this, &Form1::pointAtGame);
+            options = new OptionsDialog(m_state, this);
+            connect(options, &OptionsDialog::gameDirChanged, this, &MainWindow::pointAtGame);
         }
         options->exec();
     });
     connect(m_launchButton, &QPushButton::clicked, this, [this] { launchGame(m_state, this); });
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_otherEdit->stop();
     if (m_state.settings.showAbout == 1) {
-        AboutForm about(this);
+        AboutDialog about(this);
         about.exec();
     }
     QWidget::closeEvent(event);
 }
 
-StartupOutcome Form1::load(const QString& executableDir, const QString& commandLine)
+StartupOutcome MainWindow::load(const QString& executableDir, const QString& commandLine)
 {
     setWindowTitle(QStringLiteral("Quillmark - ") + QLatin1String(kVersionText));
     centreOnScreen(this);
@@ -277,14 +277,14 @@ StartupOutcome Form1::load(const QString& executableDir, const QString& commandL
     return outcome;
 }
 
-void Form1::pointAtGame()
+void MainWindow::pointAtGame()
 {
     const Result<QString> pixelmap = pixelmapDirFor(m_state.carmaDir());
     if (pixelmap)
-        m_dir->setPath(pixelmap.value());
+        m_folderList->setPath(pixelmap.value());
 }
 
-void Form1::openCommandLineFile(const QString& commandLine)
+void MainWindow::openCommandLineFile(const QString& commandLine)
 {
     const QString name = commandLine.trimmed();
     if (name.isEmpty())
@@ -293,7 +293,7 @@ void Form1::openCommandLineFile(const QString& commandLine)
     // whatever its case, on a file system that tells cases apart.
     if (QFileInfo(name).isFile() && openPixFile(QFileInfo(name).absoluteFilePath()))
         return;
-    const QString path = commandLinePixPath(name, m_file->path());
+    const QString path = commandLinePixPath(name, m_fileList->path());
     if (openPixFile(path))
         return;
     enableFileControls();
@@ -301,16 +301,16 @@ void Form1::openCommandLineFile(const QString& commandLine)
     m_message->print(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
 }
 
-bool Form1::openPixFile(const QString& path)
+bool MainWindow::openPixFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || !m_dir->setPath(info.absolutePath()) || !m_file->setFileName(info.fileName()))
+    if (!info.isFile() || !m_folderList->setPath(info.absolutePath()) || !m_fileList->setFileName(info.fileName()))
         return false;
     selectFile();
     return true;
 }
 
-void Form1::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyResizeRules();
@@ -318,9 +318,9 @@ void Form1::resizeEvent(QResizeEvent* event)
 
 // Each step is applied whatever the window's size: a negative or tiny size is
 // simply clamped by the toolkit, as the old one skipped what it could not set.
-void Form1::applyResizeRules()
+void MainWindow::applyResizeRules()
 {
-    m_border->setGeometry(0, 0, width(), height());
+    m_viewBorder->setGeometry(0, 0, width(), height());
     m_container->setGeometry(width() - 280, m_container->y(), m_container->width(), std::max(0, height() - 13));
     const int messageTop = m_container->height() - px(kMessageHeight) - px(60);
     m_message->move(m_message->x(), messageTop);
@@ -328,26 +328,26 @@ void Form1::applyResizeRules()
     layoutView();
 }
 
-void Form1::layoutView()
+void MainWindow::layoutView()
 {
     m_view->layoutView(m_pixImage->picture(), m_zoom->value(), height(), m_container->x());
 }
 
-void Form1::zoomChanged(int value)
+void MainWindow::zoomChanged(int value)
 {
     m_zoomAmount->setText(QStringLiteral("(%1x)").arg(value));
     m_zoomAmount->adjustSize();
     layoutView();
 }
 
-void Form1::enableFileControls()
+void MainWindow::enableFileControls()
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{m_combo, m_zoom, m_gamma, m_exportButton, m_exportSetButton, m_importButton,
+    for (QWidget* control : std::initializer_list<QWidget*>{m_frameList, m_zoom, m_gamma, m_exportButton, m_exportSetButton, m_importButton,
                                                             m_editButton, m_restoreButton, m_previewButton, m_fullScreenButton})
         control->setEnabled(true);
 }
 
-void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
+void MainWindow::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
 {
     if (button != Qt::RightButton || !m_exportButton->isEnabled())
         return;
@@ -358,13 +358,13 @@ void Form1::showImageOps(Qt::MouseButton button, const QPoint& globalPos)
     m_imageOps->popup(globalPos);
 }
 
-void Form1::showFullScreen()
+void MainWindow::showFullScreen()
 {
     auto* window = new FullScreen(m_pixImage->picture(), this);
     window->showFullScreen();
 }
 
-void Form1::clearMessage()
+void MainWindow::clearMessage()
 {
     m_message->clearMessage();
 }

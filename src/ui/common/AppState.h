@@ -8,13 +8,14 @@
 
 namespace quill {
 
-// Everything the windows share for the whole run. One instance, owned by the
-// program's main() (or by a test), handed to every window that needs it.
+// What the main window and the game windows share for the whole run: where
+// the program and the game are, the settings, and the colours on show. One
+// instance, owned by the program's main() (or by a test). Windows that only
+// show or write pictures are handed a Palette and paths instead.
 struct AppState {
     QString appDir;            // ends in a separator; holds QUILLMRK.CFG and tmp.bmp
     Settings settings;         // settings.carmaDir is the game directory (CarmaDir)
     QString proposedDir;       // what the game-location window proposes
-    int dirChosen = 0;         // set by the folder chooser in its game-location mode
     QString lastExportDir;     // where the last export of a frame or palette went; empty before the first
 
     GamePalettes palettes;     // Palettes(0) and Palettes(1), at gamma 0
@@ -28,7 +29,6 @@ struct AppState {
     // The palette in use as the screen shows it, and as every export writes it.
     Palette palette() const { return palettes[paletteIndex].withGamma(gammaValue); }
     const Palette& exportPalette() const { return palettes[paletteIndex]; }
-    QByteArray colourTable() const { return palette().colourTable(); }
     void loadPalettes() { palettes = loadGamePalettes(settings.carmaDir); }
 };
 

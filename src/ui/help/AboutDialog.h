@@ -11,10 +11,10 @@ namespace quill {
 // The About window: title, author, the beta testers, a support line and the
 // version. Built anew at every opening, so the credits are filled once each
 // time.
-class AboutForm : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutForm(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     static QStringList testerNames();
     // 25 x 164 pixels, 8 bits per pixel: GAME OVER! in grey capitals reading

@@ -12,10 +12,10 @@ class FileList;
 
 // "Export to BMP": picks the folder and file name for the frame on show.
 // Ok confirms (`confirmed()`), Cancel leaves nothing to do.
-class ExportForm : public QDialog {
+class ExportFrameDialog : public QDialog {
     Q_OBJECT
 public:
-    ExportForm(const QString& defaultName, QWidget* parent = nullptr);
+    ExportFrameDialog(const QString& defaultName, QWidget* parent = nullptr);
 
     bool confirmed() const { return m_confirmed; }
     // The folder of the directory list with its separator, then the typed name.
@@ -31,9 +31,9 @@ private:
     bool m_confirmed = false;
     QString m_target;
     QLineEdit* m_fileName = nullptr;
-    FileList* m_file1 = nullptr;
-    DirList* m_dir1 = nullptr;
-    DriveList* m_drive1 = nullptr;
+    FileList* m_fileList = nullptr;
+    DirList* m_folderList = nullptr;
+    DriveList* m_driveList = nullptr;
 };
 
 } // namespace quill

@@ -1,4 +1,4 @@
-#include "ui/exchange/ImportWindow.h"
+#include "ui/exchange/ImportDialog.h"
 
 #include "core/exchange/ImportPlan.h"
 #include "core/exchange/PixRewrite.h"
@@ -52,7 +52,7 @@ void fitCaption(QCheckBox* box, const QString& caption)
 
 } // namespace
 
-Import::Import(ImportSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source))
+ImportDialog::ImportDialog(ImportSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("Import"));
     setWindowTitle(QStringLiteral("Import from BMP"));
@@ -63,7 +63,7 @@ Import::Import(ImportSource source, QWidget* parent) : QDialog(parent), m_source
     centreOnScreen(this);
 }
 
-void Import::buildPictures()
+void ImportDialog::buildPictures()
 {
     dialogLabel(this, "Label2", QStringLiteral("Replace:"), 120, 60, 2175);
     m_originalImage = borderedImage(this, "OriginalImage", 120, 300);
@@ -71,59 +71,59 @@ void Import::buildPictures()
     dialogLabel(this, "Label1", QStringLiteral("With:"), 120, 2130, 2175);
     m_importImage = borderedImage(this, "ImportImage", 120, 2370);
 
-    auto* frame2 = placed(new QGroupBox(QStringLiteral("Destination Frame:"), this), "Frame2", 2400, 60, 2175, 735);
-    m_combo1 = named(new QComboBox(frame2), "Combo1");
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
-    m_combo1->setGeometry(px(120), px(300), px(1935), px(315));
-    m_combo1->addItems(m_source.frameNames);
-    m_combo1->setCurrentIndex(m_source.currentFrame);
+    auto* destinationBox = placed(new QGroupBox(QStringLiteral("Destination Frame:"), this), "Frame2", 2400, 60, 2175, 735);
+    m_frameList = named(new QComboBox(destinationBox), "Combo1");
+    m_frameList->setEditable(true);
+    m_frameList->setInsertPolicy(QComboBox::NoInsert);
+    m_frameList->setGeometry(px(120), px(300), px(1935), px(315));
+    m_frameList->addItems(m_source.frameNames);
+    m_frameList->setCurrentIndex(m_source.currentFrame);
     auto* note = wrappedLabel(this, "Label3", QStringLiteral("(Images will NOT appear stretched in the game)"), 2400, 960, 2175, 735);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // For pictures whose colours must be matched to the game's palette.
     m_dither = placed(new QCheckBox(this), "DitherCheck", 2400, 1800, 2175, 255);
     fitCaption(m_dither, QStringLiteral("&Dither matched colours"));
-    connect(m_combo1, &QComboBox::activated, this, &Import::chooseFrame);
+    connect(m_frameList, &QComboBox::activated, this, &ImportDialog::chooseFrame);
 }
 
-void Import::buildSourceGroup()
+void ImportDialog::buildSourceGroup()
 {
-    auto* frame1 = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
-    m_drive1 = placed(new DriveList(frame1), "Drive1", 120, 300, 2415, 315);
-    m_dir1 = placed(new DirList(frame1), "Dir1", 120, 660, 2415, 1335);
-    m_file1 = placed(new FileList(QStringLiteral("*.bmp"), frame1), "File1", 120, 2040, 2415, 735);
+    auto* sourceBox = placed(new QGroupBox(QStringLiteral("Source File:"), this), "Frame1", 4680, 60, 2655, 4020);
+    m_driveList = placed(new DriveList(sourceBox), "Drive1", 120, 300, 2415, 315);
+    m_folderList = placed(new DirList(sourceBox), "Dir1", 120, 660, 2415, 1335);
+    m_fileList = placed(new FileList(QStringLiteral("*.bmp"), sourceBox), "File1", 120, 2040, 2415, 735);
     // Every kind of picture the import takes, BMP and PNG, unless the user narrows it.
-    m_fileType = placed(new QComboBox(frame1), "FileType", 120, 2820, 2415, 315);
+    m_fileType = placed(new QComboBox(sourceBox), "FileType", 120, 2820, 2415, 315);
     const QList<FileType> types = pictureFileTypes();
     for (const FileType& type : types)
         m_fileType->addItem(type.label);
-    m_file1->setPatterns(types.first().patterns);
+    m_fileList->setPatterns(types.first().patterns);
     connect(m_fileType, &QComboBox::currentIndexChanged, this, [this, types](int k) {
         if (k >= 0 && k < types.size())
-            m_file1->setPatterns(types[k].patterns);
+            m_fileList->setPatterns(types[k].patterns);
     });
-    m_importButton = dialogButton(frame1, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
-    auto* importSet = dialogButton(frame1, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
-    auto* close = dialogButton(frame1, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
+    m_importButton = dialogButton(sourceBox, "ImportButton", QStringLiteral("&Import"), 120, 3240, 735);
+    auto* importSet = dialogButton(sourceBox, "ImportSetButton", QStringLiteral("Import &Set"), 900, 3240, 855);
+    auto* close = dialogButton(sourceBox, "CancelButton", QStringLiteral("Close"), 1800, 3240, 735);
     m_importButton->setEnabled(false);
     importSet->setEnabled(false);
 
-    connect(m_drive1, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_dir1->setPath(root))
+    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (!m_folderList->setPath(root))
             showMessage(this, QStringLiteral("Error reading Drive"));
     });
-    connect(m_dir1, &DirList::pathChanged, m_file1, &FileList::setPath);
-    connect(m_file1, &FileList::fileClicked, this, [this] {
+    connect(m_folderList, &DirList::pathChanged, m_fileList, &FileList::setPath);
+    connect(m_fileList, &FileList::fileClicked, this, [this] {
         m_importButton->setEnabled(true);
-        showSourceImage(m_file1->filePath());
+        showSourceImage(m_fileList->filePath());
     });
-    connect(m_importButton, &QPushButton::clicked, this, &Import::importFrame);
+    connect(m_importButton, &QPushButton::clicked, this, &ImportDialog::importFrame);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    m_dir1->setPath(QDir::currentPath());
-    m_drive1->showDriveOf(QDir::currentPath());
+    m_folderList->setPath(QDir::currentPath());
+    m_driveList->showDriveOf(QDir::currentPath());
 }
 
-void Import::chooseFrame(int k)
+void ImportDialog::chooseFrame(int k)
 {
     if (m_source.showFrame)
         m_originalImage->setPicture(m_source.showFrame(k));
@@ -131,7 +131,7 @@ void Import::chooseFrame(int k)
 
 // A file the picture loader cannot read leaves both pictures as they were;
 // the import itself judges the file on its own.
-void Import::showSourceImage(const QString& bmpPath)
+void ImportDialog::showSourceImage(const QString& bmpPath)
 {
     // Read through the program's own reader, which takes regular files only:
     // the image loader would wait on a FIFO for ever.
@@ -145,15 +145,15 @@ void Import::showSourceImage(const QString& bmpPath)
 
 // The chosen entry, so the second of two frames named alike can be replaced;
 // a typed name takes the first frame of that name.
-int Import::destinationFrame() const
+int ImportDialog::destinationFrame() const
 {
-    const int chosen = m_combo1->currentIndex();
-    if (chosen >= 0 && m_combo1->itemText(chosen) == m_combo1->currentText())
+    const int chosen = m_frameList->currentIndex();
+    if (chosen >= 0 && m_frameList->itemText(chosen) == m_frameList->currentText())
         return chosen;
-    return m_combo1->findText(m_combo1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return m_frameList->findText(m_frameList->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-ImportPlan Import::planFor(const DecodedPicture& picture, QSize frame) const
+ImportPlan ImportDialog::planFor(const DecodedPicture& picture, QSize frame) const
 {
     const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
     BusyCursor busy;
@@ -163,7 +163,7 @@ ImportPlan Import::planFor(const DecodedPicture& picture, QSize frame) const
 // The plan for the frame as it is; for a picture of another size, on the
 // user's word, the plan for a frame of the picture's size, whose colours are
 // judged exactly as a same-size picture's would be. The file is decoded once.
-ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize)
+ImportPlan ImportDialog::planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize)
 {
     resize = false;
     Result<DecodedPicture> picture = Error{};
@@ -187,7 +187,7 @@ ImportPlan Import::planWithResize(QByteArrayView file, const FrameLocation& targ
 // The picture's indices, as they are when its colours are the game's, else
 // (with the user's consent) its colours matched to the game palette, or the
 // user's cancel.
-Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
+Result<IndexedImage> ImportDialog::pixelsToImport(const ImportPlan& plan)
 {
     switch (plan.action) {
     case ImportAction::Keep:
@@ -202,14 +202,14 @@ Result<IndexedImage> Import::pixelsToImport(const ImportPlan& plan)
 
 // Shows the match under "With:" and asks; a picture with indices of its own
 // may keep them instead.
-Result<IndexedImage> Import::askToMatch(const ImportPlan& plan)
+Result<IndexedImage> ImportDialog::askToMatch(const ImportPlan& plan)
 {
     m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
     return quill::askToMatch(this, plan, QStringLiteral("under \"With:\""));
 }
 
 // Where the destination frame lies now, as the file holds it.
-Result<FrameLocation> Import::destinationLocation(int frame) const
+Result<FrameLocation> ImportDialog::destinationLocation(int frame) const
 {
     const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath, DocumentBytes::Mapped);
     if (!pix)
@@ -219,12 +219,12 @@ Result<FrameLocation> Import::destinationLocation(int frame) const
     return pix.value()->location(frame);
 }
 
-void Import::importFrame()
+void ImportDialog::importFrame()
 {
     const int frame = destinationFrame();
-    const QString bmp = m_file1->fileName().isEmpty() ? QString() : m_file1->filePath();
+    const QString bmp = m_fileList->fileName().isEmpty() ? QString() : m_fileList->filePath();
     if (frame < 0 || bmp.isEmpty()) {
-        showStop(this, frame < 0 ? QStringLiteral("There is no frame named %1 in this file.").arg(m_combo1->currentText())
+        showStop(this, frame < 0 ? QStringLiteral("There is no frame named %1 in this file.").arg(m_frameList->currentText())
                                  : QStringLiteral("Choose the picture file to import first."));
         return;
     }
@@ -266,7 +266,7 @@ void Import::importFrame()
 // Only the pixel bytes change, unless the frame takes the picture's size:
 // then its size fields and block lengths follow, in the same locked,
 // backed-up rewrite.
-Status Import::writeFrame(int frame, const IndexedImage& pixels, bool resize) const
+Status ImportDialog::writeFrame(int frame, const IndexedImage& pixels, bool resize) const
 {
     BusyCursor busy;
     if (!resize)

@@ -35,10 +35,10 @@ private:
 
 // "ReadMe!": shows README.TXT from the program's own directory, read afresh
 // at every opening (the window is built anew each time).
-class ReadmeForm : public QDialog {
+class ReadmeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ReadmeForm(const QString& appDir, QWidget* parent = nullptr);
+    explicit ReadmeDialog(const QString& appDir, QWidget* parent = nullptr);
 
     const ReadmeText* doc() const { return m_doc; }
 

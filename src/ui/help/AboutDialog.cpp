@@ -1,4 +1,4 @@
-#include "ui/help/AboutForm.h"
+#include "ui/help/AboutDialog.h"
 
 #include "ui/common/DialogParts.h"
 #include "ui/common/MessageBoxes.h"
@@ -73,7 +73,7 @@ QFont pictureFont(const QString& text)
 
 } // namespace
 
-AboutForm::AboutForm(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
@@ -84,14 +84,14 @@ AboutForm::AboutForm(QWidget* parent) : QDialog(parent)
     load();
 }
 
-QStringList AboutForm::testerNames()
+QStringList AboutDialog::testerNames()
 {
     return {QStringLiteral("Rosalind Trackwell"), QStringLiteral("Evander Pitlane"), QStringLiteral("Juno Skidwell"),
             QStringLiteral("Casimir Burnout"),    QStringLiteral("Odette Camber"),   QStringLiteral("Bram Oversteer"),
             QStringLiteral("Lupe Chicane"),       QStringLiteral("Hollis Redline")};
 }
 
-QImage AboutForm::gameOverPicture()
+QImage AboutDialog::gameOverPicture()
 {
     const QString words = QStringLiteral("GAME OVER!");
     QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
@@ -109,39 +109,39 @@ QImage AboutForm::gameOverPicture()
     return picture.convertToFormat(QImage::Format_Indexed8);
 }
 
-void AboutForm::buildTitle()
+void AboutDialog::buildTitle()
 {
-    const QString title = QStringLiteral("Quillmark");
-    QLabel* label1 = framed(centred(this, "Label1", title, 0, 0, kWidthTwips, 510));
-    label1->setFont(titleFont());
+    const QString name = QStringLiteral("Quillmark");
+    QLabel* title = framed(centred(this, "Label1", name, 0, 0, kWidthTwips, 510));
+    title->setFont(titleFont());
     // The same title a pixel to the right and below, in red, over the black one.
-    QLabel* label4 = centred(this, "Label4", title, 15, 15, kWidthTwips, 255);
-    label4->setFont(titleFont());
+    QLabel* redTitle = centred(this, "Label4", name, 15, 15, kWidthTwips, 255);
+    redTitle->setFont(titleFont());
     // Label1's frame moves its text in by a pixel; the same inset here keeps
     // the red title the designed pixel off the black one.
-    label4->setContentsMargins(1, 1, 0, 0);
-    QPalette red = label4->palette();
+    redTitle->setContentsMargins(1, 1, 0, 0);
+    QPalette red = redTitle->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    label4->setPalette(red);
-    QLabel* label2 = centred(this, "Label2", QStringLiteral("Written by the Quillmark developers"), 0, 240, kWidthTwips, 255);
-    label2->setFont(boldFont());
-    narrowToFit(label2, label2->text(), label2->width() - 4);
+    redTitle->setPalette(red);
+    QLabel* authors = centred(this, "Label2", QStringLiteral("Written by the Quillmark developers"), 0, 240, kWidthTwips, 255);
+    authors->setFont(boldFont());
+    narrowToFit(authors, authors->text(), authors->width() - 4);
 
-    auto* picture1 = sunken(named(new QLabel(this), "Picture1"));
-    placeTwips(picture1, 0, 600, 435, 2535);
-    paintBlack(picture1);
-    picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture1->setPixmap(QPixmap::fromImage(gameOverPicture()));
+    auto* gameOver = sunken(named(new QLabel(this), "Picture1"));
+    placeTwips(gameOver, 0, 600, 435, 2535);
+    paintBlack(gameOver);
+    gameOver->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    gameOver->setPixmap(QPixmap::fromImage(gameOverPicture()));
 }
 
-void AboutForm::buildCredits()
+void AboutDialog::buildCredits()
 {
-    auto* picture2 = sunken(named(new QFrame(this), "Picture2"));
-    placeTwips(picture2, 465, 600, 2775, 2535);
-    QLabel* label3 = centred(picture2, "Label3", QStringLiteral("Beta Testers:"), 30, 30, 2715, 255);
-    label3->setFont(boldFont());
-    m_names = centred(picture2, "Names", QString(), 60, 270, 2655, 1815);
-    QPushButton* ok = dialogButton(picture2, "Command1", QStringLiteral("Ok"), 780, 2115);
+    auto* credits = sunken(named(new QFrame(this), "Picture2"));
+    placeTwips(credits, 465, 600, 2775, 2535);
+    QLabel* testersHeading = centred(credits, "Label3", QStringLiteral("Beta Testers:"), 30, 30, 2715, 255);
+    testersHeading->setFont(boldFont());
+    m_names = centred(credits, "Names", QString(), 60, 270, 2655, 1815);
+    QPushButton* ok = dialogButton(credits, "Command1", QStringLiteral("Ok"), 780, 2115);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -149,7 +149,7 @@ void AboutForm::buildCredits()
     m_version = framed(centred(this, "Label6", QStringLiteral("Version:"), 0, 3480, kWidthTwips, 285));
 }
 
-void AboutForm::load()
+void AboutDialog::load()
 {
     centreOnScreen(this);
     QString names = m_names->text();

@@ -46,7 +46,7 @@ QByteArray expectedBmp(const MainWindowFixture& f, const PixFrame& frame, Palett
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,13 +68,13 @@ private slots:
     void resizeRules();
 };
 
-void TestForm1::selectingAFileShowsItsFirstFrame()
+void TestMainWindow::selectingAFileShowsItsFirstFrame()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
     f.addPix(QStringLiteral("lower.pix"), {patternFrame("x.pix", 3, 3)});
     f.addPix(QStringLiteral("NOTPIX.BMP"), {patternFrame("x.pix", 3, 3)});
-    Form1& form = f.open();
+    MainWindow& form = f.open();
     auto* files = f.child<FileList>("File");
     QCOMPARE(files->count(), 2); // ".pix" in any case, nothing else
 
@@ -91,14 +91,14 @@ void TestForm1::selectingAFileShowsItsFirstFrame()
     QVERIFY(f.child<QScrollBar>("GammaLevel")->isEnabled());
 }
 
-void TestForm1::frameListIsCompletedOnFirstUse_data()
+void TestMainWindow::frameListIsCompletedOnFirstUse_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::newRow("drop-down") << false;
     QTest::newRow("key in the frame list") << true;
 }
 
-void TestForm1::frameListIsCompletedOnFirstUse()
+void TestMainWindow::frameListIsCompletedOnFirstUse()
 {
     QFETCH(bool, byKey);
     MainWindowFixture f;
@@ -121,7 +121,7 @@ void TestForm1::frameListIsCompletedOnFirstUse()
     QCOMPARE(combo->count(), 4);
 }
 
-void TestForm1::choosingAnEntryShowsThatFrame()
+void TestMainWindow::choosingAnEntryShowsThatFrame()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -141,7 +141,7 @@ void TestForm1::choosingAnEntryShowsThatFrame()
     QCOMPARE(f.child<QLabel>("IDim")->text(), QStringLiteral("Dimensions: 64x32"));
 }
 
-void TestForm1::typedNamesTakeTheFirstMatch()
+void TestMainWindow::typedNamesTakeTheFirstMatch()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -162,7 +162,7 @@ void TestForm1::typedNamesTakeTheFirstMatch()
     QVERIFY(f.child<StatusStrip>("Message")->lines().value(0).contains(QLatin1String("NOSUCH.PIX")));
 }
 
-void TestForm1::gammaAndPaletteRenderAgain()
+void TestMainWindow::gammaAndPaletteRenderAgain()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -182,7 +182,7 @@ void TestForm1::gammaAndPaletteRenderAgain()
     QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[0], PaletteKind::Menu, 20));
 }
 
-void TestForm1::damagedFileKeepsThePicture()
+void TestMainWindow::damagedFileKeepsThePicture()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -197,7 +197,7 @@ void TestForm1::damagedFileKeepsThePicture()
     QCOMPARE(f.child<PictureBox>("PIXImage")->picture(), before);
 }
 
-void TestForm1::fileChangedOnDiskIsReadAgain()
+void TestMainWindow::fileChangedOnDiskIsReadAgain()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -221,7 +221,7 @@ void TestForm1::fileChangedOnDiskIsReadAgain()
     QCOMPARE(combo->currentIndex(), 1);
 }
 
-void TestForm1::commandLineFile_data()
+void TestMainWindow::commandLineFile_data()
 {
     QTest::addColumn<QString>("commandLine"); // @ stands for the game's pixelmap folder
     QTest::addColumn<QString>("loaded");      // the status strip; "" when nothing was opened
@@ -238,7 +238,7 @@ void TestForm1::commandLineFile_data()
         << "Gone/roads" << "File not found: @Gone/ROADS.PIX" << "";
 }
 
-void TestForm1::commandLineFile()
+void TestMainWindow::commandLineFile()
 {
     QFETCH(QString, commandLine);
     QFETCH(QString, loaded);
@@ -257,7 +257,7 @@ void TestForm1::commandLineFile()
     QCOMPARE(f.child<FileList>("File")->path(), QDir::toNativeSeparators(folder));
 }
 
-void TestForm1::unreadableDriveIsReported()
+void TestMainWindow::unreadableDriveIsReported()
 {
     DriveList::setProvider([] { return QStringList{QStringLiteral("/"), QStringLiteral("/no/such/drive/")}; });
     MainWindowFixture f;
@@ -272,10 +272,10 @@ void TestForm1::unreadableDriveIsReported()
     QCOMPARE(dir->path(), before);
 }
 
-void TestForm1::controlsStartDisabled()
+void TestMainWindow::controlsStartDisabled()
 {
     MainWindowFixture f;
-    Form1& form = f.open();
+    MainWindow& form = f.open();
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark - Public Beta #3"));
     for (const char* name : {"ExportButton", "ExportSetButton", "RestoreButton", "ImportButton", "EditButton", "FullScreenButton", "PreviewButton"})
         QVERIFY2(!f.child<QPushButton>(name)->isEnabled(), name);
@@ -289,7 +289,7 @@ void TestForm1::controlsStartDisabled()
 // A game folder stored relative to the program's own folder, the base Change
 // Dir uses too: started from another folder, the file list, the palettes and
 // the launch still find the game there.
-void TestForm1::relativeGameFolderStaysTheSame()
+void TestMainWindow::relativeGameFolderStaysTheSame()
 {
     MainWindowFixture f;
     f.addPix(QStringLiteral("ROADS.PIX"), roadFrames());
@@ -309,10 +309,10 @@ void TestForm1::relativeGameFolderStaysTheSame()
     QCOMPARE(f.tmpBmp(), expectedBmp(f, roadFrames()[0], PaletteKind::Default, 0));
 }
 
-void TestForm1::droppedFileOpens()
+void TestMainWindow::droppedFileOpens()
 {
     MainWindowFixture f;
-    Form1& form = f.open();
+    MainWindow& form = f.open();
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath(QStringLiteral("dropped.pix"));
     test::writeFileOrFail(path, encodePix(roadFrames()));
@@ -335,7 +335,7 @@ void TestForm1::droppedFileOpens()
     QVERIFY(!refused.isAccepted());
 }
 
-void TestForm1::resizeRules_data()
+void TestMainWindow::resizeRules_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::newRow("large") << QSize(1200, 800);
@@ -343,12 +343,12 @@ void TestForm1::resizeRules_data()
     QTest::newRow("very small") << QSize(60, 40);
 }
 
-void TestForm1::resizeRules()
+void TestMainWindow::resizeRules()
 {
     QFETCH(QSize, size);
     MainWindowFixture f;
     f.addPix(QStringLiteral("ONE.PIX"), {patternFrame("ONE.PIX", 300, 300)});
-    Form1& form = f.open();
+    MainWindow& form = f.open();
     f.clickFile(QStringLiteral("ONE.PIX"));
     form.resize(size);
     QCOMPARE(f.child<QWidget>("Border1")->size(), size);
@@ -362,5 +362,5 @@ void TestForm1::resizeRules()
     QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"ONE.PIX Loaded."});
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,7 +1,7 @@
 // Drag and drop on the main window: a PIX file dropped anywhere opens it, a
 // picture dropped on the view goes into the frame on show, and the frame
 // on show dragged out of the view is an indexed PNG for other programs.
-#include "ui/main/Form1.h"
+#include "ui/main/MainWindow.h"
 
 #include "core/exchange/ExternalEdit.h"
 #include "core/exchange/FileOps.h"
@@ -57,26 +57,26 @@ QString droppedPicture(const QMimeData* data)
 
 } // namespace
 
-bool Form1::overView(const QPointF& position) const
+bool MainWindow::overView(const QPointF& position) const
 {
     return m_view->rect().contains(m_view->mapFrom(this, position.toPoint()));
 }
 
 // A picture only over the view, and only while a file is open to take it.
-bool Form1::takesDrop(const QMimeData* dropped, const QPointF& position) const
+bool MainWindow::takesDrop(const QMimeData* dropped, const QPointF& position) const
 {
     if (!droppedPix(dropped).isEmpty())
         return true;
     return m_exportButton->isEnabled() && !droppedPicture(dropped).isEmpty() && overView(position);
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!droppedPix(event->mimeData()).isEmpty() || (m_exportButton->isEnabled() && !droppedPicture(event->mimeData()).isEmpty()))
         event->acceptProposedAction();
 }
 
-void Form1::dragMoveEvent(QDragMoveEvent* event)
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     if (takesDrop(event->mimeData(), event->position()))
         event->acceptProposedAction();
@@ -84,7 +84,7 @@ void Form1::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-void Form1::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     if (!takesDrop(event->mimeData(), event->position()))
         return;
@@ -98,7 +98,7 @@ void Form1::dropEvent(QDropEvent* event)
 
 // By the Import window's rules and questions: agreeing colours at once, other
 // colours or another size on the user's word.
-void Form1::importDroppedPicture(const QString& path)
+void MainWindow::importDroppedPicture(const QString& path)
 {
     if (!documentIsCurrent())
         return;
@@ -134,7 +134,7 @@ void Form1::importDroppedPicture(const QString& path)
 // The PNG goes into the user's private work folder, under a name of its own
 // beside the pictures out for editing, so a drop into a file manager copies
 // a file that says what it is.
-void Form1::dragFrameOut()
+void MainWindow::dragFrameOut()
 {
     if (!m_exportButton->isEnabled() || !documentIsCurrent())
         return;

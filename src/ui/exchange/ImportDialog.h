@@ -38,10 +38,10 @@ struct ImportSource {
 // "Import from BMP": replaces a frame's pixels with those of a BMP or PNG
 // picture, by the import planner's rule; this window only asks and tells.
 // Several imports can be made in one opening.
-class Import : public QDialog {
+class ImportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Import(ImportSource source, QWidget* parent = nullptr);
+    explicit ImportDialog(ImportSource source, QWidget* parent = nullptr);
 
 private:
     void buildPictures();
@@ -61,10 +61,10 @@ private:
     StretchImage* m_originalImage = nullptr;
     StretchImage* m_importImage = nullptr;
     QImage m_swapImage;
-    QComboBox* m_combo1 = nullptr;
-    DriveList* m_drive1 = nullptr;
-    DirList* m_dir1 = nullptr;
-    FileList* m_file1 = nullptr;
+    QComboBox* m_frameList = nullptr;
+    DriveList* m_driveList = nullptr;
+    DirList* m_folderList = nullptr;
+    FileList* m_fileList = nullptr;
     QPushButton* m_importButton = nullptr;
     QComboBox* m_fileType = nullptr;
     QCheckBox* m_dither = nullptr;

@@ -17,10 +17,10 @@ struct AppState;
 // the help windows. Loaded once and hidden by Ok and Cancel, so it keeps its
 // place between openings; its controls show the settings in memory each time
 // it becomes active again, so changes not confirmed with Ok are dropped.
-class Options : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Options(AppState& state, QWidget* parent = nullptr);
+    explicit OptionsDialog(AppState& state, QWidget* parent = nullptr);
 
 signals:
     // "Change &Dir" found the game in a new directory.

@@ -63,7 +63,7 @@ void answerInTurn(QList<QMessageBox::StandardButton> buttons, SeenMessage* seen)
 
 } // namespace
 
-class TestImportWindow : public QObject {
+class TestImportDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -91,7 +91,7 @@ private:
     QString m_pix;
 };
 
-void TestImportWindow::init()
+void TestImportDialog::init()
 {
     m_f = std::make_unique<MainWindowFixture>();
     m_bmps = std::make_unique<QTemporaryDir>();
@@ -107,7 +107,7 @@ void TestImportWindow::init()
     m_f->clickFile(QStringLiteral("ROADS.PIX"));
 }
 
-void TestImportWindow::runImport(const std::function<void(QWidget*)>& steps)
+void TestImportDialog::runImport(const std::function<void(QWidget*)>& steps)
 {
     onNextModal([this, steps](QWidget* window) {
         window->findChild<DirList*>(QStringLiteral("Dir1"))->setPath(m_bmps->path());
@@ -117,7 +117,7 @@ void TestImportWindow::runImport(const std::function<void(QWidget*)>& steps)
     QTest::mouseClick(m_f->child<QPushButton>("ImportButton"), Qt::LeftButton);
 }
 
-void TestImportWindow::importsIntoTheChosenFrame_data()
+void TestImportDialog::importsIntoTheChosenFrame_data()
 {
     QTest::addColumn<int>("frame");
     QTest::addColumn<QString>("bmp");
@@ -128,7 +128,7 @@ void TestImportWindow::importsIntoTheChosenFrame_data()
     QTest::newRow("second of two frames named alike") << 2 << "NEWODD.BMP" << QStringList{success};
 }
 
-void TestImportWindow::importsIntoTheChosenFrame()
+void TestImportDialog::importsIntoTheChosenFrame()
 {
     QFETCH(int, frame);
     QFETCH(QString, bmp);
@@ -162,7 +162,7 @@ void TestImportWindow::importsIntoTheChosenFrame()
     QCOMPARE(m_f->form().currentFrame(), 0); // closing shows the first frame again
 }
 
-void TestImportWindow::listsEveryKindOfPictureItTakes_data()
+void TestImportDialog::listsEveryKindOfPictureItTakes_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("listed");
@@ -174,7 +174,7 @@ void TestImportWindow::listsEveryKindOfPictureItTakes_data()
 
 // A palette PNG as other programs write them, under a lower- and an
 // upper-case extension, is listed beside the BMPs and imported by its indices.
-void TestImportWindow::listsEveryKindOfPictureItTakes()
+void TestImportDialog::listsEveryKindOfPictureItTakes()
 {
     QFETCH(int, type);
     QFETCH(QStringList, listed);
@@ -212,7 +212,7 @@ void TestImportWindow::listsEveryKindOfPictureItTakes()
 }
 
 // The whole caption within the window's width, whatever the font.
-void TestImportWindow::ditherCaptionShowsWhole()
+void TestImportDialog::ditherCaptionShowsWhole()
 {
     runImport([&](QWidget* window) {
         auto* dither = window->findChild<QCheckBox*>(QStringLiteral("DitherCheck"));
@@ -226,7 +226,7 @@ void TestImportWindow::ditherCaptionShowsWhole()
 
 using Buttons = QList<QMessageBox::StandardButton>;
 
-void TestImportWindow::pictureOfAnotherSizeAsksToResize_data()
+void TestImportDialog::pictureOfAnotherSizeAsksToResize_data()
 {
     QTest::addColumn<int>("frame");
     QTest::addColumn<bool>("trueColour");
@@ -248,7 +248,7 @@ void TestImportWindow::pictureOfAnotherSizeAsksToResize_data()
 
 // The frame takes the picture's size only on Yes; either way, what the file
 // holds afterwards is read back through its index.
-void TestImportWindow::pictureOfAnotherSizeAsksToResize()
+void TestImportDialog::pictureOfAnotherSizeAsksToResize()
 {
     QFETCH(int, frame);
     QFETCH(bool, trueColour);
@@ -314,7 +314,7 @@ void TestImportWindow::pictureOfAnotherSizeAsksToResize()
     QCOMPARE(m_f->child<QLabel>("IDim")->text(), frame == 0 ? QStringLiteral("Dimensions: 10x10") : QStringLiteral("Dimensions: 64x32"));
 }
 
-void TestImportWindow::restoreGivesBackTheOriginal()
+void TestImportDialog::restoreGivesBackTheOriginal()
 {
     for (const char* bmp : {"NEWODD.BMP", "NEWODD.BMP"}) {
         runImport([&](QWidget* window) {
@@ -348,7 +348,7 @@ void TestImportWindow::restoreGivesBackTheOriginal()
 
 // A restore refused with the backup there is not "not found": the message
 // gives the reason, and the file and its backup stay as they were.
-void TestImportWindow::restoreThatIsRefusedSaysWhy_data()
+void TestImportDialog::restoreThatIsRefusedSaysWhy_data()
 {
     QTest::addColumn<bool>("linkedBackup"); // else the file is write-protected
     QTest::addColumn<QString>("reason");
@@ -358,7 +358,7 @@ void TestImportWindow::restoreThatIsRefusedSaysWhy_data()
                    "delete it and try again.";
 }
 
-void TestImportWindow::restoreThatIsRefusedSaysWhy()
+void TestImportDialog::restoreThatIsRefusedSaysWhy()
 {
     QFETCH(bool, linkedBackup);
     QFETCH(QString, reason);
@@ -382,7 +382,7 @@ void TestImportWindow::restoreThatIsRefusedSaysWhy()
     QCOMPARE(QFileInfo(backup).isSymLink(), linkedBackup);
 }
 
-void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
+void TestImportDialog::foreignColoursAreMatchedOnRequest_data()
 {
     QTest::addColumn<bool>("trueColour");
     QTest::addColumn<int>("answer");
@@ -395,7 +395,7 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest_data()
 
 // A picture in the game's colours but stored without its palette (or with
 // another one) comes back as the same indices when matched.
-void TestImportWindow::foreignColoursAreMatchedOnRequest()
+void TestImportDialog::foreignColoursAreMatchedOnRequest()
 {
     QFETCH(bool, trueColour);
     QFETCH(int, answer);
@@ -431,5 +431,5 @@ void TestImportWindow::foreignColoursAreMatchedOnRequest()
     QCOMPARE(result.shown, written);
 }
 
-QTEST_MAIN(TestImportWindow)
-#include "tst_importwindow.moc"
+QTEST_MAIN(TestImportDialog)
+#include "tst_importdialog.moc"

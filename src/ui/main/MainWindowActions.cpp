@@ -1,11 +1,11 @@
 // The buttons of the "PIX File" panel that open the exchange windows and the editor.
-#include "ui/main/Form1.h"
+#include "ui/main/MainWindow.h"
 
 #include "ui/editor/Editor.h"
-#include "ui/exchange/ExportForm.h"
+#include "ui/exchange/ExportFrameDialog.h"
 #include "core/exchange/ExportNames.h"
-#include "ui/exchange/ExportSet.h"
-#include "ui/exchange/ImportWindow.h"
+#include "ui/exchange/ExportSetDialog.h"
+#include "ui/exchange/ImportDialog.h"
 #include "core/exchange/PixRewrite.h"
 #include "images/PngExchange.h"
 #include "ui/exchange/Preview.h"
@@ -21,19 +21,19 @@
 
 namespace quill {
 
-void Form1::connectPanelButtons()
+void MainWindow::connectPanelButtons()
 {
-    connect(m_exportButton, &QPushButton::clicked, this, &Form1::exportFrame);
-    connect(m_exportSetButton, &QPushButton::clicked, this, &Form1::exportSet);
-    connect(m_importButton, &QPushButton::clicked, this, &Form1::importFrames);
-    connect(m_restoreButton, &QPushButton::clicked, this, &Form1::restoreBackup);
-    connect(m_previewButton, &QPushButton::clicked, this, &Form1::previewFrames);
-    connect(m_editButton, &QPushButton::clicked, this, &Form1::editFrame);
-    connect(m_otherEdit, &OtherProgramEdit::frameWritten, this, &Form1::showTakenBack);
+    connect(m_exportButton, &QPushButton::clicked, this, &MainWindow::exportFrame);
+    connect(m_exportSetButton, &QPushButton::clicked, this, &MainWindow::exportSet);
+    connect(m_importButton, &QPushButton::clicked, this, &MainWindow::importFrames);
+    connect(m_restoreButton, &QPushButton::clicked, this, &MainWindow::restoreBackup);
+    connect(m_previewButton, &QPushButton::clicked, this, &MainWindow::previewFrames);
+    connect(m_editButton, &QPushButton::clicked, this, &MainWindow::editFrame);
+    connect(m_otherEdit, &OtherProgramEdit::frameWritten, this, &MainWindow::showTakenBack);
 }
 
 // Choosing the item again while its frame is out stops the edit instead.
-void Form1::editInOtherProgram()
+void MainWindow::editInOtherProgram()
 {
     if (m_otherEdit->active()) {
         const bool same = m_otherEdit->edit().frame == m_currentFrame;
@@ -45,7 +45,7 @@ void Form1::editInOtherProgram()
     }
     if (!documentIsCurrent())
         return;
-    if (m_combo->count() == 1)
+    if (m_frameList->count() == 1)
         indexFrames();
     const Status started = m_otherEdit->start(m_document->path(), m_currentFrame, m_state.exportPalette(), m_state.settings.pictureEditor);
     if (!started) {
@@ -58,7 +58,7 @@ void Form1::editInOtherProgram()
 }
 
 // The file changed under the open document: it is read afresh.
-void Form1::showTakenBack(int frame)
+void MainWindow::showTakenBack(int frame)
 {
     m_document.reset();
     renderEntry(frame);
@@ -67,13 +67,13 @@ void Form1::showTakenBack(int frame)
 }
 
 // Another file or frame on show ends the edit.
-void Form1::followOtherProgramEdit(int frame)
+void MainWindow::followOtherProgramEdit(int frame)
 {
     if (m_otherEdit->active() && (frame != m_otherEdit->edit().frame || m_document->path() != m_otherEdit->edit().pixPath))
         m_otherEdit->stop();
 }
 
-void Form1::captionOtherProgramItem()
+void MainWindow::captionOtherProgramItem()
 {
     const bool editing = m_otherEdit->active() && m_otherEdit->edit().frame == m_currentFrame;
     m_otherProgramItem->setText(editing ? QStringLiteral("Stop Editing ") + QString::fromLatin1(m_otherEdit->edit().frameName)
@@ -83,11 +83,11 @@ void Form1::captionOtherProgramItem()
 // The editor saves into the frame on show by its number, so the list must be
 // complete first; a display of 256 colours or fewer is refused before that,
 // and before the file is read.
-void Form1::editFrame()
+void MainWindow::editFrame()
 {
     EditorContext context;
     if (screenColours(this) > 256) {
-        if (m_combo->count() == 1)
+        if (m_frameList->count() == 1)
             indexFrames();
         // The document the window shows, read again only when the file changed.
         const Status current = refreshDocument();
@@ -103,7 +103,7 @@ void Form1::editFrame()
         renderEntry(m_currentFrame);
 }
 
-void Form1::exportFrame()
+void MainWindow::exportFrame()
 {
     if (!documentIsCurrent())
         return;
@@ -117,7 +117,7 @@ void Form1::exportFrame()
                            .arg(QString::fromLatin1(name)).arg(frame.rowLength).arg(frame.height));
         return;
     }
-    ExportForm form(defaultExportName(name), this);
+    ExportFrameDialog form(defaultExportName(name), this);
     if (form.exec() != QDialog::Accepted || !form.confirmed())
         return;
     // The colours the game shows, whatever the gamma bar says; a name ending
@@ -132,15 +132,15 @@ void Form1::exportFrame()
     m_message->print(QStringLiteral("Exported to ") + form.target());
 }
 
-void Form1::exportSet()
+void MainWindow::exportSet()
 {
     if (!documentIsCurrent())
         return;
-    ExportSet window(m_state, m_document, this);
+    ExportSetDialog window(m_document, m_state.exportPalette(), this);
     window.exec();
 }
 
-void Form1::importFrames()
+void MainWindow::importFrames()
 {
     indexFrames();
     if (!m_document)
@@ -156,14 +156,14 @@ void Form1::importFrames()
         renderEntry(k);
         return m_pixImage->picture();
     };
-    Import window(std::move(source), this);
+    ImportDialog window(std::move(source), this);
     window.exec();
     // The import rewrote the file: it is read afresh, not trusted to look changed.
     m_document.reset();
     renderNewFile();
 }
 
-void Form1::restoreBackup()
+void MainWindow::restoreBackup()
 {
     if (askYesNo(this, QStringLiteral("This will restore the image to it's original form.\r\rAre you sure?")) != Answer::Yes)
         return;
@@ -195,13 +195,13 @@ void Form1::restoreBackup()
     }
 }
 
-void Form1::previewFrames()
+void MainWindow::previewFrames()
 {
     if (!documentIsCurrent())
         return;
     if (!m_preview)
-        m_preview = new Preview(m_state, this);
-    m_preview->setSource(m_document);
+        m_preview = new Preview(m_state.tmpBmpPath(), this);
+    m_preview->setSource(m_document, m_state.palette());
     // The sheet shows at most its slots' worth; the list keeps every frame.
     listAllFrames(false);
     setCursor(Qt::WaitCursor);

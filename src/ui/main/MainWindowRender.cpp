@@ -1,6 +1,6 @@
 // Rendering a frame of the open file, listing its frames, and keeping the
 // document in step with the file on disk.
-#include "ui/main/Form1.h"
+#include "ui/main/MainWindow.h"
 
 #include "ui/common/BusyCursor.h"
 #include "ui/common/Twips.h"
@@ -21,12 +21,12 @@
 
 namespace quill {
 
-QString Form1::currentPixPath() const
+QString MainWindow::currentPixPath() const
 {
-    return m_file->filePath();
+    return m_fileList->filePath();
 }
 
-void Form1::selectFile()
+void MainWindow::selectFile()
 {
     m_framesListed = false;
     m_openPath = currentPixPath();
@@ -37,41 +37,41 @@ void Form1::selectFile()
 
 // The file-selection handling without a new choice of file: the palette
 // buttons and Restore show the open file from its first frame again.
-void Form1::showFileFromStart()
+void MainWindow::showFileFromStart()
 {
     enableFileControls();
     clearMessage();
     // A failed rendering has printed its reason; claiming the frame loaded
     // under it would contradict it.
     if (renderNewFile())
-        m_message->print(m_combo->currentText() + QStringLiteral(" Loaded."));
+        m_message->print(m_frameList->currentText() + QStringLiteral(" Loaded."));
 }
 
-void Form1::choosePalette(PaletteKind kind)
+void MainWindow::choosePalette(PaletteKind kind)
 {
     m_state.paletteIndex = kind;
     showFileFromStart();
-    m_file->setFocus();
+    m_fileList->setFocus();
 }
 
-void Form1::gammaChanged(int value)
+void MainWindow::gammaChanged(int value)
 {
     m_state.gammaValue = value;
     m_state.loadPalettes();
     renderEntry(m_currentFrame);
 }
 
-bool Form1::renderNewFile()
+bool MainWindow::renderNewFile()
 {
     return showFrame(0, true);
 }
 
-bool Form1::renderEntry(int k)
+bool MainWindow::renderEntry(int k)
 {
     return k >= 0 && showFrame(k, false);
 }
 
-bool Form1::renderFrameNamed(const QString& name)
+bool MainWindow::renderFrameNamed(const QString& name)
 {
     if (Status fresh = refreshDocument(); !fresh)
         return reportRenderFailure(fresh.error());
@@ -109,7 +109,7 @@ Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
 
 } // namespace
 
-bool Form1::showFrame(int k, bool resetList)
+bool MainWindow::showFrame(int k, bool resetList)
 {
     BusyCursor busy;
     if (Status fresh = refreshDocument(); !fresh)
@@ -127,8 +127,8 @@ bool Form1::showFrame(int k, bool resetList)
     } else if (k > 0 && !m_framesListed) {
         listAllFrames(false);
     }
-    if (m_combo->currentIndex() != k)
-        m_combo->setCurrentIndex(k);
+    if (m_frameList->currentIndex() != k)
+        m_frameList->setCurrentIndex(k);
 
     // The picture looks at the frame's indices; colours are found only for
     // the part painted, so a large frame shows at once.
@@ -136,10 +136,10 @@ bool Form1::showFrame(int k, bool resetList)
     // The zoom bar's label follows at 1800 twips: a long size takes a narrower
     // face rather than running into it.
     const QString dimensions = QStringLiteral("Dimensions: %1x%2").arg(image.width).arg(image.height);
-    m_dim->setText(dimensions);
-    m_dim->setFont(regularFont());
-    narrowToFit(m_dim, dimensions, px(1800 - 120) - 4);
-    m_dim->adjustSize();
+    m_dimensions->setText(dimensions);
+    m_dimensions->setFont(regularFont());
+    narrowToFit(m_dimensions, dimensions, px(1800 - 120) - 4);
+    m_dimensions->adjustSize();
     if (k > 0) {
         clearMessage();
         m_message->print(m_document->frameName(k) + QStringLiteral(" Loaded."));
@@ -156,11 +156,11 @@ bool Form1::showFrame(int k, bool resetList)
 // back; a failure to write it is reported when it is known. The pictures need
 // no copy of their own: they look at the document's copy of the file, which
 // nothing changes.
-void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner)
+void MainWindow::finishRendering(const IndexedImage& image, const std::shared_ptr<const void>& owner)
 {
     // The owner is handed back to the window's thread when the work is done:
     // a document is let go where it was opened.
-    auto write = [this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.colourTable()]() mutable {
+    auto write = [this, image, owner, path = m_state.tmpBmpPath(), colourTable = m_state.palette().colourTable()]() mutable {
         const Status written = writeBmpFrameFile(path, image, colourTable); // row by row, no second copy of the frame
         const QString why = written ? QString() : written.error();
         QMetaObject::invokeMethod(this, [this, why, kept = std::move(owner)] {
@@ -171,13 +171,13 @@ void Form1::finishRendering(const IndexedImage& image, const std::shared_ptr<con
     m_afterPaint.later([this, write = std::move(write)]() mutable { m_tmpBmp.start(std::move(write)); });
 }
 
-void Form1::waitForRendering()
+void MainWindow::waitForRendering()
 {
     m_afterPaint.runPending();
     m_tmpBmp.wait();
 }
 
-bool Form1::reportRenderFailure(const QString& message)
+bool MainWindow::reportRenderFailure(const QString& message)
 {
     m_lastRenderError = message;
     clearMessage();
@@ -185,14 +185,14 @@ bool Form1::reportRenderFailure(const QString& message)
     return false;
 }
 
-void Form1::indexFrames()
+void MainWindow::indexFrames()
 {
     listAllFrames(true);
 }
 
 // Until the list is first used it holds the first frame only; then every
 // frame the index found is appended, leaving the text being typed alone.
-void Form1::listAllFrames(bool reportDamage)
+void MainWindow::listAllFrames(bool reportDamage)
 {
     if (m_framesListed)
         return;
@@ -202,14 +202,14 @@ void Form1::listAllFrames(bool reportDamage)
             showStop(this, fresh.error());
         return;
     }
-    for (int k = int(m_combo->count()); k < m_document->frameCount(); ++k)
-        m_combo->addItem(m_document->frameName(k));
+    for (int k = int(m_frameList->count()); k < m_document->frameCount(); ++k)
+        m_frameList->addItem(m_document->frameName(k));
     m_framesListed = true;
     if (reportDamage && !m_document->complete())
         showStop(this, m_document->index().error);
 }
 
-Status Form1::openDocument(const QString& path)
+Status MainWindow::openDocument(const QString& path)
 {
     // Best effort, as on the command line: the file reads the same either way.
     static_cast<void>(partFromBackup(path));
@@ -226,7 +226,7 @@ Status Form1::openDocument(const QString& path)
 
 // Frames are found in the bytes read when the file was opened; a change by
 // another program (or a rewrite of ours) is read again before it is shown.
-Status Form1::refreshDocument()
+Status MainWindow::refreshDocument()
 {
     if (m_document && !m_document->changedOnDisk())
         return {};
@@ -237,7 +237,7 @@ Status Form1::refreshDocument()
 
 // Before an export or the preview: a file changed on disk is read again and
 // the frame shown anew, so what is written is what the window shows.
-bool Form1::documentIsCurrent()
+bool MainWindow::documentIsCurrent()
 {
     if (!m_document || m_document->changedOnDisk())
         renderEntry(m_currentFrame);
@@ -249,15 +249,15 @@ bool Form1::documentIsCurrent()
 }
 
 // The list as the document holds it: every frame once listed, else the first.
-void Form1::relistFrames()
+void MainWindow::relistFrames()
 {
-    const QSignalBlocker quiet(m_combo);
-    m_combo->clear();
+    const QSignalBlocker quiet(m_frameList);
+    m_frameList->clear();
     const int count = m_document ? m_document->frameCount() : 0;
     for (int k = 0; k < (m_framesListed ? count : std::min(count, 1)); ++k)
-        m_combo->addItem(m_document->frameName(k));
-    if (m_combo->count() > 0)
-        m_combo->setCurrentIndex(std::min(m_currentFrame, int(m_combo->count()) - 1));
+        m_frameList->addItem(m_document->frameName(k));
+    if (m_frameList->count() > 0)
+        m_frameList->setCurrentIndex(std::min(m_currentFrame, int(m_frameList->count()) - 1));
 }
 
 } // namespace quill

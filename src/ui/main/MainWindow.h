@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/game/AppState.h"
+#include "ui/common/AppState.h"
 #include "core/pix/PixDocument.h"
 #include "ui/common/AfterFirstPaint.h"
 #include "ui/main/BackgroundTask.h"
@@ -35,11 +35,11 @@ enum class StartupOutcome;
 
 // The start-up window: file browser, frame list, palette and gamma controls,
 // the zoomable view and the buttons that open every other window.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(AppState& state, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The load: caption, centring, finding the game, palettes, and the file
     // named on the command line. Quit means the user gave up at once.
@@ -107,7 +107,7 @@ private:
     void listAllFrames(bool reportDamage);
     void relistFrames();
 
-    // The exchange windows and the editor (Form1Actions.cpp).
+    // The exchange windows and the editor (MainWindowActions.cpp).
     void connectPanelButtons();
     void editFrame();
     void exportFrame();
@@ -120,7 +120,7 @@ private:
     void showTakenBack(int frame);
     void followOtherProgramEdit(int frame);
     void captionOtherProgramItem();
-    // The frame items of the pop-up menu (Form1Frames.cpp).
+    // The frame items of the pop-up menu (MainWindowFrames.cpp).
     void buildFrameItems();
     void enableFrameItems();
     bool rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show);
@@ -129,7 +129,7 @@ private:
     void removeShownFrame();
     void moveShownFrame(int by);
     void newPixFile();
-    // Drag and drop (Form1Drops.cpp).
+    // Drag and drop (MainWindowDrops.cpp).
     bool overView(const QPointF& position) const;
     bool takesDrop(const QMimeData* dropped, const QPointF& position) const;
     void importDroppedPicture(const QString& path);
@@ -143,8 +143,8 @@ private:
     QString m_lastRenderError;
     Preview* m_preview = nullptr;
 
-    QWidget* m_border = nullptr;
-    QLabel* m_dim = nullptr;
+    QWidget* m_viewBorder = nullptr;
+    QLabel* m_dimensions = nullptr;
     QScrollBar* m_zoom = nullptr;
     QLabel* m_zoomAmount = nullptr;
     QScrollBar* m_gamma = nullptr;
@@ -155,12 +155,12 @@ private:
     QPushButton* m_exportSetButton = nullptr;
     QPushButton* m_restoreButton = nullptr;
     QPushButton* m_importButton = nullptr;
-    DriveList* m_drive = nullptr;
-    QRadioButton* m_option1 = nullptr;
-    QRadioButton* m_option2 = nullptr;
-    DirList* m_dir = nullptr;
-    FileList* m_file = nullptr;
-    FrameCombo* m_combo = nullptr;
+    DriveList* m_driveList = nullptr;
+    QRadioButton* m_defaultPalette = nullptr;
+    QRadioButton* m_menuPalette = nullptr;
+    DirList* m_folderList = nullptr;
+    FileList* m_fileList = nullptr;
+    FrameCombo* m_frameList = nullptr;
     QPushButton* m_editButton = nullptr;
     QPushButton* m_fullScreenButton = nullptr;
     QPushButton* m_previewButton = nullptr;

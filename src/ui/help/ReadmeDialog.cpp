@@ -1,4 +1,4 @@
-#include "ui/help/ReadmeForm.h"
+#include "ui/help/ReadmeDialog.h"
 
 #include "ui/common/BusyCursor.h"
 #include "ui/common/DialogParts.h"
@@ -142,7 +142,7 @@ void ReadmeText::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
-ReadmeForm::ReadmeForm(const QString& appDir, QWidget* parent) : QDialog(parent)
+ReadmeDialog::ReadmeDialog(const QString& appDir, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReadmeForm"));
     setWindowTitle(QStringLiteral("ReadMe!"));
@@ -155,7 +155,7 @@ ReadmeForm::ReadmeForm(const QString& appDir, QWidget* parent) : QDialog(parent)
     load(appDir);
 }
 
-void ReadmeForm::load(const QString& appDir)
+void ReadmeDialog::load(const QString& appDir)
 {
     const BusyCursor busy;
     centreOnScreen(this);

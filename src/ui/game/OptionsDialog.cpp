@@ -1,10 +1,10 @@
-#include "ui/game/Options.h"
+#include "ui/game/OptionsDialog.h"
 
 #include "core/game/ConfigFile.h"
 #include "ui/game/GameChange.h"
-#include "ui/help/AboutForm.h"
-#include "ui/help/ReadmeForm.h"
-#include "core/game/AppState.h"
+#include "ui/help/AboutDialog.h"
+#include "ui/help/ReadmeDialog.h"
+#include "ui/common/AppState.h"
 #include "ui/common/DialogParts.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/MessageBoxes.h"
@@ -69,7 +69,7 @@ qint16 stateOf(const QCheckBox* box)
 
 } // namespace
 
-Options::Options(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
+OptionsDialog::OptionsDialog(AppState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
@@ -86,7 +86,7 @@ Options::Options(AppState& state, QWidget* parent) : QDialog(parent), m_state(st
     showSettings();
 }
 
-QGroupBox* Options::buildGeneralOptions()
+QGroupBox* OptionsDialog::buildGeneralOptions()
 {
     QGroupBox* box = frame(this, "Frame3", QStringLiteral("General Options"), 120, 120, 1095 + kEditorRow);
     m_showAbout = checkBox(box, "ShowAbout", QStringLiteral("Show About Screen on Exit"), 330);
@@ -100,7 +100,7 @@ QGroupBox* Options::buildGeneralOptions()
     return box;
 }
 
-QGroupBox* Options::buildLaunchOptions()
+QGroupBox* OptionsDialog::buildLaunchOptions()
 {
     QGroupBox* box = frame(this, "Frame1", QStringLiteral("Launch Options"), 120, 1320 + kEditorRow, 2415);
     m_launchSvga = checkBox(box, "LaunchSVGA", QStringLiteral("Launch Carmageddon in &SVGA"), 360);
@@ -113,7 +113,7 @@ QGroupBox* Options::buildLaunchOptions()
     return box;
 }
 
-QGroupBox* Options::buildOtherOptions()
+QGroupBox* OptionsDialog::buildOtherOptions()
 {
     QGroupBox* box = frame(this, "Frame2", QStringLiteral("Other Options"), 3360, 120, 3015 + kEditorRow);
     m_changeDir = frameButton(box, "Command1", QStringLiteral("Change &Dir"), 330);
@@ -129,42 +129,42 @@ QGroupBox* Options::buildOtherOptions()
     return box;
 }
 
-void Options::connectControls()
+void OptionsDialog::connectControls()
 {
-    connect(m_ok, &QPushButton::clicked, this, &Options::confirm);
+    connect(m_ok, &QPushButton::clicked, this, &OptionsDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_changeDir, &QPushButton::clicked, this, [this] {
         openFromHere([this] { changeGameDir(m_state, this, [this] { emit gameDirChanged(); }); });
     });
     connect(m_readme, &QPushButton::clicked, this, [this] {
         openFromHere([this] {
-            ReadmeForm readme(m_state.appDir, this);
+            ReadmeDialog readme(m_state.appDir, this);
             readme.exec();
         });
     });
-    connect(m_browseEditor, &QPushButton::clicked, this, &Options::browseForEditor);
+    connect(m_browseEditor, &QPushButton::clicked, this, &OptionsDialog::browseForEditor);
     connect(m_about, &QPushButton::clicked, this, [this] {
         openFromHere([this] {
-            AboutForm about(this);
+            AboutDialog about(this);
             about.exec();
         });
     });
 }
 
-void Options::showEvent(QShowEvent* event)
+void OptionsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     showSettings();
 }
 
-void Options::openFromHere(const std::function<void()>& open)
+void OptionsDialog::openFromHere(const std::function<void()>& open)
 {
     open();
     showSettings();
 }
 
 // A value other than 1 (only a damaged file holds one) shows unchecked.
-void Options::showSettings()
+void OptionsDialog::showSettings()
 {
     const Settings& settings = m_state.settings;
     m_launchSvga->setChecked(settings.launchSvga == 1);
@@ -176,7 +176,7 @@ void Options::showSettings()
 
 // The program's own chooser, any file; what is picked stands in the box
 // until Ok or Cancel.
-void Options::browseForEditor()
+void OptionsDialog::browseForEditor()
 {
     ChooserSetup setup;
     setup.objectName = "EditorChooser";
@@ -190,7 +190,7 @@ void Options::browseForEditor()
         m_pictureEditor->setText(QDir::toNativeSeparators(chosen.first()));
 }
 
-void Options::confirm()
+void OptionsDialog::confirm()
 {
     const QString param = m_param->text();
     if (param.toLocal8Bit().size() > kMaxParamBytes) {

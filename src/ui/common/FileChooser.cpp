@@ -30,6 +30,22 @@ QStringList typedNames(const QString& text)
 
 } // namespace
 
+FolderColumn placeFolderColumn(QDialog* dialog, FileList* files)
+{
+    dialogLabel(dialog, "Label2", QStringLiteral("Directories:"), 2280, 120, 2295);
+    dialogLabel(dialog, "Label3", QStringLiteral("Current Directory"), 2280, 360, 2295);
+    FolderColumn column;
+    column.folders = placed(new DirList(dialog), "Dir1", 2280, 600, 2295, 1815);
+    dialogLabel(dialog, "Label4", QStringLiteral("Drives:"), 2280, 2520, 2295);
+    column.drives = placed(new DriveList(dialog), "Drive1", 2280, 2760, 2295, 315);
+    column.ok = dialogButton(dialog, "OkButton", QStringLiteral("Ok"), 4740, 120);
+    column.cancel = dialogButton(dialog, "CancelButton", QStringLiteral("Cancel"), 4740, 600);
+    column.ok->setDefault(true);
+    QObject::connect(column.folders, &DirList::pathChanged, files, &FileList::setPath);
+    followDrives(dialog, column.drives, column.folders);
+    return column;
+}
+
 QList<FileType> pictureFileTypes()
 {
     return {{QStringLiteral("Pictures (*.bmp, *.png)"), {QStringLiteral("*.bmp"), QStringLiteral("*.png")}},
@@ -60,20 +76,9 @@ void FileChooser::buildControls()
     m_fileType = placed(new QComboBox(this), "FileType", 120, 2940, 2055, 315);
     for (const FileType& type : m_setup.types)
         m_fileType->addItem(type.label);
-    dialogLabel(this, "Label2", QStringLiteral("Directories:"), 2280, 120, 2295);
-    dialogLabel(this, "Label3", QStringLiteral("Current Directory"), 2280, 360, 2295);
-    m_folderList = placed(new DirList(this), "Dir1", 2280, 600, 2295, 1815);
-    dialogLabel(this, "Label4", QStringLiteral("Drives:"), 2280, 2520, 2295);
-    m_driveList = placed(new DriveList(this), "Drive1", 2280, 2760, 2295, 315);
-    QPushButton* ok = dialogButton(this, "OkButton", QStringLiteral("Ok"), 4740, 120);
-    QPushButton* cancel = dialogButton(this, "CancelButton", QStringLiteral("Cancel"), 4740, 600);
-    ok->setDefault(true);
-
-    connect(m_folderList, &DirList::pathChanged, m_fileList, &FileList::setPath);
-    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_folderList->setPath(root))
-            showMessage(this, QStringLiteral("Error reading Drive"));
-    });
+    const FolderColumn column = placeFolderColumn(this, m_fileList);
+    m_folderList = column.folders;
+    m_driveList = column.drives;
     connect(m_fileList, &FileList::fileClicked, this, &FileChooser::showPicked);
     connect(m_fileList, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_setup.several)
@@ -84,8 +89,8 @@ void FileChooser::buildControls()
         confirm();
     });
     connect(m_fileType, &QComboBox::currentIndexChanged, this, &FileChooser::chooseType);
-    connect(ok, &QPushButton::clicked, this, &FileChooser::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(column.ok, &QPushButton::clicked, this, &FileChooser::confirm);
+    connect(column.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const QString start = QFileInfo(m_setup.folder).isDir() ? m_setup.folder : QDir::currentPath();
     m_folderList->setPath(start);

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace quill {
 
@@ -30,6 +31,17 @@ struct ChooserSetup {
     bool existing = true; // the file must be there (to read), else any name (to write)
     bool several = false; // more than one file may be picked in the list
 };
+
+// The right-hand column of the program's file choosers, as the export window
+// has it: the folders, the drives, Ok and Cancel. The folder list shows its
+// files in `files`; a drive chosen opens in the folder list.
+struct FolderColumn {
+    DirList* folders = nullptr;
+    DriveList* drives = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+FolderColumn placeFolderColumn(QDialog* dialog, FileList* files);
 
 // The program's own kind of file chooser, laid out as the export window is:
 // the file name, the files of the chosen type, the folders, the drives, and

@@ -2,6 +2,7 @@
 
 #include "core/pix/GamePaths.h"
 #include "ui/common/DrawnParts.h"
+#include "ui/common/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,6 +215,14 @@ void FileList::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)
         emit fileClicked();
+}
+
+void followDrives(QWidget* window, DriveList* drives, DirList* folders)
+{
+    QObject::connect(drives, &DriveList::driveChanged, window, [window, folders](const QString& root) {
+        if (!folders->setPath(root))
+            showMessage(window, QStringLiteral("Error reading Drive"));
+    });
 }
 
 } // namespace quill

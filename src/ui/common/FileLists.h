@@ -90,4 +90,8 @@ private:
     QStringList m_patterns;
 };
 
+// A drive chosen in `drives` opens in `folders`; one that cannot be read
+// says so, and the folders stay where they were.
+void followDrives(QWidget* window, DriveList* drives, DirList* folders);
+
 } // namespace quill

@@ -1,6 +1,7 @@
 #include "ui/exchange/ExportFrameDialog.h"
 
 #include "ui/common/DialogParts.h"
+#include "ui/common/FileChooser.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
 #include "core/pix/GamePaths.h"
@@ -28,27 +29,16 @@ void ExportFrameDialog::buildControls()
     dialogLabel(this, "Label1", QStringLiteral("File Name:"), 120, 120, 2055);
     m_fileName = placed(new QLineEdit(this), "FileName", 120, 360, 2055, 315);
     m_fileList = placed(new FileList(QStringLiteral("*.bmp"), this), "File1", 120, 720, 2055, 2415);
-    dialogLabel(this, "Label2", QStringLiteral("Directories:"), 2280, 120, 2295);
-    dialogLabel(this, "Label3", QStringLiteral("Current Directory"), 2280, 360, 2295);
-    m_folderList = placed(new DirList(this), "Dir1", 2280, 600, 2295, 1815);
-    dialogLabel(this, "Label4", QStringLiteral("Drives:"), 2280, 2520, 2295);
-    m_driveList = placed(new DriveList(this), "Drive1", 2280, 2760, 2295, 315);
-    QPushButton* ok = dialogButton(this, "OkButton", QStringLiteral("Ok"), 4740, 120);
-    QPushButton* cancel = dialogButton(this, "CancelButton", QStringLiteral("Cancel"), 4740, 600);
-    ok->setDefault(true);
-
-    connect(m_folderList, &DirList::pathChanged, m_fileList, &FileList::setPath);
-    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_folderList->setPath(root))
-            showMessage(this, QStringLiteral("Error reading Drive"));
-    });
+    const FolderColumn column = placeFolderColumn(this, m_fileList);
+    m_folderList = column.folders;
+    m_driveList = column.drives;
     connect(m_fileList, &FileList::fileClicked, this, [this] {
         m_fileName->setText(m_fileList->fileName());
         m_fileName->setFocus();
         m_fileName->selectAll();
     });
-    connect(ok, &QPushButton::clicked, this, &ExportFrameDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(column.ok, &QPushButton::clicked, this, &ExportFrameDialog::confirm);
+    connect(column.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_folderList->setPath(QDir::currentPath());
     m_driveList->showDriveOf(QDir::currentPath());

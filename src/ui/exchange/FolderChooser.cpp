@@ -35,10 +35,7 @@ FolderPickerParts buildFolderPicker(QDialog* window, const FolderPickerTexts& te
     parts.confirmButton->setDefault(true);
 
     DirList* folders = parts.folderList;
-    QObject::connect(parts.driveList, &DriveList::driveChanged, window, [window, folders](const QString& root) {
-        if (!folders->setPath(root))
-            showMessage(window, QStringLiteral("Error reading Drive"));
-    });
+    followDrives(window, parts.driveList, folders);
     QObject::connect(folders, &DirList::pathChanged, parts.driveList, &DriveList::showDriveOf);
     QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
     return parts;

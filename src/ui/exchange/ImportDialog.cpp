@@ -108,10 +108,7 @@ void ImportDialog::buildSourceGroup()
     m_importButton->setEnabled(false);
     importSet->setEnabled(false);
 
-    connect(m_driveList, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (!m_folderList->setPath(root))
-            showMessage(this, QStringLiteral("Error reading Drive"));
-    });
+    followDrives(this, m_driveList, m_folderList);
     connect(m_folderList, &DirList::pathChanged, m_fileList, &FileList::setPath);
     connect(m_fileList, &FileList::fileClicked, this, [this] {
         m_importButton->setEnabled(true);

@@ -21,19 +21,19 @@ namespace {
 // replaced in one step. The frame a command names is found again in what the
 // lock lets it read, not in what was read before, which another program may
 // have changed since.
-Status rewriteWhole(const QString& pixPath, const WholeChange& make)
+Status rewriteWhole(const QString& pixPath, const DocumentWhole& make)
 {
     return runWholeRewrite(FileOps::system(), pixPath, make);
 }
 
-Status rewriteSpliced(const QString& pixPath, const SpliceChange& make)
+Status rewriteSpliced(const QString& pixPath, const DocumentSplice& make)
 {
     return runSplicedRewrite(FileOps::system(), pixPath, make);
 }
 
-Result<int> frameIn(QByteArrayView file, const QString& wanted)
+Result<int> frameIn(const PixDocument& file, const QString& wanted)
 {
-    return findFrame(indexFrames(file), wanted);
+    return findFrame(file.index(), wanted);
 }
 
 // How pictures are judged: by the palette of the game importGameDir picks
@@ -66,11 +66,11 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
     const Result<PicturePixels> picture = pictureAtOwnSize(call.operands[3], rule.game, rule.choice);
     if (!picture)
         return console.fail(picture.error());
-    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
+    const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return replaceFrameSplice(file, k.value(), picture->pixels);
+        return replaceFrameSplice(file.bytes(), k.value(), picture->pixels);
     });
     return finish(console, written, picture->report);
 }
@@ -110,19 +110,19 @@ int runAdd(const Console& console, const PixDocument*, const Invocation& call)
     if (!picture)
         return console.fail(picture.error());
     const PixFrame frame{name, picture->pixels};
-    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) {
-        return addFrameSplice(file, frame, call.at.value_or(kAfterLastFrame));
+    const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) {
+        return addFrameSplice(file.bytes(), frame, call.at.value_or(kAfterLastFrame));
     });
     return finish(console, written, picture->report);
 }
 
 int runRemove(const Console& console, const PixDocument*, const Invocation& call)
 {
-    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
+    const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return removeFrameSplice(file, k.value());
+        return removeFrameSplice(file.bytes(), k.value());
     });
     return finish(console, written, {});
 }
@@ -137,11 +137,11 @@ int runRename(const Console& console, const PixDocument* document, const Invocat
     const Result<int> named = findFrame(document->index(), call.operands[2]);
     if (named && document->index().frames[named.value()].name == newName)
         return kExitOk;
-    const Status written = rewriteSpliced(call.operands[1], [&](QByteArrayView file) -> Result<PixSplice> {
+    const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return renameFrameSplice(file, k.value(), newName);
+        return renameFrameSplice(file.bytes(), k.value(), newName);
     });
     return finish(console, written, {});
 }
@@ -153,11 +153,11 @@ int runMove(const Console& console, const PixDocument* document, const Invocatio
     const Result<int> named = findFrame(document->index(), call.operands[2]);
     if (named && named.value() == to && to < document->index().frames.size())
         return kExitOk;
-    const Status written = rewriteWhole(call.operands[1], [&](QByteArrayView file) -> Result<QByteArray> {
+    const Status written = rewriteWhole(call.operands[1], [&](const PixDocument& file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return Error{k.error()};
-        return moveFrame(file, k.value(), to);
+        return moveFrame(file.bytes(), k.value(), to);
     });
     return finish(console, written, {});
 }

@@ -2,7 +2,7 @@
 
 #include "app/CliCodecs.h"
 #include "app/CliCommon.h"
-#include "core/exchange/RewriteSteps.h"
+#include "core/exchange/FrameImport.h"
 #include "core/exchange/TreeExport.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/GamePaths.h"
@@ -112,32 +112,21 @@ Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSi
     const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return Error{file.error()};
-    const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
-    auto judge = [&](QSize size) { return picture ? planImport(picture.value(), size, game, choice) : refusedPicture(picture.error()); };
+    Result<DecodedPicture> picture = decodeAnyPicture(file.value());
+    if (!picture)
+        return Error{refusalWithOptions(refusedPicture(picture.error()))};
+    FrameImport import{std::move(picture).value(), game, choice};
     // Judged before the lock, which a match (seconds for a large picture)
     // would otherwise hold from every other writer.
-    ImportPlan plan = judge(frameSize);
-    if (plan.action == ImportAction::Refuse)
-        return Error{refusalWithOptions(plan)};
-    const Status written = runRewrite(ops, pixPath, [&](QByteArrayView pix) -> Result<QList<Patch>> {
-        const Result<int> number = findFrame(indexFrames(pix), wanted);
-        if (!number)
-            return Error{number.error()};
-        const Result<FrameLocation> frame = wholeFrame(pix, number.value());
-        if (!frame)
-            return Error{frame.error()};
-        if (const QSize size(frame->rowLength, frame->height); size != frameSize)
-            plan = judge(size);
-        if (plan.action == ImportAction::Refuse)
-            return Error{refusalWithOptions(plan)};
-        const Result<Patch> patch = framePatch(frame.value(), plan.pixels());
-        if (!patch)
-            return Error{patch.error()};
-        return QList<Patch>{patch.value()};
-    });
+    if (import.planFor(frameSize).action == ImportAction::Refuse)
+        return Error{refusalWithOptions(import.plan)};
+    const Result<ImportPlan> written =
+        importUnderLock(pixPath, [&](const PixDocument& pix) { return findFrame(pix.index(), wanted); }, import, ops);
     if (!written)
         return Error{written.error()};
-    return matchReport(plan);
+    if (written->action == ImportAction::Refuse)
+        return Error{refusalWithOptions(written.value())};
+    return matchReport(written.value());
 }
 
 QString matchReport(const ImportPlan& plan)

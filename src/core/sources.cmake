@@ -33,6 +33,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/FileLock.h
   core/exchange/FileOps.h core/exchange/FileOpsShared.cpp
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
+  core/exchange/FrameImport.cpp core/exchange/FrameImport.h
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
   core/exchange/NearestEntry.cpp core/exchange/NearestEntry.h

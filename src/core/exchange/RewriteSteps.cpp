@@ -231,6 +231,13 @@ Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& cha
     return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.run(change); });
 }
 
+// The document looks at the locked bytes in place: the unchanged stretches
+// are still streamed from them, never copied.
+Status runRewrite(FileOps& ops, const QString& pixPath, const DocumentChange& change)
+{
+    return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) { return change(PixDocument::lockedBytes(pixPath, file)); }));
+}
+
 Status runStreamedRewrite(FileOps& ops, const QString& pixPath, const ContentStream& content)
 {
     return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.runStreamed(content); });
@@ -239,25 +246,35 @@ Status runStreamedRewrite(FileOps& ops, const QString& pixPath, const ContentStr
 Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make)
 {
     QByteArray made; // outlives the rewrite, as its patch must
-    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+    return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<QByteArray> changed = make(file);
         if (!changed)
             return changed.failure();
         made = std::move(changed).value();
         return QList<Patch>{Patch{0, made, file.size()}};
-    });
+    }));
+}
+
+Status runWholeRewrite(FileOps& ops, const QString& pixPath, const DocumentWhole& make)
+{
+    return runWholeRewrite(ops, pixPath, WholeChange([&](QByteArrayView file) { return make(PixDocument::lockedBytes(pixPath, file)); }));
 }
 
 Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make)
 {
     PixSplice made; // outlives the rewrite, as its patch must
-    return runRewrite(ops, pixPath, [&](QByteArrayView file) -> Result<QList<Patch>> {
+    return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<PixSplice> splice = make(file);
         if (!splice)
             return Error{splice.error()};
         made = std::move(splice).value();
         return QList<Patch>{Patch{made.from, made.insert, made.to - made.from}};
-    });
+    }));
+}
+
+Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const DocumentSplice& make)
+{
+    return runSplicedRewrite(ops, pixPath, SpliceChange([&](QByteArrayView file) { return make(PixDocument::lockedBytes(pixPath, file)); }));
 }
 
 } // namespace quill

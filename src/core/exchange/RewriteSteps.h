@@ -4,6 +4,7 @@
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/PixEdit.h"
+#include "core/pix/PixDocument.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/Result.h"
 
@@ -48,6 +49,8 @@ void clearLeftovers(FileOps& ops, const QString& pix, const RewriteNames& names)
 
 // Given the file's bytes as read under the lock, says what changes in them.
 using ContentChange = std::function<Result<QList<Patch>>(QByteArrayView file)>;
+// The same, handed the file's frames as found in those bytes.
+using DocumentChange = std::function<Result<QList<Patch>>(const PixDocument& file)>;
 
 // Reads the file once under its lock, applies `change`, makes the backup when
 // none exists, and puts the new content in place of the PIX file through a
@@ -55,21 +58,26 @@ using ContentChange = std::function<Result<QList<Patch>>(QByteArrayView file)>;
 // The file keeps its length unless a patch says otherwise. On any failure the PIX file is as it was,
 // and what this rewrite made beside it is gone again.
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change);
+Status runRewrite(FileOps& ops, const QString& pixPath, const DocumentChange& change);
 
 // The whole new file, made from the file as read under its lock: for the
 // changes that move frames (adding, removing, renaming, resizing).
 using WholeChange = std::function<Result<QByteArray>(QByteArrayView file)>;
+using DocumentWhole = std::function<Result<QByteArray>(const PixDocument& file)>;
 
 // runRewrite for a change that makes the whole file anew.
 Status runWholeRewrite(FileOps& ops, const QString& pixPath, const WholeChange& make);
+Status runWholeRewrite(FileOps& ops, const QString& pixPath, const DocumentWhole& make);
 
 // The one splice that moves frames (adding, removing, renaming, resizing),
 // made from the file as read under its lock.
 using SpliceChange = std::function<Result<PixSplice>(QByteArrayView file)>;
+using DocumentSplice = std::function<Result<PixSplice>(const PixDocument& file)>;
 
 // runRewrite for a splice: the file's own bytes around it are streamed from
 // the file as read, so a rewrite holds no more than the splice's bytes.
 Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make);
+Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const DocumentSplice& make);
 
 // runRewrite for a whole new file that does not depend on the old one's
 // content and is made while it is written (pack onto an existing file): the

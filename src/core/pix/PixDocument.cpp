@@ -27,6 +27,16 @@ Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path
     return std::shared_ptr<const PixDocument>(std::move(document));
 }
 
+PixDocument PixDocument::lockedBytes(const QString& path, QByteArrayView bytes)
+{
+    PixDocument document;
+    document.m_path = path;
+    document.m_identity = FileIdentity::of(path);
+    document.m_borrowed = bytes;
+    document.m_index = indexFrames(bytes);
+    return document;
+}
+
 Result<IndexedImage> PixDocument::frame(int k) const
 {
     if (k < 0 || k >= frameCount()) {

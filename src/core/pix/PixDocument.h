@@ -32,13 +32,22 @@ enum class DocumentBytes {
 class PixDocument {
 public:
     static Result<std::shared_ptr<const PixDocument>> open(const QString& path, DocumentBytes hold = DocumentBytes::Copied);
+    // The bytes a rewrite read under the file's lock, looked at in place: the
+    // document is good only as long as they are, and no one else can change
+    // them meanwhile.
+    static PixDocument lockedBytes(const QString& path, QByteArrayView bytes);
 
     const QString& path() const { return m_path; }
     const FileIdentity& identity() const { return m_identity; }
     // Whether the file on disk is no longer the one this document holds.
     bool changedOnDisk() const { return FileIdentity::of(m_path) != m_identity; }
 
-    QByteArrayView bytes() const { return m_mapped ? m_mapped->view() : QByteArrayView(m_bytes); }
+    QByteArrayView bytes() const
+    {
+        if (m_borrowed)
+            return *m_borrowed;
+        return m_mapped ? m_mapped->view() : QByteArrayView(m_bytes);
+    }
     // Whether bytes() is a shared mapping of the file.
     bool mapped() const { return m_mapped && m_mapped->mapped(); }
     const FrameIndex& index() const { return m_index; }
@@ -63,6 +72,7 @@ private:
     FileIdentity m_identity;
     QByteArray m_bytes;
     std::optional<FileBytes> m_mapped;
+    std::optional<QByteArrayView> m_borrowed;
     FrameIndex m_index;
 };
 

@@ -150,59 +150,46 @@ int ImportDialog::destinationFrame() const
     return m_frameList->findText(m_frameList->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-ImportPlan ImportDialog::planFor(const DecodedPicture& picture, QSize frame) const
+const ImportPlan& ImportDialog::planFor(FrameImport& import, QSize frame) const
 {
-    const ImportChoice choice{ColourChoice::Match, m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None};
     BusyCursor busy;
-    return planImport(picture, frame, m_source.game, choice);
+    return import.planFor(frame);
 }
 
-// The plan for the frame as it is; for a picture of another size, on the
-// user's word, the plan for a frame of the picture's size, whose colours are
-// judged exactly as a same-size picture's would be. The file is decoded once.
-ImportPlan ImportDialog::planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize)
+// Everything asked before the lock: for a picture of another size, on the
+// user's word, a frame of the picture's size, whose colours are judged
+// exactly as a same-size picture's would be; then whether other colours are
+// matched or kept. The file is decoded once.
+Result<FrameImport> ImportDialog::decideImport(QByteArrayView file, const FrameLocation& target)
 {
-    resize = false;
     Result<DecodedPicture> picture = Error{};
     {
         BusyCursor busy;
         picture = decodePicture(file);
     }
     if (!picture)
-        return refusedPicture(picture.error());
+        return Error::refused(picture.error());
+    const Dithering dithering = m_dither->isChecked() ? Dithering::FloydSteinberg : Dithering::None;
+    FrameImport import{std::move(picture).value(), m_source.game, ImportChoice{ColourChoice::Match, dithering}};
     const QSize frame(target.rowLength, target.height);
-    ImportPlan plan = planFor(picture.value(), frame);
-    if (plan.refusal != Refusal::SizeDiffers || !plan.pictureSize.isValid())
-        return plan;
-    const QSize size = plan.pictureSize;
-    if (!askToResize(this, size, frame))
-        return plan;
-    resize = true;
-    return planFor(picture.value(), size);
-}
-
-// The picture's indices, as they are when its colours are the game's, else
-// (with the user's consent) its colours matched to the game palette, or the
-// user's cancel.
-Result<IndexedImage> ImportDialog::pixelsToImport(const ImportPlan& plan)
-{
-    switch (plan.action) {
-    case ImportAction::Keep:
-        return plan.indices;
-    case ImportAction::NeedsMatching:
-        return askToMatch(plan);
-    case ImportAction::Refuse:
-        break;
+    const ImportPlan& plan = planFor(import, frame);
+    if (plan.refusal == Refusal::SizeDiffers && plan.pictureSize.isValid() && askToResize(this, plan.pictureSize, frame)) {
+        import.resize = true;
+        planFor(import, plan.pictureSize);
     }
-    return Error::refused(plan.reason);
-}
-
-// Shows the match under "With:" and asks; a picture with indices of its own
-// may keep them instead.
-Result<IndexedImage> ImportDialog::askToMatch(const ImportPlan& plan)
-{
-    m_importImage->setPicture(toQImage(plan.match.image, m_source.game));
-    return quill::askToMatch(this, plan, QStringLiteral("under \"With:\""));
+    if (import.plan.action == ImportAction::Refuse)
+        return Error::refused(import.plan.reason);
+    if (import.plan.action == ImportAction::NeedsMatching) {
+        m_importImage->setPicture(toQImage(import.plan.match.image, m_source.game));
+        const Result<ColourChoice> colours = askColourChoice(this, import.plan, QStringLiteral("under \"With:\""));
+        if (!colours)
+            return colours.failure();
+        if (colours.value() == ColourChoice::KeepIndices) {
+            import.choice.colours = ColourChoice::KeepIndices;
+            planFor(import, import.planned);
+        }
+    }
+    return import;
 }
 
 // Where the destination frame lies now, as the file holds it.
@@ -238,38 +225,37 @@ void ImportDialog::importFrame()
         showStop(this, file.error());
         return;
     }
-    bool resize = false;
-    const Result<IndexedImage> pixels = pixelsToImport(planWithResize(file.value(), target.value(), resize));
-    if (!pixels) {
-        if (!pixels.failure().isCancelled())
-            showStop(this, pixels.error());
+    const Result<FrameImport> import = decideImport(file.value(), target.value());
+    if (!import) {
+        if (!import.failure().isCancelled())
+            showStop(this, import.error());
         return;
     }
-    if (Status written = writeFrame(frame, pixels.value(), resize); !written) {
-        showStop(this, written.error());
+    const Result<ImportPlan> written = writeFrame(frame, target->name, import.value());
+    if (!written || written->action == ImportAction::Refuse) {
+        showStop(this, written ? written->reason : written.error());
         return;
     }
-    if (!resize) {
+    if (!import->resize) {
         showMessage(this, QString::fromLatin1(kImported));
         return;
     }
     // The frame on show no longer has the size the file gives it.
     chooseFrame(frame);
+    const IndexedImage& pixels = written->pixels();
     showMessage(this, QStringLiteral("Frame successfully resized to %1 x %2 and imported.\r\rWarning:\r"
                                      "The game may expect its old size, %3 x %4!")
-                          .arg(pixels->width).arg(pixels->height).arg(target->rowLength).arg(target->height));
+                          .arg(pixels.width).arg(pixels.height).arg(target->rowLength).arg(target->height));
 }
 
 // Only the pixel bytes change, unless the frame takes the picture's size:
 // then its size fields and block lengths follow, in the same locked,
-// backed-up rewrite.
-Status ImportDialog::writeFrame(int frame, const IndexedImage& pixels, bool resize) const
+// backed-up rewrite. The frame is found again by its name in what the lock
+// lets this read: another program may have moved it meanwhile.
+Result<ImportPlan> ImportDialog::writeFrame(int frame, const QByteArray& name, const FrameImport& import) const
 {
     BusyCursor busy;
-    if (!resize)
-        return rewriteFramePixels(m_source.pixPath, frame, pixels);
-    return runSplicedRewrite(FileOps::system(), m_source.pixPath,
-                             [&](QByteArrayView file) { return replaceFrameSplice(file, frame, pixels); });
+    return importUnderLock(m_source.pixPath, [&](const PixDocument& file) { return frameNamed(file, frame, name); }, import);
 }
 
 } // namespace quill

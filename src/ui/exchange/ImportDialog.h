@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange/FrameImport.h"
 #include "core/exchange/ImportPlan.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/Palette.h"
@@ -50,11 +51,9 @@ private:
     void showSourceImage(const QString& bmpPath);
     void importFrame();
     Result<FrameLocation> destinationLocation(int frame) const;
-    ImportPlan planFor(const DecodedPicture& picture, QSize frame) const;
-    ImportPlan planWithResize(QByteArrayView file, const FrameLocation& target, bool& resize);
-    Result<IndexedImage> pixelsToImport(const ImportPlan& plan);
-    Status writeFrame(int frame, const IndexedImage& pixels, bool resize) const;
-    Result<IndexedImage> askToMatch(const ImportPlan& plan);
+    const ImportPlan& planFor(FrameImport& import, QSize frame) const;
+    Result<FrameImport> decideImport(QByteArrayView file, const FrameLocation& target);
+    Result<ImportPlan> writeFrame(int frame, const QByteArray& name, const FrameImport& import) const;
     int destinationFrame() const;
 
     ImportSource m_source;

@@ -13,7 +13,7 @@ bool askToResize(QWidget* parent, QSize picture, QSize frame)
         == Answer::Yes;
 }
 
-Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const QString& shownWhere)
+Result<ColourChoice> askColourChoice(QWidget* parent, const ImportPlan& plan, const QString& shownWhere)
 {
     const QString counts = matchCounts(plan.match) + QLatin1Char('.');
     const QString where = shownWhere.isEmpty() ? QString() : QStringLiteral(" shown ") + shownWhere;
@@ -21,14 +21,22 @@ Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const Q
         if (askYesNo(parent, QStringLiteral("The picture has no palette: its colours will be matched to the game's.\r%1\r\r"
                                             "Import the matched picture%2?").arg(counts, where)) != Answer::Yes)
             return Error::cancelled();
-        return plan.match.image;
+        return ColourChoice::Match;
     }
     const Answer answer = askYesNoCancel(parent, QStringLiteral("The picture's palette is not the game's.\r%1\r\r"
                                                                 "Yes imports the matched picture%2; "
                                                                 "No keeps the picture's own indices.").arg(counts, where));
     if (answer == Answer::Cancel)
         return Error::cancelled();
-    return answer == Answer::Yes ? plan.match.image : plan.indices;
+    return answer == Answer::Yes ? ColourChoice::Match : ColourChoice::KeepIndices;
+}
+
+Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const QString& shownWhere)
+{
+    const Result<ColourChoice> choice = askColourChoice(parent, plan, shownWhere);
+    if (!choice)
+        return choice.failure();
+    return choice.value() == ColourChoice::Match ? plan.match.image : plan.indices;
 }
 
 Result<IndexedImage> picturePixels(QWidget* parent, QByteArrayView file, std::optional<QSize> frame, const Palette& game, bool* resized)

@@ -25,6 +25,9 @@ bool askToResize(QWidget* parent, QSize picture, QSize frame);
 // indices when it has some and the user keeps them. An empty error means
 // the user declined. `shownWhere` says where the match is on show, if anywhere.
 Result<IndexedImage> askToMatch(QWidget* parent, const ImportPlan& plan, const QString& shownWhere);
+// The same question, answered as the choice to plan with: Match, or
+// KeepIndices for a picture that keeps its own.
+Result<ColourChoice> askColourChoice(QWidget* parent, const ImportPlan& plan, const QString& shownWhere);
 
 // The pixels a picture file gives a frame of `frame`'s size (its own size
 // when none), by the import planner's rule and the questions above: another

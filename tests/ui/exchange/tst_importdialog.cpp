@@ -9,6 +9,7 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixDocument.h"
+#include "core/pix/PixEdit.h"
 #include "support/Fixtures.h"
 #include "support/PictureFiles.h"
 
@@ -80,6 +81,8 @@ private slots:
     void ditherCaptionShowsWhole();
     void foreignColoursAreMatchedOnRequest_data();
     void foreignColoursAreMatchedOnRequest();
+    void fileChangedWhileAskingIsReadAgain_data();
+    void fileChangedWhileAskingIsReadAgain();
 
 private:
     // Opens the import window; `steps` run inside it before it is closed.
@@ -429,6 +432,64 @@ void TestImportDialog::foreignColoursAreMatchedOnRequest()
     QCOMPARE(readFileOrFail(m_pix), written ? encodePix(expected) : m_original);
     // A written frame is reported; a declined one is not, not even by an empty box.
     QCOMPARE(result.shown, written);
+}
+
+using FileChange = std::function<QByteArray(const QByteArray&)>;
+
+void TestImportDialog::fileChangedWhileAskingIsReadAgain_data()
+{
+    QTest::addColumn<FileChange>("change");
+    QTest::addColumn<bool>("written");
+    const FileChange inFront = [](const QByteArray& pix) {
+        const Result<QByteArray> added = addFrame(pix, patternFrame("NEW.PIX", 4, 2, 5), 0);
+        return added ? added.value() : QByteArray();
+    };
+    const FileChange resized = [](const QByteArray& pix) {
+        const Result<QByteArray> replaced = replaceFrame(pix, 1, patternImage(10, 10, 3));
+        return replaced ? replaced.value() : QByteArray();
+    };
+    QTest::newRow("a frame put in front: the picture goes into its frame, now one further") << inFront << true;
+    QTest::newRow("its frame resized: judged again, and refused for its size") << resized << false;
+}
+
+// Another program changes the file while the window asks about the
+// picture's colours: what is written follows the file as it is then.
+void TestImportDialog::fileChangedWhileAskingIsReadAgain()
+{
+    QFETCH(FileChange, change);
+    QFETCH(bool, written);
+    const QByteArray table = loadGamePalette(m_f->gameDir(), PaletteKind::Default).colourTable();
+    const IndexedImage wanted = patternImage(13, 7, 9);
+    QVERIFY(toQImage(wanted, table).convertToFormat(QImage::Format_RGB888).save(m_bmps->filePath(QStringLiteral("FOREIGN.BMP")), "BMP"));
+    const QByteArray changed = change(m_original);
+    QVERIFY(!changed.isEmpty());
+
+    SeenMessage question;
+    SeenMessage result;
+    runImport([&](QWidget* window) {
+        chooseInCombo(window->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
+        clickListed(window->findChild<FileList*>(QStringLiteral("File1")), QStringLiteral("FOREIGN.BMP"));
+        answerNextMessage(QMessageBox::Yes, &question, [&] {
+            writeFileOrFail(m_pix, changed);
+            answerNextMessage(QMessageBox::Ok, &result);
+        });
+        clickButton(window, "ImportButton");
+    });
+    QVERIFY2(question.text.contains(QLatin1String("matched")), qPrintable(question.text));
+    QVERIFY(result.shown);
+    if (!written) {
+        QCOMPARE(result.icon, QMessageBox::Critical);
+        QVERIFY2(result.text.contains(QLatin1String("13 x 7")) && result.text.contains(QLatin1String("10 x 10")), qPrintable(result.text));
+        QCOMPARE(readFileOrFail(m_pix), changed);
+        QVERIFY(!QFile::exists(m_f->pixelmap() + QStringLiteral("ROADS.BAK")));
+        return;
+    }
+    QVERIFY2(result.text.startsWith(QLatin1String("Frame successfully imported.")), qPrintable(result.text));
+    QList<PixFrame> expected = frames();
+    expected[1].image = wanted;
+    expected.prepend(patternFrame("NEW.PIX", 4, 2, 5));
+    QCOMPARE(readFileOrFail(m_pix), encodePix(expected));
+    QCOMPARE(readFileOrFail(m_f->pixelmap() + QStringLiteral("ROADS.BAK")), changed);
 }
 
 QTEST_MAIN(TestImportDialog)

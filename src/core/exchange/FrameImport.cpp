@@ -1,0 +1,80 @@
+#include "core/exchange/FrameImport.h"
+
+#include "core/exchange/RewriteSteps.h"
+#include "core/pix/PixEdit.h"
+
+namespace quill {
+
+namespace {
+
+// The plan that holds for the frame as the lock shows it.
+ImportPlan planUnderLock(const FrameImport& import, const FrameLocation& frame)
+{
+    const QSize size(frame.rowLength, frame.height);
+    if (import.resize || size == import.planned)
+        return import.plan;
+    return planImport(import.picture, size, import.game, import.choice);
+}
+
+} // namespace
+
+Result<int> frameNamed(const PixDocument& file, int number, const QByteArray& name)
+{
+    if (number >= 0 && number < file.frameCount() && file.location(number).name == name)
+        return number;
+    for (int k = 0; k < file.frameCount(); ++k) {
+        if (file.location(k).name == name)
+            return k;
+    }
+    return Error::missing(QStringLiteral("The file no longer has a frame named %1.").arg(QString::fromLatin1(name)));
+}
+
+const ImportPlan& FrameImport::planFor(QSize frame)
+{
+    planned = frame;
+    plan = planImport(picture, frame, game, choice);
+    return plan;
+}
+
+Result<ImportPlan> importUnderLock(const QString& pixPath, const FrameFinder& find, const FrameImport& import, FileOps& ops)
+{
+    ImportPlan held = import.plan;
+    auto judged = [&](const PixDocument& file) -> Result<int> {
+        const Result<int> k = find(file);
+        if (!k)
+            return k;
+        Result<FrameLocation> frame = wholeFrame(file.bytes(), k.value());
+        if (!frame)
+            return frame.failure();
+        held = planUnderLock(import, frame.value());
+        if (held.action == ImportAction::Refuse)
+            return Error::cancelled(); // told by the plan
+        return k;
+    };
+    Status written;
+    if (import.resize) {
+        written = runSplicedRewrite(ops, pixPath, DocumentSplice([&](const PixDocument& file) -> Result<PixSplice> {
+            const Result<int> k = judged(file);
+            if (!k)
+                return k.failure();
+            return replaceFrameSplice(file.bytes(), k.value(), held.pixels());
+        }));
+    } else {
+        written = runRewrite(ops, pixPath, DocumentChange([&](const PixDocument& file) -> Result<QList<Patch>> {
+            const Result<int> k = judged(file);
+            if (!k)
+                return k.failure();
+            const Result<Patch> patch = framePatch(file.location(k.value()), held.pixels());
+            if (!patch)
+                return patch.failure();
+            return QList<Patch>{patch.value()};
+        }));
+    }
+    if (held.action == ImportAction::Refuse)
+        return held;
+    if (!written)
+        return written.failure();
+    return held;
+}
+
+} // namespace quill

@@ -1,6 +1,7 @@
 #include "core/exchange/ExternalEdit.h"
 
 #include "core/exchange/ExportNames.h"
+#include "core/exchange/FrameImport.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
@@ -54,26 +55,6 @@ QString withoutExtension(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
-}
-
-// Where the frame lies in the file as read under the lock: at its number
-// while that frame has its name, else the first frame of its name.
-Result<FrameLocation> findEditedFrame(QByteArrayView file, const ExternalEdit& edit, int& number)
-{
-    const FrameIndex index = indexFrames(file);
-    const auto count = int(index.frames.size());
-    if (edit.frame >= 0 && edit.frame < count && index.frames[edit.frame].name == edit.frameName) {
-        number = edit.frame;
-    } else {
-        number = -1;
-        for (int k = 0; k < count && number < 0; ++k) {
-            if (index.frames[k].name == edit.frameName)
-                number = k;
-        }
-    }
-    if (number < 0)
-        return Error{QStringLiteral("The file no longer has a frame named %1.").arg(QString::fromLatin1(edit.frameName))};
-    return wholeFrame(file, number);
 }
 
 EditResult changedMeanwhile(const IndexedImage& pixels, int frame, const QString& name)
@@ -208,16 +189,17 @@ EditResult commitExternalEdit(const ExternalEdit& edit, const IndexedImage& pixe
 {
     int number = -1;
     bool changed = false;
-    const Status written = runWholeRewrite(FileOps::system(), edit.pixPath, [&](QByteArrayView file) -> Result<QByteArray> {
-        const Result<FrameLocation> frame = findEditedFrame(file, edit, number);
-        if (!frame)
-            return Error{frame.error()};
-        if (meanwhile == Meanwhile::Refuse && !samePixels(readFramePixels(file, frame.value()), edit.baseline)) {
-            changed = true;
-            return Error{QStringLiteral("changed meanwhile")};
-        }
-        return replaceFrame(file, number, pixels);
-    });
+    const Status written = writeFoundFrame(
+        edit.pixPath, [&](const PixDocument& file) { return frameNamed(file, edit.frame, edit.frameName); },
+        [&](const PixDocument& file, int k) -> Result<IndexedImage> {
+            number = k;
+            if (meanwhile == Meanwhile::Refuse && !samePixels(readFramePixels(file.bytes(), file.location(k)), edit.baseline)) {
+                changed = true;
+                return Error::cancelled(); // told as ChangedMeanwhile
+            }
+            return pixels;
+        },
+        true);
     if (changed)
         return changedMeanwhile(pixels, number, QString::fromLatin1(edit.frameName));
     if (!written)

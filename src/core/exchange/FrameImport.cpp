@@ -36,40 +36,53 @@ const ImportPlan& FrameImport::planFor(QSize frame)
     return plan;
 }
 
-Result<ImportPlan> importUnderLock(const QString& pixPath, const FrameFinder& find, const FrameImport& import, FileOps& ops)
+Status writeFoundFrame(const QString& pixPath, const FrameFinder& find, const FramePixels& decide, bool resize, FileOps& ops)
 {
-    ImportPlan held = import.plan;
-    auto judged = [&](const PixDocument& file) -> Result<int> {
+    IndexedImage pixels; // outlives the rewrite, as its patch must
+    auto decided = [&](const PixDocument& file) -> Result<int> {
         const Result<int> k = find(file);
         if (!k)
             return k;
         Result<FrameLocation> frame = wholeFrame(file.bytes(), k.value());
         if (!frame)
             return frame.failure();
-        held = planUnderLock(import, frame.value());
-        if (held.action == ImportAction::Refuse)
-            return Error::cancelled(); // told by the plan
+        Result<IndexedImage> made = decide(file, k.value());
+        if (!made)
+            return made.failure();
+        pixels = std::move(made).value();
         return k;
     };
-    Status written;
-    if (import.resize) {
-        written = runSplicedRewrite(ops, pixPath, DocumentSplice([&](const PixDocument& file) -> Result<PixSplice> {
-            const Result<int> k = judged(file);
+    if (resize) {
+        return runSplicedRewrite(ops, pixPath, DocumentSplice([&](const PixDocument& file) -> Result<PixSplice> {
+            const Result<int> k = decided(file);
             if (!k)
                 return k.failure();
-            return replaceFrameSplice(file.bytes(), k.value(), held.pixels());
-        }));
-    } else {
-        written = runRewrite(ops, pixPath, DocumentChange([&](const PixDocument& file) -> Result<QList<Patch>> {
-            const Result<int> k = judged(file);
-            if (!k)
-                return k.failure();
-            const Result<Patch> patch = framePatch(file.location(k.value()), held.pixels());
-            if (!patch)
-                return patch.failure();
-            return QList<Patch>{patch.value()};
+            return replaceFrameSplice(file.bytes(), k.value(), pixels);
         }));
     }
+    return runRewrite(ops, pixPath, DocumentChange([&](const PixDocument& file) -> Result<QList<Patch>> {
+        const Result<int> k = decided(file);
+        if (!k)
+            return k.failure();
+        const Result<Patch> patch = framePatch(file.location(k.value()), pixels);
+        if (!patch)
+            return patch.failure();
+        return QList<Patch>{patch.value()};
+    }));
+}
+
+Result<ImportPlan> importUnderLock(const QString& pixPath, const FrameFinder& find, const FrameImport& import, FileOps& ops)
+{
+    ImportPlan held = import.plan;
+    const Status written = writeFoundFrame(
+        pixPath, find,
+        [&](const PixDocument& file, int k) -> Result<IndexedImage> {
+            held = planUnderLock(import, file.location(k));
+            if (held.action == ImportAction::Refuse)
+                return Error::cancelled(); // told by the plan
+            return held.pixels();
+        },
+        import.resize, ops);
     if (held.action == ImportAction::Refuse)
         return held;
     if (!written)

@@ -24,6 +24,17 @@ using FrameFinder = std::function<Result<int>(const PixDocument& file)>;
 // frame of that name.
 Result<int> frameNamed(const PixDocument& file, int number, const QByteArray& name);
 
+// What the frame found under the lock gets, decided there: an error writes nothing.
+using FramePixels = std::function<Result<IndexedImage>(const PixDocument& file, int frame)>;
+
+// The one write of a frame's pixels under the file's lock, with its backup
+// and one-step replacement: the frame is found by `find` and given what
+// `decide` says. With `resize` the frame may take another size, and its size
+// fields and block lengths follow; the bytes around it are streamed from the
+// file as read either way.
+Status writeFoundFrame(const QString& pixPath, const FrameFinder& find, const FramePixels& decide, bool resize,
+                       FileOps& ops = FileOps::system());
+
 // A picture on its way into a frame, with everything the user said about it
 // decided before the lock is taken: the colour choice (their "match" or
 // "keep" is in `choice`) and whether the frame takes the picture's size.

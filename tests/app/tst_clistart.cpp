@@ -101,7 +101,7 @@ void TestCliStart::withoutItsCodecs()
         return;
     }
     QCOMPARE(process.exitCode(), 1);
-    const QByteArray reason = (failure + QStringLiteral(": %1 is missing\n").arg(m_missing)).toLocal8Bit();
+    const QByteArray reason = (failure + QStringLiteral(": %1 is missing\n").arg(QDir::toNativeSeparators(m_missing))).toLocal8Bit();
     QVERIFY2(err.startsWith("quillmark-cli: ") && err.endsWith(reason) && err.count('\n') == 1, err.constData());
 }
 

@@ -44,6 +44,29 @@ public:
 };
 
 #ifdef Q_OS_WIN
+// Held open for reading as the window holds the file it shows: sharing
+// everything, so that it can still be replaced.
+class HeldOpen {
+public:
+    explicit HeldOpen(const QString& path)
+        : m_file(::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr))
+    {
+    }
+    ~HeldOpen()
+    {
+        if (isOpen())
+            ::CloseHandle(m_file);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool isOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_file;
+};
+
 // What the checks read of a file: Windows tells its file number and count of
 // names through the handle, and only the write bit of a mode.
 struct FileFacts {
@@ -76,6 +99,16 @@ int keptMode(int mode)
     return mode & 0200;
 }
 #else
+class HeldOpen {
+public:
+    explicit HeldOpen(const QString& path) : m_file(path) { m_open = m_file.open(QIODevice::ReadOnly); }
+    bool isOpen() const { return m_open; }
+
+private:
+    QFile m_file;
+    bool m_open = false;
+};
+
 struct stat statOf(const QString& path)
 {
     struct stat info {};
@@ -216,6 +249,8 @@ void TestRewriteSafety::refusalsMakeNothing()
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
     writeFileOrFail(pix, twoFramePix());
     writeFileOrFail(backup, twoFramePix(3)); // for the twin's case: the other file's backup
+    if (!twin.isEmpty() && twin.compare(QStringLiteral("ROAD.pix"), Qt::CaseInsensitive) == 0 && QFileInfo::exists(dir.filePath(twin)))
+        QSKIP("This file system does not tell names apart by case: the twin would be the file itself");
     if (!twin.isEmpty())
         writeFileOrFail(dir.filePath(twin), twoFramePix(6));
     QVERIFY(::chmod(QFile::encodeName(pix).constData(), mode_t(mode)) == 0);
@@ -370,8 +405,8 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.PIX")), backup));
     }
     const auto original = statOf(pix);
-    QFile keepOpen(pix);
-    QVERIFY(keepOpen.open(QIODevice::ReadOnly)); // keeps the original's inode from being used again
+    const HeldOpen keepOpen(pix);
+    QVERIFY(keepOpen.isOpen()); // keeps the original's inode from being used again
     NoLinkOps noLinks;
     FileOps& ops = linksWork ? FileOps::system() : noLinks;
 

@@ -19,7 +19,7 @@ Status writeInto(const QString& path, QByteArrayView bytes)
 {
     Result<FileHandle> file = openSpecialForWriting(path);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     return writeAll(file.value(), path, bytes);
 }
 
@@ -39,7 +39,7 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 {
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
         giveOwnerAndMode(temp->handle, *old);
     Status written = writeAll(temp->handle, path, bytes);
@@ -67,7 +67,7 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
         return followed;
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     Status written = writeAll(temp->handle, path, bytes);
     if (written)
         written = syncToDisk(temp->handle, path);
@@ -78,7 +78,7 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
     if (written && !moveOnto(temp->path, path, 0)) {
         const DWORD error = ::GetLastError();
         written = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
-                      ? Error{QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path)}
+                      ? Error::refused(QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path))
                       : failure(QStringLiteral("Cannot write"), path, error);
     }
     if (!written)
@@ -94,7 +94,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     qint64 size = 0;
     Result<FileHandle> handle = openRegularForReading(path, &size, links);
     if (!handle)
-        return Error{handle.error()};
+        return handle.failure();
     if (size > maxBytes)
         return fileTooLarge(path, size, maxBytes);
     FileBytes result;
@@ -102,7 +102,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         result.m_facts = *facts;
     Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
     if (!read)
-        return Error{read.error()};
+        return read.failure();
     if (read->size() > maxBytes)
         return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
@@ -119,7 +119,7 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability
     const QString target = resolvedLink(path);
     switch (fileKind(target)) {
     case FileKind::Folder:
-        return Error{QStringLiteral("Cannot write %1: it is a folder.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
     case FileKind::Other:
         return writeInto(target, bytes);
     case FileKind::Missing:

@@ -2,6 +2,7 @@
 #include "support/SymbolicLinks.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileIo.h"
 #include "RewriteFixtures.h"
 
 #include <QCoreApplication>
@@ -44,27 +45,19 @@ public:
 };
 
 #ifdef Q_OS_WIN
-// Held open for reading as the window holds the file it shows: sharing
-// everything, so that it can still be replaced.
+// Held as the window holds the file it shows: its bytes mapped, no handle
+// kept, so that the file can still be replaced.
 class HeldOpen {
 public:
     explicit HeldOpen(const QString& path)
-        : m_file(::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                               nullptr))
     {
+        if (Result<FileBytes> held = FileBytes::open(path); held.ok())
+            m_bytes.emplace(std::move(held).value());
     }
-    ~HeldOpen()
-    {
-        if (isOpen())
-            ::CloseHandle(m_file);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool isOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+    bool isOpen() const { return m_bytes.has_value(); }
 
 private:
-    HANDLE m_file;
+    std::optional<FileBytes> m_bytes;
 };
 
 // What the checks read of a file: Windows tells its file number and count of

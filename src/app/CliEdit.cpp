@@ -14,7 +14,15 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace quill {
 
@@ -60,6 +68,29 @@ QStringList editorCommand(const QString& named)
     return words.isEmpty() ? QStringList{named} : words;
 }
 
+// The editor's standard output goes where the command's errors go.
+void outputToErrors(QProcess& process, std::FILE* errors)
+{
+#ifdef Q_OS_WIN
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(errors)));
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    // A child inherits only what is marked so.
+    static_cast<void>(::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT));
+    process.setCreateProcessArgumentsModifier([handle](QProcess::CreateProcessArguments* arguments) {
+        arguments->startupInfo->dwFlags |= STARTF_USESTDHANDLES;
+        arguments->startupInfo->hStdOutput = handle;
+        arguments->startupInfo->hStdError = handle;
+    });
+#else
+    const int fd = ::fileno(errors);
+    process.setChildProcessModifier([fd] {
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+    });
+#endif
+}
+
 // Runs the program on the work file, no shell between, and waits for it.
 // Its own output goes to the command's error stream: standard output holds
 // only what this command reports.
@@ -72,11 +103,7 @@ Status runEditor(const Console& console, const QString& named, const QString& wo
     process.setArguments(command << workFile);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    const int errors = ::fileno(console.err());
-    process.setChildProcessModifier([errors] {
-        ::dup2(errors, STDOUT_FILENO);
-        ::dup2(errors, STDERR_FILENO);
-    });
+    outputToErrors(process, console.err());
     std::fflush(console.out());
     process.start();
     if (!process.waitForStarted(-1))

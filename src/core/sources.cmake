@@ -30,6 +30,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/ColourMatch.cpp core/exchange/ColourMatch.h
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
   core/exchange/ExternalEdit.cpp core/exchange/ExternalEdit.h
+  core/exchange/ExternalEditFiles.h
   core/exchange/FileLock.h
   core/exchange/FileOps.h core/exchange/FileOpsShared.cpp
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
@@ -65,6 +66,7 @@ if(WIN32)
     core/pix/WindowsFiles.cpp core/pix/WindowsFiles.h
   )
   list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/ExternalEditFilesWindows.cpp
     core/exchange/FileLockWindows.cpp
     core/exchange/FileOpsWindows.cpp
   )
@@ -77,6 +79,7 @@ else()
     core/pix/TrustedOpen.cpp
   )
   list(APPEND QUILLMARK_CORE_EXCHANGE_SOURCES
+    core/exchange/ExternalEditFiles.cpp
     core/exchange/FileLock.cpp
     core/exchange/FileOps.cpp
   )

@@ -244,6 +244,9 @@ QString spacedCopy(const QString& program)
 
 void TestCliEdit::editLoop()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The stand-in editors are shell scripts, which a Windows program cannot start");
+#endif
     QFETCH(Editor, kind);
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
@@ -296,6 +299,9 @@ void TestCliEdit::editLoop()
 // entries of the palette at gamma 0, as export writes it.
 void TestCliEdit::thePictureGoesOutInTheGamesPalette()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The stand-in editors are shell scripts, which a Windows program cannot start");
+#endif
     // The stand-in keeps a copy of what it was given.
     const QString seen = m_dir.filePath(QStringLiteral("seen.png"));
     const QString path = m_dir.filePath(QStringLiteral("keep-copy.sh"));
@@ -329,6 +335,9 @@ void TestCliEdit::thePictureGoesOutInTheGamesPalette()
 // then waits for a line (or the end) of standard input before it looks.
 void TestCliEdit::theDesktopsProgramIsWaitedForByTheUsersWord()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The desktop's opener here is xdg-open, stood in for by a shell script: neither is there for a Windows program");
+#endif
     const QString bin = m_dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QFile::copy(editor(Editor::Paints), bin + QStringLiteral("/xdg-open"));

@@ -101,7 +101,13 @@ void TestCliStart::withoutItsCodecs()
         return;
     }
     QCOMPARE(process.exitCode(), 1);
-    const QByteArray reason = (failure + QStringLiteral(": %1 is missing\n").arg(m_missing)).toLocal8Bit();
+#ifdef Q_OS_WIN
+    // The error stream is a text stream there: its lines end as Windows' do.
+    const QString lineEnd = QStringLiteral("\r\n");
+#else
+    const QString lineEnd = QStringLiteral("\n");
+#endif
+    const QByteArray reason = (failure + QStringLiteral(": %1 is missing").arg(QDir::toNativeSeparators(m_missing)) + lineEnd).toLocal8Bit();
     QVERIFY2(err.startsWith("quillmark-cli: ") && err.endsWith(reason) && err.count('\n') == 1, err.constData());
 }
 

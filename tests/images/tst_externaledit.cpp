@@ -19,7 +19,9 @@
 
 #include <cstring>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace quill;
 using namespace quill::test;
@@ -118,6 +120,9 @@ void TestExternalEdit::workFileNames()
 // Made private, and made private again when found open to others.
 void TestExternalEdit::workFolderIsPrivate()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no mode bits: the folder is private through the access list it inherits from the user's profile");
+#else
     const Result<QString> folder = externalEditFolder();
     QVERIFY2(folder, qPrintable(folder.error()));
     QVERIFY(::chmod(QFile::encodeName(folder.value()).constData(), 0755) == 0);
@@ -127,6 +132,7 @@ void TestExternalEdit::workFolderIsPrivate()
     struct stat info {};
     QVERIFY(::lstat(QFile::encodeName(folder.value()).constData(), &info) == 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0700));
+#endif
 }
 
 // All 256 entries of the game's palette, and the frame's indices as they are.

@@ -231,6 +231,9 @@ void TestPngWriter::readersGetTheIndicesBack()
 
 void TestPngWriter::pillowGetsTheIndicesBack()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Pillow is read through Debian's /usr/bin/python3: a Linux program, not one this Windows build can run");
+#endif
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python) || QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import PIL")}) != 0)
         QSKIP("Python with PIL (Debian's python3-pil) is not installed");
@@ -263,6 +266,9 @@ void TestPngWriter::pillowGetsTheIndicesBack()
 // PNG; Qt then reads GIMP's file, which must hold the frame's indices.
 void TestPngWriter::gimpGetsTheIndicesBack()
 {
+#ifdef Q_OS_WIN
+    QSKIP("GIMP is run as Debian installs it, /usr/bin/gimp-console: a Linux program, not one this Windows build can run");
+#endif
     const QString gimp = QStringLiteral("/usr/bin/gimp-console");
     if (!QFile::exists(gimp))
         QSKIP("GIMP (Debian's gimp, /usr/bin/gimp-console) is not installed");

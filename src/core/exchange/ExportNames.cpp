@@ -6,9 +6,15 @@ namespace quill {
 
 namespace {
 
+// What a name takes of the file system's limit: Windows counts it in UTF-16
+// units, a POSIX system in the bytes of its file name encoding.
 qsizetype bytesOnDisk(const QString& name)
 {
+#ifdef Q_OS_WIN
+    return name.size();
+#else
     return QFile::encodeName(name).size();
+#endif
 }
 
 bool isForbidden(QChar c)

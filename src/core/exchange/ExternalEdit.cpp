@@ -2,6 +2,7 @@
 
 #include "core/exchange/ExportNames.h"
 #include "core/exchange/FrameImport.h"
+#include "core/exchange/ExternalEditFiles.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
@@ -14,12 +15,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quill {
 
 namespace {
@@ -27,28 +22,6 @@ namespace {
 bool samePixels(const IndexedImage& a, const IndexedImage& b)
 {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The folder itself, never what a link in its place points at; made when
-// missing, and kept to its owner alone.
-Status makePrivateFolder(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return Error{QStringLiteral("Cannot make the work folder %1: %2").arg(path, systemError())};
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0)
-        return Error{QStringLiteral("Cannot look at the work folder %1: %2").arg(path, systemError())};
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return Error{QStringLiteral("%1 is not a folder of your own, so no picture is put there.").arg(path)};
-    if ((info.st_mode & 0777) != 0700 && ::chmod(name.constData(), 0700) != 0)
-        return Error{QStringLiteral("Cannot make the work folder %1 private: %2").arg(path, systemError())};
-    return {};
 }
 
 QString withoutExtension(const QString& name)
@@ -96,17 +69,6 @@ QString externalEditFileName(const QString& pixPath, const QByteArray& frameName
     // Each part on its own: the cleaning keeps only what follows a frame name's last slash.
     return safeFileName(pix.toUtf8(), QStringLiteral("pix")) + QLatin1Char('-') + safeFileName(frame.toLatin1(), QStringLiteral("frame"))
         + QStringLiteral(".png");
-}
-
-FileStamp FileStamp::of(const QString& path)
-{
-    FileStamp stamp;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return stamp;
-    stamp.size = info.st_size;
-    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return stamp;
 }
 
 bool hasSettled(const QString& path, const FileStamp& earlier)

@@ -74,8 +74,11 @@ QString cleanAbsolutePath(const QString& dir)
 
 QString absoluteGameDir(const QString& dir)
 {
-    if (dir.isEmpty() || QFileInfo(dir).isAbsolute())
+    if (dir.isEmpty())
         return dir;
+    // A folder typed or stored with '/' is shown with the system's separators.
+    if (QFileInfo(dir).isAbsolute())
+        return QDir::toNativeSeparators(dir);
     const QString absolute = QDir::toNativeSeparators(cleanAbsolutePath(dir));
     const bool endsInSeparator = dir.endsWith(QLatin1Char('/')) || dir.endsWith(QDir::separator());
     return endsInSeparator ? withTrailingSeparator(absolute) : absolute;

@@ -21,7 +21,7 @@ Status writeInto(const QString& path, QByteArrayView bytes)
 {
     Result<FileHandle> file = openSpecialForWriting(path);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     return writeAll(file.value(), path, bytes);
 }
 
@@ -41,7 +41,7 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
 {
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
-        return Error{temp.error()};
+        return temp.failure();
     if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
         giveOwnerAndMode(temp->handle, *old);
     Status written = writeAll(temp->handle, path, bytes);
@@ -112,7 +112,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     qint64 size = 0;
     Result<FileHandle> handle = openRegularForReading(path, &size, links);
     if (!handle)
-        return Error{handle.error()};
+        return handle.failure();
     if (size > maxBytes)
         return fileTooLarge(path, size, maxBytes);
     FileBytes result;
@@ -120,7 +120,7 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         result.m_facts = *facts;
     Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
     if (!read)
-        return Error{read.error()};
+        return read.failure();
     if (read->size() > maxBytes)
         return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
@@ -137,7 +137,7 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability
     const QString target = resolvedLink(path);
     switch (fileKind(target)) {
     case FileKind::Folder:
-        return Error{QStringLiteral("Cannot write %1: it is a folder.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
     case FileKind::Other:
         return writeInto(target, bytes);
     case FileKind::Missing:

@@ -10,8 +10,12 @@ namespace {
 
 QString findEntry(const QDir& dir, const QString& name)
 {
+#ifndef Q_OS_WIN
+    // Names differ by case here: one that is there is there as written.
     if (QFileInfo::exists(dir.filePath(name)))
         return name;
+#endif
+    // Otherwise the name as it is spelt on disk.
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)

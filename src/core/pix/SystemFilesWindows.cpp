@@ -119,8 +119,8 @@ Status checkNotADeviceName(const QString& path)
 {
     if (!isReservedDeviceName(path))
         return {};
-    return Error{QStringLiteral("Cannot use %1: %2 is the name of a device on Windows, not of a file.")
-                     .arg(path, QFileInfo(path).fileName())};
+    return Error::refused(QStringLiteral("Cannot use %1: %2 is the name of a device on Windows, not of a file.")
+                     .arg(path, QFileInfo(path).fileName()));
 }
 
 bool isRegularFile(int fd)
@@ -132,13 +132,13 @@ bool isRegularFile(int fd)
 Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Links links)
 {
     if (links == Links::Refused && isLinkItself(path))
-        return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path));
     // Looked at before it is opened: opening a device can have effects of its own.
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Folder)
-        return Error{QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot read %1: it is a folder, not a file.").arg(path));
     if (kind == FileKind::Other)
-        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path))};
+        return Error::refused(QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, specialFileWords(path)));
     const DWORD noFollow = links == Links::Refused ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     Result<FileHandle> file = adopted(openExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL | noFollow), QStringLiteral("Cannot open"), path);
     if (!file)
@@ -146,9 +146,9 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Link
     // Checked again on what was opened, in case the name changed hands meanwhile.
     const HANDLE handle = handleOf(file.value());
     if (!isPlainFile(handle))
-        return Error{QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, kindWords(handle))};
+        return Error::refused(QStringLiteral("Cannot read %1: it is %2, not a regular file.").arg(path, kindWords(handle)));
     if (links == Links::Refused && isLinkOpened(handle))
-        return Error{QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path)};
+        return Error::refused(QStringLiteral("Cannot read %1: it is a link, which is not followed there.").arg(path));
     LARGE_INTEGER length{};
     if (!::GetFileSizeEx(handle, &length))
         return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
@@ -227,12 +227,12 @@ Result<TempFile> createTempBeside(const QString& target)
         if (handle != INVALID_HANDLE_VALUE) {
             Result<FileHandle> file = adopt(handle, path);
             if (!file)
-                return Error{file.error()};
+                return file.failure();
             return TempFile{path, std::move(file).value()};
         }
         const DWORD error = ::GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 15)
-            return Error{QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, errorText(error))};
+            return Error::system(QStringLiteral("Cannot create a temporary file beside %1: %2").arg(target, errorText(error)), errnoOf(error));
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 Error deviceName(const QString& verb, const QString& path)
 {
-    return Error{QStringLiteral("Cannot %1 %2: it is the name of a device, not of a file.").arg(verb, path)};
+    return Error::refused(QStringLiteral("Cannot %1 %2: it is the name of a device, not of a file.").arg(verb, path));
 }
 
 } // namespace

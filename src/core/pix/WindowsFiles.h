@@ -22,6 +22,10 @@ namespace quill::windows {
 // kept, whatever the system's code page.
 std::wstring widePath(const QString& path);
 
+// The errno a POSIX system gives for the same failure: what an Error's
+// systemCode holds on every system, so callers tell "not there" alike.
+int errnoOf(DWORD error);
+
 // The system's description of GetLastError()'s value.
 QString errorText(DWORD error);
 Error failure(const QString& what, const QString& path, DWORD error);

@@ -74,6 +74,21 @@ QScrollBar* bar(QWidget* parent, const char* name, int minimum, int maximum, int
     return result;
 }
 
+// A folder there with the name as typed, letter for letter: where folders are
+// found whatever their case, only the disk's own spelling counts.
+bool isFolderAsTyped(const QFileInfo& info)
+{
+    if (!info.isDir())
+        return false;
+#ifdef Q_OS_WIN
+    if (info.fileName().isEmpty() || info.isRoot())
+        return true;
+    return QDir(info.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).contains(info.fileName());
+#else
+    return true;
+#endif
+}
+
 // Only the file's own name is upper-cased and given ".PIX"; the parts past
 // the deepest folder that exists as typed are found without regard to case. A
 // relative folder lies under the file list's, where a bare name is looked for.
@@ -85,7 +100,7 @@ QString commandLinePixPath(const QString& typed, const QString& listFolder)
     if (!rest.endsWith(QLatin1String(".PIX")))
         rest += QLatin1String(".PIX");
     QString base = QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : listFolder + QLatin1Char('/') + folder);
-    for (QFileInfo info(base); !info.isDir() && info.path() != base; info.setFile(base)) {
+    for (QFileInfo info(base); !isFolderAsTyped(info) && info.path() != base; info.setFile(base)) {
         rest = info.fileName() + QLatin1Char('/') + rest;
         base = info.path();
     }

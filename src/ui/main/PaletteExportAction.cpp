@@ -80,7 +80,7 @@ void exportPaletteFromMenu(QWidget* parent, const Palette& palette, PaletteKind 
     if (lastFolder)
         *lastFolder = QFileInfo(target->path).absolutePath();
     message.clearMessage();
-    message.print(QStringLiteral("Palette exported to ") + target->path);
+    message.print(QStringLiteral("Palette exported to ") + QDir::toNativeSeparators(target->path));
 }
 
 } // namespace quill

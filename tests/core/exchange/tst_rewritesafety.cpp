@@ -2,6 +2,7 @@
 #include "support/SymbolicLinks.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteTarget.h"
+#include "core/pix/FileIo.h"
 #include "RewriteFixtures.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,21 @@ public:
 };
 
 #ifdef Q_OS_WIN
+// Held as the window holds the file it shows: its bytes mapped, no handle
+// kept, so that the file can still be replaced.
+class HeldOpen {
+public:
+    explicit HeldOpen(const QString& path)
+    {
+        if (Result<FileBytes> held = FileBytes::open(path); held.ok())
+            m_bytes.emplace(std::move(held).value());
+    }
+    bool isOpen() const { return m_bytes.has_value(); }
+
+private:
+    std::optional<FileBytes> m_bytes;
+};
+
 // What the checks read of a file: Windows tells its file number and count of
 // names through the handle, and only the write bit of a mode.
 struct FileFacts {
@@ -76,6 +92,16 @@ int keptMode(int mode)
     return mode & 0200;
 }
 #else
+class HeldOpen {
+public:
+    explicit HeldOpen(const QString& path) : m_file(path) { m_open = m_file.open(QIODevice::ReadOnly); }
+    bool isOpen() const { return m_open; }
+
+private:
+    QFile m_file;
+    bool m_open = false;
+};
+
 struct stat statOf(const QString& path)
 {
     struct stat info {};
@@ -216,6 +242,8 @@ void TestRewriteSafety::refusalsMakeNothing()
     const QString backup = dir.filePath(QStringLiteral("ROAD.BAK"));
     writeFileOrFail(pix, twoFramePix());
     writeFileOrFail(backup, twoFramePix(3)); // for the twin's case: the other file's backup
+    if (!twin.isEmpty() && twin.compare(QStringLiteral("ROAD.pix"), Qt::CaseInsensitive) == 0 && QFileInfo::exists(dir.filePath(twin)))
+        QSKIP("This file system does not tell names apart by case: the twin would be the file itself");
     if (!twin.isEmpty())
         writeFileOrFail(dir.filePath(twin), twoFramePix(6));
     QVERIFY(::chmod(QFile::encodeName(pix).constData(), mode_t(mode)) == 0);
@@ -370,8 +398,8 @@ void TestRewriteSafety::firstBackupKeepsTheOriginal()
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.PIX")), backup));
     }
     const auto original = statOf(pix);
-    QFile keepOpen(pix);
-    QVERIFY(keepOpen.open(QIODevice::ReadOnly)); // keeps the original's inode from being used again
+    const HeldOpen keepOpen(pix);
+    QVERIFY(keepOpen.isOpen()); // keeps the original's inode from being used again
     NoLinkOps noLinks;
     FileOps& ops = linksWork ? FileOps::system() : noLinks;
 

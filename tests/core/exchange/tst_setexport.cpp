@@ -82,8 +82,14 @@ void TestSetExport::setNames_data()
     const QByteArray longName = QByteArray(240, 'L') + ".PIX";
     QTest::newRow("long names cut before number and extension") << QList<QByteArray>{longName, longName}
                                                                 << QStringList{QString(237, 'L') + ".BMP", QString(233, 'L') + " (2).BMP"};
+#ifdef Q_OS_WIN
+    // Windows counts a name in UTF-16 units: each of these letters is one.
+    const QString accented = QString(200, QChar(0xe9)) + ".BMP";
+#else
+    const QString accented = QString(118, QChar(0xe9)) + ".BMP";
+#endif
     QTest::newRow("a letter of two bytes on disk counts twice") << QList<QByteArray>{QByteArray(200, '\xe9') + ".PIX"}
-                                                                << QStringList{QString(118, QChar(0xe9)) + ".BMP"};
+                                                                << QStringList{accented};
     QTest::newRow("a cut never leaves a trailing dot or space") << QList<QByteArray>{QByteArray(236, 'D') + ". X.PIX"}
                                                                 << QStringList{QString(236, 'D') + ".BMP"};
 }

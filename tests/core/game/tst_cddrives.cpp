@@ -37,6 +37,9 @@ private slots:
     {
         QFETCH(QList<MountedVolume>, volumes);
         QFETCH(QList<CdDrive>, expected);
+        // Named with the system's separators, as every path the user sees.
+        for (CdDrive& drive : expected)
+            drive = {QDir::toNativeSeparators(drive.name), QDir::toNativeSeparators(drive.root)};
         QCOMPARE(opticalDrivesAmong(volumes), expected);
     }
 

@@ -356,6 +356,8 @@ private slots:
         if (exists)
             QVERIFY(writeFile(cfgPath(), before));
 
+        if (text.toLocal8Bit().size() < text.toUtf8().size() && text.toLocal8Bit().size() <= kMaxDirBytes)
+            QSKIP("This system's 8-bit encoding takes one byte for each of these letters: the name fits");
         const Status status = run(op, cfgPath(), text);
         QVERIFY(!status.ok());
         QVERIFY2(status.error().contains(QStringLiteral("too long")), qPrintable(status.error()));

@@ -35,6 +35,10 @@ void TestGamePaths::resolvesEachComponent()
     for (const char* name : {"DATA/PIXELMAP/ROAD.PIX", "DATA/PIXELMAP/Mixed.pix", "DATA/PIXELMAP/MIXED.PIX"})
         test::writeFileOrFail(game.filePath(QString::fromLatin1(name)), "x");
 
+    // Where case does not tell names apart, Mixed.pix and MIXED.PIX are one file.
+    const bool twins = QDir(game.filePath(QStringLiteral("DATA/PIXELMAP"))).entryList(QDir::Files).size() == 3;
+    if (!twins && relative.contains(QLatin1String("MIXED")))
+        QSKIP("This file system does not tell MIXED.PIX from Mixed.pix: there is only one of them");
     const QString resolved = resolveGamePath(game.path() + QLatin1Char('/'), relative);
     QCOMPARE(QDir::fromNativeSeparators(resolved), game.path() + QLatin1Char('/') + expected);
 }

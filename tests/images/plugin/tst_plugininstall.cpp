@@ -60,6 +60,9 @@ private:
 
 void TestPluginInstall::initTestCase()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The image plugin and the desktop's MIME entries are installed on Linux only: the Windows zip has neither");
+#endif
     QVERIFY(m_prefix.isValid());
     QProcess install;
     install.start(QStringLiteral(QUILLMARK_CMAKE), {QStringLiteral("--install"), QStringLiteral(QUILLMARK_BUILD_DIR),

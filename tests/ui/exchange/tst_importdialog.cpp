@@ -1,3 +1,4 @@
+#include "support/SymbolicLinks.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 
@@ -368,6 +369,7 @@ void TestImportDialog::restoreThatIsRefusedSaysWhy()
     const QString backup = m_f->pixelmap() + QStringLiteral("ROADS.BAK");
     const QByteArray kept = m_original + "earlier";
     if (linkedBackup) {
+        QUILLMARK_NEEDS_SYMBOLIC_LINKS();
         const QString elsewhere = m_f->pixelmap() + QStringLiteral("elsewhere");
         writeFileOrFail(elsewhere, kept);
         QVERIFY(QFile::link(elsewhere, backup));

@@ -150,13 +150,16 @@ void TestGameChange::changeDir()
         line = QDir::toNativeSeparators(expand(line));
     QCOMPARE(seen, transcript);
     // Every opening proposes the directory in use, selected.
-    QCOMPARE(proposals, QStringList(answers.size(), m_f->gameDir()));
+    QCOMPARE(proposals, QStringList(answers.size(), QDir::toNativeSeparators(m_f->gameDir())));
     QCOMPARE(m_f->state().carmaDir(), QDir::toNativeSeparators(expand(carmaDir)));
     if (record1 == QLatin1String("deleted")) {
         QVERIFY(!QFile::exists(configPath));
     } else {
         const QByteArray after = readFileOrFail(configPath);
-        QCOMPARE(after.left(128), taggedTextRecord(QDir::toNativeSeparators(expand(record1))));
+        // A directory left as it was is not written again: its record stays as stored.
+        const QString written = QDir::toNativeSeparators(expand(record1));
+        const bool unchanged = written == QDir::toNativeSeparators(m_f->gameDir());
+        QCOMPARE(after.left(128), unchanged ? before.left(128) : taggedTextRecord(written));
         QCOMPARE(after.mid(128), before.mid(128)); // the settings are not written
     }
     QCOMPARE(m_f->child<DirList>("Dir1")->path(), QDir::toNativeSeparators(QDir::cleanPath(expand(listed))));

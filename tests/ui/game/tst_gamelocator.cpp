@@ -182,9 +182,9 @@ private slots:
         QCOMPARE(fx.start(), StartupOutcome::Located);
 
         QCOMPARE(driver.transcript, QStringList{kEmptyWindow});
-        QCOMPARE(fx.state.appDir, withSlash(fx.program.path()));
-        QCOMPARE(fx.state.carmaDir(), withSlash(game));
-        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(typedWithSeparator ? withSlash(game) : game))); // as typed, made absolute
+        QCOMPARE(fx.state.appDir, QDir::toNativeSeparators(withSlash(fx.program.path())));
+        QCOMPARE(fx.state.carmaDir(), QDir::toNativeSeparators(withSlash(game)));
+        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(QDir::toNativeSeparators(typedWithSeparator ? withSlash(game) : game)))); // as typed, made absolute
         // The defaults take effect at the next start; this run keeps what was read.
         QCOMPARE(settingsText(fx.state.settings), QStringLiteral("0 0 '' 0"));
     }
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(fx.start(), StartupOutcome::Located);
 
         QCOMPARE(driver.transcript, QStringList());
-        QCOMPARE(fx.state.carmaDir(), withSlash(game));
+        QCOMPARE(fx.state.carmaDir(), QDir::toNativeSeparators(withSlash(game)));
         QCOMPARE(settingsText(fx.state.settings), QStringLiteral("1 0 '-nosound' 0"));
         QCOMPARE(readFileOrFail(fx.configPath()), bytes); // nothing written
     }
@@ -277,7 +277,7 @@ private slots:
             acknowledge([&] { firstHeld = holdsConfig(fx.configPath(), original); }),
             answerWindow(typo),
             // Stored, with its separator, before it was tested.
-            acknowledge([&] { secondHeld = holdsConfig(fx.configPath(), defaultsFor(withSlash(typo))); }),
+            acknowledge([&] { secondHeld = holdsConfig(fx.configPath(), defaultsFor(QDir::toNativeSeparators(withSlash(typo)))); }),
             answerWindow(game, Press::Enter),
         });
         QCOMPARE(fx.start(), StartupOutcome::Located);
@@ -286,8 +286,8 @@ private slots:
         QCOMPARE(driver.transcript, (QStringList{kNotFound, shown, kNotFound, shown}));
         QVERIFY(firstHeld);
         QVERIFY(secondHeld);
-        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(withSlash(game))));
-        QCOMPARE(fx.state.carmaDir(), withSlash(game));
+        QVERIFY(holdsConfig(fx.configPath(), defaultsFor(QDir::toNativeSeparators(withSlash(game)))));
+        QCOMPARE(fx.state.carmaDir(), QDir::toNativeSeparators(withSlash(game)));
         QCOMPARE(settingsText(fx.state.settings), QStringLiteral("1 1 '-x' 0")); // as read
     }
 
@@ -309,7 +309,7 @@ private slots:
         if (failure == Failure::ConfigIsFolder) {
             // A folder in the file's place: it exists, yet cannot be opened.
             QVERIFY(QDir().mkdir(fx.configPath()));
-            const Result<Settings> read = readConfig(fx.configPath());
+            const Result<Settings> read = readConfig(QDir::toNativeSeparators(fx.configPath()));
             QVERIFY(!read.ok());
             description = read.error();
         } else {
@@ -366,9 +366,9 @@ private slots:
             QVERIFY(!dir.error().isEmpty());
         } else {
             QVERIFY2(dir.ok(), qPrintable(dir.error()));
-            QCOMPARE(dir.value(), game.filePath(expected));
+            QCOMPARE(dir.value(), QDir::toNativeSeparators(game.filePath(expected)));
             QVERIFY(QFileInfo(dir.value()).isDir());
-            after << dir.value();
+            after << QDir::fromNativeSeparators(dir.value());
             after.removeDuplicates();
             after.sort();
         }

@@ -185,6 +185,10 @@ void TestLaunchButton::launch_data()
 
 void TestLaunchButton::launch()
 {
+#ifdef Q_OS_WIN
+    QSKIP("These launches go through wine and dosbox as a Linux host's do, with shell scripts standing in for them; "
+          "on Windows the game is started by itself");
+#endif
     QFETCH(QStringList, files);
     QFETCH(int, dos);
     QFETCH(int, svga);
@@ -225,6 +229,10 @@ void TestLaunchButton::launch()
 
 void TestLaunchButton::launchingTwiceStartsTwoGames()
 {
+#ifdef Q_OS_WIN
+    QSKIP("These launches go through wine and dosbox as a Linux host's do, with shell scripts standing in for them; "
+          "on Windows the game is started by itself");
+#endif
     writeFileOrFail(m_f->gameDir() + QStringLiteral("CARM95.EXE"), "MZ");
     for (int i = 0; i < 2; ++i)
         QCOMPARE(clickLaunch({press(QMessageBox::Yes)}), QStringList{kWindowsQuestion});

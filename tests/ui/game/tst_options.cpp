@@ -232,26 +232,34 @@ void TestOptions::parametersMustFitTheirRecord()
     QString kept;
     bool openAfterRefusal = false;
 
-    QStringList transcript = runOptions({
-        [&](QWidget* options) {
-            auto* param = in<QLineEdit>(options, "Param");
-            maxLength = param->maxLength();
-            QTest::keyClicks(param, ascii);
-            kept = param->text();
+    // A Windows code page gives each of these letters one byte: they fit there.
+    const bool wideTooLong = wide.toLocal8Bit().size() > 126;
+    QList<Step> steps{[&](QWidget* options) {
+        auto* param = in<QLineEdit>(options, "Param");
+        maxLength = param->maxLength();
+        QTest::keyClicks(param, ascii);
+        kept = param->text();
+        if (wideTooLong) {
             param->setText(wide);
             clickButtonIn(options, "OkButton");
             openAfterRefusal = options->isVisible();
-            clickButtonIn(options, "CancelButton");
-        },
-        press(QMessageBox::Ok),
-    });
+        }
+        clickButtonIn(options, "CancelButton");
+    }};
+    if (wideTooLong)
+        steps << press(QMessageBox::Ok);
+    QStringList transcript = runOptions(std::move(steps));
 
     QCOMPARE(maxLength, 126);
     QCOMPARE(kept, ascii.left(126));
-    QCOMPARE(transcript.size(), 2);
-    QVERIFY2(transcript[1].startsWith(QLatin1String("stop: ")) && transcript[1].contains(QLatin1String("126")),
-             qPrintable(transcript[1]));
-    QVERIFY(openAfterRefusal);
+    if (wideTooLong) {
+        QCOMPARE(transcript.size(), 2);
+        QVERIFY2(transcript[1].startsWith(QLatin1String("stop: ")) && transcript[1].contains(QLatin1String("126")),
+                 qPrintable(transcript[1]));
+        QVERIFY(openAfterRefusal);
+    } else {
+        QCOMPARE(transcript.size(), 1);
+    }
     QCOMPARE(m_f->state().settings.param, QString());
     QCOMPARE(readFileOrFail(configPath()), before);
 
@@ -262,6 +270,8 @@ void TestOptions::parametersMustFitTheirRecord()
     }});
     QCOMPARE(transcript, QStringList{"window: Options"});
     QCOMPARE(readFileOrFail(configPath()).mid(384, 128), QByteArray("\x7e\x00", 2) + ascii.left(126).toLatin1());
+    if (!wideTooLong)
+        QSKIP("This system's 8-bit encoding takes one byte for each letter: no text of 126 letters is too long for the record");
 }
 
 void TestOptions::unwritableFileIsReported()
@@ -447,7 +457,7 @@ void TestOptions::pictureEditorIsKeptInRecordSix()
     const QStringList transcript = runOptions(steps);
     QVERIFY2(!transcript.contains(QStringLiteral("steps left over")), qPrintable(transcript.join(QLatin1Char('|'))));
     if (browse)
-        QCOMPARE(shownAfterBrowse, program);
+        QCOMPARE(shownAfterBrowse, QDir::toNativeSeparators(program));
     const QByteArray after = readFileOrFail(configPath());
     QCOMPARE(after.left(5 * 128).leftJustified(5 * 128, '\0'), before.left(5 * 128).leftJustified(5 * 128, '\0'));
     if (!confirm) {
@@ -455,10 +465,12 @@ void TestOptions::pictureEditorIsKeptInRecordSix()
         QCOMPARE(m_f->state().settings.pictureEditor, QString());
         return;
     }
-    QCOMPARE(m_f->state().settings.pictureEditor, program);
-    const QByteArray text = program.toLocal8Bit();
+    // Kept as typed; a program picked in the chooser is kept as the chooser shows it.
+    const QString stored = browse ? QDir::toNativeSeparators(program) : program;
+    QCOMPARE(m_f->state().settings.pictureEditor, stored);
+    const QByteArray text = stored.toLocal8Bit();
     QCOMPARE(after.mid(5 * 128), QByteArray(1, char(text.size())) + QByteArray(1, '\0') + text);
-    QCOMPARE(readConfig(configPath()).value().pictureEditor, program);
+    QCOMPARE(readConfig(configPath()).value().pictureEditor, stored);
 }
 
 QTEST_MAIN(TestOptions)

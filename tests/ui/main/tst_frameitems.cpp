@@ -288,7 +288,7 @@ void TestFrameItems::newPixFileFromPictures()
     QCOMPARE(frames[0].image.pixels, one.pixels);
     QCOMPARE(frames[1].image.pixels, two.pixels);
     QCOMPARE(frames[1].image.width, 2);
-    QCOMPARE(m_f->form().currentPixPath(), out);
+    QCOMPARE(m_f->form().currentPixPath(), QDir::toNativeSeparators(out));
     QCOMPARE(readFileOrFail(m_pix), encodePix(m_frames));
 }
 

@@ -168,7 +168,7 @@ void TestPaletteMenu::writesThePaletteInUseAtGammaZero()
     const Result<QList<quint32>> colours = readBack(readFileOrFail(path), PaletteFormat(format));
     QVERIFY2(colours, qPrintable(colours.error()));
     QCOMPARE(colours.value(), toColourList(expected));
-    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Palette exported to ") + path});
+    QCOMPARE(m_f->child<StatusStrip>("Message")->lines(), QStringList{QStringLiteral("Palette exported to ") + QDir::toNativeSeparators(path)});
 }
 
 // The first proposal is the current folder; the next, wherever the current

@@ -30,7 +30,25 @@ namespace {
 
 // The desktop's own opener of a file by its type. It may hand the file to a
 // program and return at once, so its end says nothing about the picture's.
+// On Windows the shell's explorer opens a file it is given with the program
+// chosen for its type, without a command interpreter in between.
+#ifdef Q_OS_WIN
+constexpr char kDesktopOpener[] = "explorer.exe";
+#else
 constexpr char kDesktopOpener[] = "xdg-open";
+#endif
+
+// explorer ends with status 1 whether or not it found a program for the
+// file; only the user, in the prompt after it, can say the picture is saved.
+bool desktopOpenerIgnoresStatus(const QString& named)
+{
+#ifdef Q_OS_WIN
+    return named.isEmpty();
+#else
+    static_cast<void>(named);
+    return false;
+#endif
+}
 
 QString shownPath(const QString& path)
 {
@@ -111,7 +129,7 @@ Status runEditor(const Console& console, const QString& named, const QString& wo
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit)
         return Error{QStringLiteral("%1 ended abnormally").arg(program)};
-    if (process.exitCode() != 0)
+    if (process.exitCode() != 0 && !desktopOpenerIgnoresStatus(named))
         return Error{QStringLiteral("%1 ended with status %2").arg(program).arg(process.exitCode())};
     if (named.isEmpty())
         waitForTheUser(console, workFile);

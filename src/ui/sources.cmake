@@ -13,6 +13,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
 )
 set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
+  ui/main/DocumentHolder.cpp ui/main/DocumentHolder.h
   ui/main/MainWindow.cpp ui/main/MainWindow.h
   ui/main/MainWindowActions.cpp
   ui/main/MainWindowDrops.cpp

@@ -4,6 +4,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
   ui/common/FileChooser.cpp ui/common/FileChooser.h
+  ui/common/LockWait.cpp ui/common/LockWait.h
   ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
   ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h

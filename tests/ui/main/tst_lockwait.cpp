@@ -4,10 +4,12 @@
 #include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteTarget.h"
 #include "core/pix/PixWriter.h"
-#include "ui/main/StatusStrip.h"
+#include "core/pix/PixLayout.h"
+#include "ui/main/FrameCombo.h"
+#include "ui/main/ImageView.h"
 #include "support/Fixtures.h"
 
-#include <QProgressDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,25 +27,59 @@ private slots:
 
 void TestLockWait::busyFileWaitsForTheUser_data()
 {
+    QTest::addColumn<QString>("action"); // what rewrites the file
     QTest::addColumn<bool>("freed");
-    QTest::newRow("the user cancels the wait") << false;
-    QTest::newRow("the other program lets go") << true;
+    QTest::addColumn<QStringList>("framesAfter"); // once the rewrite has gone on
+    const QStringList restored{"OLD.PIX"};
+    const QStringList removed{"ROAD.PIX"};
+    QTest::newRow("restore, the user cancels the wait") << "RestoreButton" << false << restored;
+    QTest::newRow("restore, the other program lets go") << "RestoreButton" << true << restored;
+    QTest::newRow("frame removed, the user cancels the wait") << "RemoveFrameItem" << false << removed;
+    QTest::newRow("frame removed, the other program lets go") << "RemoveFrameItem" << true << removed;
 }
 
-// A restore of a file another program holds the lock on: the window shows
+namespace {
+
+// The pop-up menu's item, chosen with the mouse as the user does.
+void chooseItem(MainWindowFixture& f, const char* item)
+{
+    QTest::mouseClick(f.child<StretchImage>("StretchImage"), Qt::RightButton, {}, QPoint(2, 2));
+    auto* menu = f.child<QMenu>("ImageOps");
+    QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction* action = menu->findChild<QAction*>(QLatin1String(item));
+    QVERIFY(action && action->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+QStringList frameNames(const QByteArray& file)
+{
+    QStringList names;
+    for (const FrameLocation& frame : indexFrames(file).frames)
+        names.append(QString::fromLatin1(frame.name));
+    return names;
+}
+
+} // namespace
+
+// A rewrite of a file another program holds the lock on: the window shows
 // its wait at once instead of sleeping on the lock, then either stops on
 // Cancel (nothing changed) or goes on by itself once the lock is free.
 void TestLockWait::busyFileWaitsForTheUser()
 {
+    QFETCH(QString, action);
     QFETCH(bool, freed);
+    QFETCH(QStringList, framesAfter);
+    const bool restore = action == QLatin1String("RestoreButton");
     MainWindowFixture f;
-    f.addPix(QStringLiteral("ROADS.PIX"), {patternFrame("ROAD.PIX", 16, 8)});
+    f.addPix(QStringLiteral("ROADS.PIX"), {patternFrame("ROAD.PIX", 16, 8), patternFrame("ODD.PIX", 13, 7, 1)});
     const QByteArray backup = encodePix({patternFrame("OLD.PIX", 9, 5, 2)});
     const QString pix = f.pixelmap() + QStringLiteral("ROADS.PIX");
     const QByteArray before = readFileOrFail(pix);
-    writeFileOrFail(f.pixelmap() + QStringLiteral("ROADS.BAK"), backup);
+    if (restore)
+        writeFileOrFail(f.pixelmap() + QStringLiteral("ROADS.BAK"), backup);
     f.open();
     f.clickFile(QStringLiteral("ROADS.PIX"));
+    f.chooseEntry(1);
 
     const Result<RewriteTarget> target = rewriteTarget(pix);
     QVERIFY2(target, qPrintable(target.error()));
@@ -68,14 +104,23 @@ void TestLockWait::busyFileWaitsForTheUser()
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
     });
-    QTest::mouseClick(f.child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    if (restore)
+        QTest::mouseClick(f.child<QPushButton>("RestoreButton"), Qt::LeftButton);
+    else
+        chooseItem(f, "RemoveFrameItem");
 
-    QCOMPARE(waitShown, QStringLiteral("LockWait"));
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(readFileOrFail(pix), freed ? backup : before);
-    QCOMPARE(QFile::exists(f.pixelmap() + QStringLiteral("ROADS.BAK")), !freed);
-    if (freed)
-        QCOMPARE(f.child<StatusStrip>("Message")->lines(), QStringList{"OLD.PIX Loaded."});
+    QTRY_COMPARE(waitShown, QStringLiteral("LockWait"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (!freed) {
+        QCOMPARE(readFileOrFail(pix), before);
+        QCOMPARE(QFile::exists(f.pixelmap() + QStringLiteral("ROADS.BAK")), restore);
+        return;
+    }
+    QTRY_COMPARE(frameNames(readFileOrFail(pix)), framesAfter);
+    if (restore)
+        QCOMPARE(readFileOrFail(pix), backup);
+    auto* frames = f.child<FrameCombo>("Combo1");
+    QTRY_COMPARE(frames->itemText(0), framesAfter.first());
 }
 
 QTEST_MAIN(TestLockWait)

@@ -3,6 +3,7 @@
 // a rewrite, ImageMagick and Pillow for the same conversion where installed,
 // a minimal Qt window for start-up). It prints each as a ratio with the
 // target beside it; tests never time anything, this does.
+#include "app/ProcessMemory.h"
 #include "Disk.h"
 #include "Peers.h"
 #include "Report.h"
@@ -257,6 +258,7 @@ int minimalWindow(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    quill::keepEncoderMemoryInHeap();
     if (argc > 1 && QByteArray(argv[1]) == "--minimal-window")
         return minimalWindow(argc, argv);
     g_callerPlatform = qgetenv("QT_QPA_PLATFORM");

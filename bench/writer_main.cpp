@@ -8,6 +8,7 @@
 //   quillmark-bench-writer frame PIX PALETTE OUT.bmp
 //   quillmark-bench-writer idle          (for the memory baseline)
 #include "app/CliCodecs.h"
+#include "app/ProcessMemory.h"
 #include "core/exchange/SetExport.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/FileIo.h"
@@ -62,6 +63,8 @@ int writeFrame(const FileBytes& file, QByteArrayView table, const QString& targe
 
 int main(int argc, char* argv[])
 {
+    // As the command line does, so the writer is timed as the program runs it.
+    quill::keepEncoderMemoryInHeap();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.value(0) == QLatin1String("idle"))

@@ -1,3 +1,4 @@
+#include "app/ProcessMemory.h"
 #include "app/Cli.h"
 #include "app/CliStreams.h"
 
@@ -26,6 +27,7 @@ void showOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
 
 int main(int argc, char* argv[])
 {
+    quill::keepEncoderMemoryInHeap();
     quill::prepareStandardStreams();
     g_errors = quill::ownErrorStream();
     qInstallMessageHandler(showOnlySeriousMessages);

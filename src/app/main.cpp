@@ -1,3 +1,4 @@
+#include "app/ProcessMemory.h"
 #include "ui/game/GameLocator.h"
 #include "ui/common/AppState.h"
 #include "ui/main/MainWindow.h"
@@ -115,6 +116,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    quill::keepEncoderMemoryInHeap();
     quill::FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));

@@ -4,6 +4,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/BusyCursor.h
   ui/common/DialogParts.h
   ui/common/FileChooser.cpp ui/common/FileChooser.h
+  ui/common/LockWait.cpp ui/common/LockWait.h
   ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
   ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
@@ -13,6 +14,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
 )
 set(QUILLMARK_UI_MAIN_SOURCES
   ui/main/BackgroundTask.cpp ui/main/BackgroundTask.h
+  ui/main/DocumentHolder.cpp ui/main/DocumentHolder.h
   ui/main/MainWindow.cpp ui/main/MainWindow.h
   ui/main/MainWindowActions.cpp
   ui/main/MainWindowDrops.cpp

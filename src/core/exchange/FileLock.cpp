@@ -40,10 +40,12 @@ Error inUse(const FileHandle& held, const QString& file)
     QByteArray holder(kMaxHolderBytes, '\0');
     const ssize_t got = held.fd() < 0 ? -1 : ::pread(held.fd(), holder.data(), size_t(holder.size()), 0);
     const QList<QByteArray> lines = got > 0 ? holder.left(got).split('\n') : QList<QByteArray>();
+    // Told apart by the lock's own errno, so a window can wait instead of failing.
     if (lines.size() >= 2 && !lines[0].isEmpty())
-        return Error{QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
-                         .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0]))};
-    return Error{QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file)};
+        return Error::system(QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
+                                 .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0])),
+                             EWOULDBLOCK);
+    return Error::system(QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file), EWOULDBLOCK);
 }
 
 Error cannotMake(const QString& file, const QString& lockPath, int error)

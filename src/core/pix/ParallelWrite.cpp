@@ -19,10 +19,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace quill {
 
 namespace {
@@ -290,21 +286,6 @@ Result<ParallelWriteReport> Batch::run(int threads, const WriteProgress& progres
     return ParallelWriteReport{m_done, cancelled, m_failures};
 }
 
-// A PNG encoder takes a few hundred kilobytes of working memory per frame,
-// which glibc maps and unmaps each time; with several threads every unmap
-// stops all the others' processors (2,000 PNGs took three times as long).
-// Kept in the heap instead, the blocks are reused. Set once, for the process.
-void keepEncoderMemoryInHeap()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    });
-#endif
-}
-
 } // namespace
 
 Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, const ParallelWriteOptions& options)
@@ -312,7 +293,6 @@ Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, con
     if (jobs.isEmpty())
         return ParallelWriteReport{};
     const int wanted = options.threads > 0 ? options.threads : std::min(QThread::idealThreadCount(), kDefaultThreads);
-    keepEncoderMemoryInHeap();
     Batch batch(jobs, options.keepGoing);
     return batch.run(std::clamp(wanted, 1, int(jobs.size())), options.progress);
 }

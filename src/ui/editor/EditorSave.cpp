@@ -3,6 +3,7 @@
 #include "core/exchange/Manifest.h"
 #include "core/exchange/PixRewrite.h"
 #include "ui/common/BusyCursor.h"
+#include "ui/common/LockWait.h"
 #include "ui/common/MessageBoxes.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,8 @@ namespace quill {
 // of another program's only when the user says so.
 Result<SeenFrameWrite> EditorWindow::writeFrame(bool overwrite)
 {
+    if (!waitWhileFileBusy(this, m_pixPath))
+        return Error::cancelled();
     const FrameSeen seen{m_frameName.toLatin1(), m_swap.width, m_swap.height, m_seenChecksum};
     Result<SeenFrameWrite> written = SeenFrameWrite::Written;
     {

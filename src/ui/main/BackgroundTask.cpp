@@ -1,24 +1,21 @@
 #include "ui/main/BackgroundTask.h"
 
-#include <system_error>
-
 namespace quill {
+
+BackgroundTask::BackgroundTask()
+{
+    m_pool.setMaxThreadCount(1);
+}
 
 void BackgroundTask::start(std::function<void()> work)
 {
     wait();
-    try {
-        m_worker = std::thread(work);
-    } catch (const std::system_error&) {
-        // No thread to be had: the work is done here, as it always could be.
-        work();
-    }
+    m_pool.start(std::move(work));
 }
 
 void BackgroundTask::wait()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    m_pool.waitForDone();
 }
 
 } // namespace quill

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QThreadPool>
+
 #include <functional>
-#include <thread>
 
 namespace quill {
 
@@ -11,7 +12,7 @@ namespace quill {
 // (QMetaObject::invokeMethod with a queued connection), never directly.
 class BackgroundTask {
 public:
-    BackgroundTask() = default;
+    BackgroundTask();
     ~BackgroundTask() { wait(); }
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;
@@ -20,7 +21,9 @@ public:
     void wait();
 
 private:
-    std::thread m_worker;
+    // A pool of its own, of one thread: waiting for it never waits for work
+    // of others, and never runs a piece not yet begun on the waiting thread.
+    QThreadPool m_pool;
 };
 
 } // namespace quill

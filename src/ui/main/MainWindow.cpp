@@ -124,6 +124,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), m_st
     buildContainer();
     buildImageOps();
     connectControls();
+    connect(&m_document, &DocumentHolder::changedOnDisk, this, &MainWindow::showChangedFile);
     applyResizeRules();
     setAcceptDrops(true);
 }

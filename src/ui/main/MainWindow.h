@@ -4,6 +4,7 @@
 #include "core/pix/PixDocument.h"
 #include "ui/common/AfterFirstPaint.h"
 #include "ui/main/BackgroundTask.h"
+#include "ui/main/DocumentHolder.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -49,7 +50,7 @@ public:
     QString currentPixPath() const;
     int currentFrame() const { return m_currentFrame; }
     // The open file as last read; null until a file opened.
-    const PixDocumentPtr& document() const { return m_document; }
+    const PixDocumentPtr& document() const { return m_document.get(); }
 
     // RenderFrame with an empty name: the frame list restarts with the first frame.
     bool renderNewFile();
@@ -104,6 +105,8 @@ private:
     Status openDocument(const QString& path);
     Status refreshDocument();
     bool documentIsCurrent();
+    // The open file changed on disk: the frame on show is read again.
+    void showChangedFile();
     void listAllFrames(bool reportDamage);
     void relistFrames();
 
@@ -136,7 +139,7 @@ private:
     void dragFrameOut();
 
     AppState& m_state;
-    PixDocumentPtr m_document;
+    DocumentHolder m_document;
     QString m_openPath;          // the file the user chose, read again when it changes
     bool m_framesListed = false; // the frame list holds every frame, not only the first
     int m_currentFrame = 0;

@@ -11,6 +11,7 @@
 #include "ui/exchange/Preview.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/main/FrameCombo.h"
+#include "ui/common/LockWait.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/PictureBox.h"
 #include "ui/main/OtherProgramEdit.h"
@@ -168,6 +169,8 @@ void MainWindow::restoreBackup()
     if (askYesNo(this, QStringLiteral("This will restore the image to it's original form.\r\rAre you sure?")) != Answer::Yes)
         return;
     const QString path = m_openPath.isEmpty() ? currentPixPath() : m_openPath;
+    if (!waitWhileFileBusy(this, path))
+        return;
     // The restored file is read afresh; nothing of the old one is held while
     // it is replaced.
     m_document.reset();

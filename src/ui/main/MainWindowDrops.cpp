@@ -1,6 +1,7 @@
 // Drag and drop on the main window: a PIX file dropped anywhere opens it, a
 // picture dropped on the view goes into the frame on show, and the frame
 // on show dragged out of the view is an indexed PNG for other programs.
+#include "ui/common/LockWait.h"
 #include "ui/main/MainWindow.h"
 
 #include "core/exchange/ExternalEdit.h"
@@ -113,6 +114,8 @@ void MainWindow::importDroppedPicture(const QString& path)
             showStop(this, pixels.error());
         return;
     }
+    if (!waitWhileFileBusy(this, m_document->path()))
+        return;
     m_otherEdit->stop();
     Status written;
     {

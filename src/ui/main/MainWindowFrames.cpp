@@ -11,6 +11,7 @@
 #include "ui/common/BusyCursor.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/FileLists.h"
+#include "ui/common/LockWait.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/exchange/ImportQuestions.h"
 #include "ui/main/FrameCombo.h"
@@ -94,6 +95,8 @@ void MainWindow::enableFrameItems()
 bool MainWindow::rewriteOpenFile(const std::function<Result<QByteArray>(QByteArrayView file)>& make, int show)
 {
     const QString path = m_document->path();
+    if (!waitWhileFileBusy(this, path))
+        return false;
     m_otherEdit->stop();
     Status written;
     {

@@ -215,11 +215,11 @@ Status MainWindow::openDocument(const QString& path)
     static_cast<void>(partFromBackup(path));
     Result<PixDocumentPtr> opened = PixDocument::open(path);
     if (!opened) {
-        m_document.reset();
+        m_document.holdUnreadable(path);
         relistFrames();
         return Error{opened.error()};
     }
-    m_document = std::move(opened).value();
+    m_document.hold(std::move(opened).value());
     relistFrames();
     return {};
 }
@@ -235,17 +235,24 @@ Status MainWindow::refreshDocument()
     return openDocument(m_openPath);
 }
 
-// Before an export or the preview: a file changed on disk is read again and
-// the frame shown anew, so what is written is what the window shows.
+void MainWindow::showChangedFile()
+{
+    renderEntry(m_currentFrame);
+}
+
+// Before an export or the preview: a change on disk not yet announced is
+// announced now, so what is written is what the window shows.
 bool MainWindow::documentIsCurrent()
 {
-    if (!m_document || m_document->changedOnDisk())
+    if (!m_document)
         renderEntry(m_currentFrame);
+    else
+        m_document.catchUp();
     // The preview writes tmp.bmp too; the rendering's write must not land after it.
     waitForRendering();
     if (!m_document)
         showStop(this, m_lastRenderError);
-    return m_document != nullptr;
+    return bool(m_document);
 }
 
 // The list as the document holds it: every frame once listed, else the first.

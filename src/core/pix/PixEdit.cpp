@@ -2,8 +2,6 @@
 
 #include "core/pix/PixLayout.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <functional>
 
@@ -42,7 +40,7 @@ void putBigEndian(QByteArray& out, qint64 at, quint32 value, int size)
 
 QString printable(QByteArrayView name)
 {
-    return QString::fromLatin1(name.data(), name.size());
+    return frameNameText(name);
 }
 
 Status checkImage(const IndexedImage& image)
@@ -221,60 +219,23 @@ Status readsBackAlone(const QByteArray& head, const PixFrame& intended, const QB
                      .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
 }
 
+// A frame that may follow `earlier` (the names before it) in a new file.
+Status checkNextFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
+{
+    if (Status valid = checkFrameName(frame.name); !valid)
+        return valid;
+    if (Status valid = checkImage(frame.image); !valid)
+        return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(frame.name), valid.error()));
+    const auto k = int(earlier.size());
+    for (int j = 0; j < k; ++j) {
+        if (sameFrameName(earlier[j], frame.name))
+            return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
+                                        "could not be chosen by name.").arg(printable(frame.name)).arg(j).arg(k)};
+    }
+    return {};
+}
+
 } // namespace
-
-Status checkFrameName(QByteArrayView name)
-{
-    if (name.isEmpty())
-        return Error{QStringLiteral("A frame name cannot be empty.")};
-    if (name.size() > kMaxFrameNameLength)
-        return Error{QStringLiteral("\"%1\" is %2 characters long; a frame name has at most %3, as the game's own do.")
-                         .arg(printable(name)).arg(name.size()).arg(kMaxFrameNameLength)};
-    for (const char c : name) {
-        if (c == '!')
-            return Error{QStringLiteral("\"%1\" holds a '!', which ends a frame name for the game.").arg(printable(name))};
-        if (c < '!' || c > '~')
-            return Error{QStringLiteral("\"%1\" holds a character other than visible ASCII (letters, digits, "
-                                        "punctuation; no spaces).").arg(printable(name))};
-    }
-    return {};
-}
-
-bool sameFrameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-Status checkNameUnused(const QList<QByteArray>& names, QByteArrayView name, int except)
-{
-    for (int k = 0; k < names.size(); ++k) {
-        if (k == except || !sameFrameName(names[k], name))
-            continue;
-        const QString other = printable(names[k]);
-        const QString sameCase = other == printable(name) ? QString()
-            : QStringLiteral(" (the game does not tell letter case apart in names)");
-        return Error{QStringLiteral("The file already has a frame named \"%1\" (#%2)%3; a second could not be chosen by name.")
-                         .arg(other).arg(k).arg(sameCase)};
-    }
-    return {};
-}
-
-Result<QByteArray> frameNameForPicture(const QString& picturePath)
-{
-    const QString fileName = QFileInfo(picturePath).fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot >= 0 ? fileName.left(dot) : fileName;
-    if (base.isEmpty())
-        return Error{QStringLiteral("%1: there is no name before the extension to name a frame by.").arg(fileName)};
-    for (const QChar c : base) {
-        if (c.unicode() > 0x7e)
-            return Error{QStringLiteral("%1: a frame name is ASCII, and this file's name is not.").arg(fileName)};
-    }
-    const QByteArray name = base.toUpper().toLatin1() + QByteArrayLiteral(".PIX");
-    if (Status valid = checkFrameName(name); !valid)
-        return valid.failure().reworded(QStringLiteral("%1 gives no frame name: %2").arg(fileName, valid.error()));
-    return name;
-}
 
 Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image)
 {
@@ -430,16 +391,11 @@ Result<QByteArray> packFrames(const QList<PixFrame>& frames)
 {
     if (frames.isEmpty())
         return Error{QStringLiteral("A PIX file needs at least one frame.")};
-    for (int k = 0; k < frames.size(); ++k) {
-        if (Status valid = checkFrameName(frames[k].name); !valid)
+    QList<QByteArray> earlier;
+    for (const PixFrame& frame : frames) {
+        if (Status valid = checkNextFrame(earlier, frame); !valid)
             return valid.failure();
-        if (Status valid = checkImage(frames[k].image); !valid)
-            return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(frames[k].name), valid.error()));
-        for (int j = 0; j < k; ++j) {
-            if (sameFrameName(frames[j].name, frames[k].name))
-                return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
-                                            "could not be chosen by name.").arg(printable(frames[k].name)).arg(j).arg(k)};
-        }
+        earlier.append(frame.name);
     }
     return readBack(encodePix(frames), frames);
 }
@@ -456,16 +412,8 @@ QList<QByteArrayView> PackedFrame::pieces() const
 
 Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
 {
-    const auto k = int(earlier.size());
-    if (Status valid = checkFrameName(frame.name); !valid)
-        return Error{valid.error()};
-    if (Status valid = checkImage(frame.image); !valid)
-        return Error{QStringLiteral("%1: %2").arg(printable(frame.name), valid.error())};
-    for (int j = 0; j < k; ++j) {
-        if (sameFrameName(earlier[j], frame.name))
-            return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
-                                        "could not be chosen by name.").arg(printable(frame.name)).arg(j).arg(k)};
-    }
+    if (Status valid = checkNextFrame(earlier, frame); !valid)
+        return valid.failure();
     QByteArray head = packHeader();
     appendFrameHead(head, frame);
     QByteArray tail;

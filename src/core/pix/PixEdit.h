@@ -32,6 +32,9 @@ inline constexpr int kAfterLastFrame = -1;
 // (the byte that ends a name for the game's reader).
 Status checkFrameName(QByteArrayView name);
 
+// A frame name as text for a message: each of its bytes one letter.
+QString frameNameText(QByteArrayView name);
+
 // Whether two frame names are the same name to the game, which reads them
 // as DOS file names: letter case does not tell them apart.
 bool sameFrameName(QByteArrayView a, QByteArrayView b);

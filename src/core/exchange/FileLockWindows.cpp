@@ -11,6 +11,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+
 namespace quill {
 
 using namespace windows;
@@ -39,9 +41,10 @@ Error inUse(const FileHandle& held, const QString& lockPath, const QString& file
         held.fd() < 0 ? Result<QByteArray>(Error{QString()}) : readAt(held, lockPath, 0, kMaxHolderBytes);
     const QList<QByteArray> lines = holder ? holder->split('\n') : QList<QByteArray>();
     if (lines.size() >= 2 && !lines[0].isEmpty())
-        return Error{QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
-                         .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0]))};
-    return Error{QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file)};
+        return Error::system(QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
+                                 .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0])),
+                             EWOULDBLOCK);
+    return Error::system(QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file), EWOULDBLOCK);
 }
 
 Error cannotMake(const QString& file, const QString& lockPath, DWORD error)

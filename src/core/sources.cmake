@@ -17,7 +17,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixWriter.cpp core/pix/PixWriter.h
   core/pix/PngDeflate.cpp core/pix/PngDeflate.h
   core/pix/PngWriter.cpp core/pix/PngWriter.h
-  core/pix/SystemFiles.h
+  core/pix/SystemFiles.h core/pix/SystemFilesShared.cpp
   core/pix/TrustedOpen.h
   core/pix/Result.h
   core/pix/Version.h

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -67,37 +66,9 @@ Status clearNonBlocking(int fd, const QString& path)
 
 } // namespace
 
-QString systemErrorText(int error)
+void closeDescriptor(int fd)
 {
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
-Error systemError(const QString& what, const QString& path, int error)
-{
-    return Error::system(QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error)), error);
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int FileHandle::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
+    ::close(fd);
 }
 
 FileKind fileKind(const QString& path)

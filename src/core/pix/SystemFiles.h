@@ -26,6 +26,9 @@ QString systemErrorText(int error);
 // "<what> <path>: <the system's words for error>", an Error of kind System.
 Error systemError(const QString& what, const QString& path, int error);
 
+// Closes a descriptor the way the system's runtime wants it closed.
+void closeDescriptor(int fd);
+
 // An open descriptor, closed when the handle goes.
 class FileHandle {
 public:

@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <system_error>
 
 #include <io.h>
 
@@ -70,32 +69,9 @@ bool isLinkOpened(HANDLE handle)
 
 } // namespace
 
-QString systemErrorText(int error)
+void closeDescriptor(int fd)
 {
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::_close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    if (m_fd >= 0)
-        ::_close(m_fd);
-}
-
-int FileHandle::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
+    ::_close(fd);
 }
 
 FileKind fileKind(const QString& path)

@@ -31,7 +31,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/ExportNames.cpp core/exchange/ExportNames.h
   core/exchange/ExternalEdit.cpp core/exchange/ExternalEdit.h
   core/exchange/ExternalEditFiles.h
-  core/exchange/FileLock.h
+  core/exchange/FileLock.h core/exchange/FileLockShared.cpp core/exchange/FileLockShared.h
   core/exchange/FileOps.h core/exchange/FileOpsShared.cpp
   core/exchange/FrameSetRewrite.cpp core/exchange/FrameSetRewrite.h
   core/exchange/FrameImport.cpp core/exchange/FrameImport.h

@@ -1,4 +1,5 @@
 #include "core/exchange/FileLock.h"
+#include "core/exchange/FileLockShared.h"
 
 #include "core/pix/FileTrust.h"
 
@@ -24,7 +25,6 @@ namespace {
 // moment the file is free.
 constexpr std::chrono::milliseconds kRetryPause{20};
 // What a holder writes into the lock file: a line each.
-constexpr qint64 kMaxHolderBytes = 4096;
 
 QByteArray holderLines()
 {
@@ -32,20 +32,6 @@ QByteArray holderLines()
     if (program.isEmpty())
         program = QStringLiteral("unnamed");
     return QByteArray::number(qint64(::getpid())) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-}
-
-// Read from the lock file this run opened, never by name again.
-Error inUse(const FileHandle& held, const QString& file)
-{
-    QByteArray holder(kMaxHolderBytes, '\0');
-    const ssize_t got = held.fd() < 0 ? -1 : ::pread(held.fd(), holder.data(), size_t(holder.size()), 0);
-    const QList<QByteArray> lines = got > 0 ? holder.left(got).split('\n') : QList<QByteArray>();
-    // Told apart by the lock's own errno, so a window can wait instead of failing.
-    if (lines.size() >= 2 && !lines[0].isEmpty())
-        return Error::system(QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
-                                 .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0])),
-                             EWOULDBLOCK);
-    return Error::system(QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file), EWOULDBLOCK);
 }
 
 Error cannotMake(const QString& file, const QString& lockPath, int error)
@@ -142,24 +128,9 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
         if (attempt == Attempt::Retry)
             continue;
         if (deadline.hasExpired())
-            return inUse(handle, file);
+            return lockInUse(handle, lockPath, file);
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
     }
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_path = std::move(other.m_path);
-        m_handle = std::move(other.m_handle);
-    }
-    return *this;
-}
-
-FileLock::~FileLock()
-{
-    release();
 }
 
 void FileLock::release()

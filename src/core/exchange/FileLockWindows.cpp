@@ -2,6 +2,7 @@
 // the handle however the program ends, as flock does on POSIX.
 
 #include "core/exchange/FileLock.h"
+#include "core/exchange/FileLockShared.h"
 
 #include "core/pix/FileTrust.h"
 #include "core/pix/WindowsFiles.h"
@@ -20,7 +21,6 @@ using namespace windows;
 namespace {
 
 constexpr std::chrono::milliseconds kRetryPause{20};
-constexpr qint64 kMaxHolderBytes = 4096;
 // Windows locks are binding on every reader: the lock covers one byte far
 // past the end, so a waiting writer can still read who holds the file.
 constexpr DWORD kLockedByteHigh = 0x7fffffff;
@@ -32,19 +32,6 @@ QByteArray holderLines()
         program = QStringLiteral("unnamed");
     return QByteArray::number(qint64(::GetCurrentProcessId())) + '\n' + program.toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n';
-}
-
-// Read from the lock file this run opened, never by name again.
-Error inUse(const FileHandle& held, const QString& lockPath, const QString& file)
-{
-    const Result<QByteArray> holder =
-        held.fd() < 0 ? Result<QByteArray>(Error{QString()}) : readAt(held, lockPath, 0, kMaxHolderBytes);
-    const QList<QByteArray> lines = holder ? holder->split('\n') : QList<QByteArray>();
-    if (lines.size() >= 2 && !lines[0].isEmpty())
-        return Error::system(QStringLiteral("%1 is in use: another program (%2, process %3) is changing it. Try again when it has finished.")
-                                 .arg(file, QString::fromUtf8(lines[1]), QString::fromLatin1(lines[0])),
-                             EWOULDBLOCK);
-    return Error::system(QStringLiteral("%1 is in use: another program is changing it. Try again when it has finished.").arg(file), EWOULDBLOCK);
 }
 
 Error cannotMake(const QString& file, const QString& lockPath, DWORD error)
@@ -148,25 +135,10 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
         if (deadline.hasExpired()) {
             if (error == ERROR_ACCESS_DENIED)
                 return cannotMake(file, lockPath, error);
-            return inUse(handle, lockPath, file);
+            return lockInUse(handle, lockPath, file);
         }
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
     }
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_path = std::move(other.m_path);
-        m_handle = std::move(other.m_handle);
-    }
-    return *this;
-}
-
-FileLock::~FileLock()
-{
-    release();
 }
 
 void FileLock::release()

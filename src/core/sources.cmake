@@ -15,7 +15,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/PixLayout.cpp core/pix/PixLayout.h
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h
-  core/pix/PngDeflate.cpp core/pix/PngDeflate.h
+  core/pix/PngDeflate.cpp core/pix/PngDeflate.h core/pix/Spares.h
   core/pix/PngWriter.cpp core/pix/PngWriter.h
   core/pix/SystemFiles.h core/pix/SystemFilesShared.cpp
   core/pix/TrustedOpen.h

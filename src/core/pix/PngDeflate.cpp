@@ -1,5 +1,7 @@
 #include "core/pix/PngDeflate.h"
 
+#include "core/pix/Spares.h"
+
 #include <QThread>
 
 #include <zlib.h>
@@ -78,9 +80,9 @@ void appendFiltered(const PngRows& rows, PngFilter filter, int first, int count,
     }
 }
 
-// One deflate state per thread, made once and reset for each piece: making
-// one costs a few hundred kilobytes of allocations, which for a small frame
-// took longer than its compression.
+// A deflate state made once and reset for each piece: making one costs a
+// few hundred kilobytes of allocations, which for a small frame took longer
+// than its compression.
 class Deflater {
 public:
     ~Deflater()
@@ -147,7 +149,7 @@ bool deflateAll(z_stream& stream, const unsigned char* input, qint64 size, int f
 
 DeflatedPiece deflatePiece(const PngRows& rows, const PngCompression& compression, const Piece& piece, bool last)
 {
-    static thread_local Deflater deflater;
+    static Spares<Deflater> spares;
     DeflatedPiece result;
     const qint64 stride = qint64(rows.width) + 1;
     const int primingRows = int(std::min<qint64>(piece.firstRow, (kWindow + stride - 1) / stride));
@@ -158,7 +160,8 @@ DeflatedPiece deflatePiece(const PngRows& rows, const PngCompression& compressio
     result.size = qint64(filtered.size()) - primed;
     result.adler = adler32(1, own, uInt(result.size));
 
-    z_stream* stream = deflater.ready(compression);
+    const auto deflater = spares.borrow();
+    z_stream* stream = deflater->ready(compression);
     if (!stream)
         return result;
     const qint64 window = std::min(primed, kWindow);
@@ -240,8 +243,8 @@ QByteArray joinedChunk(const std::vector<DeflatedPiece>& pieces, int level)
 #if defined(QUILLMARK_HAVE_LIBDEFLATE)
 // libdeflate compresses a small frame in half the time zlib takes at the
 // same level, to files 5% smaller; but it makes whole streams only, with no
-// flush to end a piece on, so it takes the frames of one piece. One
-// compressor per thread, made once for the level asked for.
+// flush to end a piece on, so it takes the frames of one piece. A
+// compressor is made once for the level asked for and kept.
 class WholeCompressor {
 public:
     ~WholeCompressor() { libdeflate_free_compressor(m_compressor); }
@@ -266,8 +269,9 @@ private:
 
 std::optional<QByteArray> wholeChunk(const PngRows& rows, const PngCompression& compression)
 {
-    static thread_local WholeCompressor whole;
-    libdeflate_compressor* compressor = whole.ready(compression.level);
+    static Spares<WholeCompressor> spares;
+    const auto whole = spares.borrow();
+    libdeflate_compressor* compressor = whole->ready(compression.level);
     if (!compressor)
         return std::nullopt;
     std::vector<unsigned char> filtered;

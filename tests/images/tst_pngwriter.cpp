@@ -20,7 +20,10 @@
 #include <png.h>
 #endif
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace quill;
 
@@ -154,6 +157,7 @@ private slots:
     void pillowGetsTheIndicesBack();
     void gimpGetsTheIndicesBack();
     void aCutFileGivesZeroRows();
+    void threadsThatEndAtOnceLeaveTheStatesWhole();
     void framesWithoutPixelsAreRefused();
 };
 
@@ -327,6 +331,44 @@ void TestPngWriter::framesWithoutPixelsAreRefused()
     const Result<QByteArray> unfilled = encodeIndexedPngFile(IndexedImage{4, 4, QByteArray(15, '\0')}, table);
     QVERIFY(!unfilled.ok());
     QVERIFY(unfilled.error().contains(QLatin1String("do not fill")));
+}
+
+// Set exports start workers that encode a few frames and end. A deflate state
+// a thread keeps for itself is torn down as it ends, and MinGW's runtime frees
+// such a state's storage first: whoever is handed that memory next has it
+// written over, and the heap is soon corrupt. Here each thread ends after one
+// frame while another thread takes and scribbles on small blocks.
+void TestPngWriter::threadsThatEndAtOnceLeaveTheStatesWhole()
+{
+    const IndexedImage image = textureLike(64, 64, 7);
+    PngOptions options;
+    options.threads = 1;
+    const Result<QByteArray> expected = encodeIndexedPngFile(image, greyTable(), options);
+    QVERIFY2(expected.ok(), qPrintable(expected.error()));
+    std::atomic<bool> done{false};
+    std::thread scribbler([&] {
+        for (size_t size = 16; !done.load(); size = size % 1024 + 16) {
+            volatile char* block = new char[size];
+            for (size_t at = 0; at < size; at += 8)
+                block[at] = '\x5a';
+            delete[] block;
+        }
+    });
+    std::atomic<int> differing{0};
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 8; ++t)
+            workers.emplace_back([&] {
+                const Result<QByteArray> png = encodeIndexedPngFile(image, greyTable(), options);
+                if (!png.ok() || png.value() != expected.value())
+                    ++differing;
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    done = true;
+    scribbler.join();
+    QCOMPARE(differing.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPngWriter)

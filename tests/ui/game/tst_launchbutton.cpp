@@ -128,8 +128,9 @@ void TestLaunchButton::init()
     QVERIFY(QFile::remove(m_f->gameDir() + QStringLiteral("CARMA.EXE")));
 }
 
-// On Windows a program of the game is the recording stand-in; every other
-// file, and every file on Linux, is a placeholder.
+// On Windows a program of the game is the recording stand-in, and a batch
+// file passes its words on to the stand-in as CARMBAT.EXE; every other file,
+// and every file on Linux, is a placeholder.
 void TestLaunchButton::putInGame(const QString& file) const
 {
     const QString path = m_f->gameDir() + file;
@@ -137,6 +138,11 @@ void TestLaunchButton::putInGame(const QString& file) const
     if (file.endsWith(QLatin1String(".EXE"), Qt::CaseInsensitive)) {
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_STANDIN_PATH), path));
+        return;
+    }
+    if (file.endsWith(QLatin1String(".BAT"), Qt::CaseInsensitive)) {
+        putInGame(QStringLiteral("CARMBAT.EXE"));
+        writeFileOrFail(path, "@CARMBAT.EXE %*\r\n");
         return;
     }
 #endif
@@ -187,6 +193,9 @@ void TestLaunchButton::launch_data()
     QTest::newRow("the DOS version's program: high resolution and parameters")
         << QStringList{"CARMA.EXE"} << 1 << 1 << "-nosound" << "" << true << QStringList{kDosQuestion} << "CARMA.EXE"
         << QStringList{"-hires", "-nosound"};
+    QTest::newRow("only CARMA.BAT: through the command interpreter, its separators dropped")
+        << QStringList{"CARMA.BAT"} << 1 << 1 << "-nosound & del x > nul" << "" << true << QStringList{kDosQuestion} << "CARMBAT.EXE"
+        << QStringList{"-hires", "-nosound", "del", "x", "nul"};
     QTest::newRow("only the demo: the command line's separators reach it as words")
         << QStringList{"CARMDEMO.EXE"} << 1 << 0 << "-x & format c: > nul" << "" << true << QStringList{kDosQuestion} << "CARMDEMO.EXE"
         << QStringList{"-x", "&", "format", "c:", ">", "nul"};

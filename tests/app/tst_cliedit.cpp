@@ -4,6 +4,7 @@
 #include "core/pix/PixWriter.h"
 #include "images/PngExchange.h"
 #include "support/Fixtures.h"
+#include "support/StandInSteps.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,7 +15,9 @@
 using namespace quill;
 using quill::test::readFileOrFail;
 using quill::test::Run;
+using quill::test::quotedWords;
 using quill::test::runCli;
+using quill::test::setStandInSteps;
 using quill::test::writeFileOrFail;
 
 namespace {
@@ -48,8 +51,8 @@ enum class Editor {
     Resaves,       // saves the picture as it got it
     Paints,        // saves kPainted in the game's palette, by a temporary name renamed over it
     PaintsLarger,  // saves kLarger so
-    Flops,         // ImageMagick: flipped left to right, saved as a true-colour PNG
-    PaintsForeign, // ImageMagick: one pixel in a colour the palette lacks
+    Flops,         // flipped left to right, saved as a true-colour PNG
+    PaintsForeign, // one pixel in a colour the palette lacks, saved so
     FailsAfterSave, // saves kPainted, then exits with status 3
     RaceAnother,   // another program changes B.PIX, then the stand-in saves kPainted
 };
@@ -83,7 +86,7 @@ private slots:
     void gimpPaintsInTheFramesOwnColourMap();
 
 private:
-    QString editor(Editor kind) const;
+    QStringList editor(Editor kind) const;
     QString workFile() const;
     Palette palette() const;
     IndexedImage byColour(const IndexedImage& image) const;
@@ -114,9 +117,16 @@ void TestCliEdit::init()
     writeFileOrFail(m_pix, encodePix(kFrames));
 }
 
+// Windows gives the cache folder from the user's profile, with no variable
+// to move it: there it is the user's own (under wine, the prefix's user's).
 QString TestCliEdit::workFile() const
 {
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Quillmark/Quillmark/cache/edit/FILE-B.png");
+#else
     return m_dir.filePath(QStringLiteral("cache/Quillmark/Quillmark/edit/FILE-B.png"));
+#endif
 }
 
 Palette TestCliEdit::palette() const
@@ -153,31 +163,26 @@ QByteArray TestCliEdit::fileAfter(After after) const
     return encodePix(frames);
 }
 
-// A shell script for the stand-in; every save goes to a temporary name and
-// is renamed over the picture, as paint programs save.
-QString TestCliEdit::editor(Editor kind) const
+// The stand-in's steps; every save goes to a temporary name and is renamed
+// over the picture, as paint programs save.
+QStringList TestCliEdit::editor(Editor kind) const
 {
-    const QString saveAs = QStringLiteral("cp '%1' \"$1.part\" && mv \"$1.part\" \"$1\"\n");
-    const QString convert = QStringLiteral("convert-im6.q16 \"$1\" %1 PNG24:\"$1.part\" && mv \"$1.part\" \"$1\"\n");
-    QString body;
+    const QString painted = m_dir.filePath(QStringLiteral("painted.png"));
     switch (kind) {
-    case Editor::Leaves: body = QStringLiteral("exit 0\n"); break;
-    case Editor::Resaves: body = QStringLiteral("cp \"$1\" \"$1.part\" && mv \"$1.part\" \"$1\"\n"); break;
-    case Editor::Paints: body = saveAs.arg(m_dir.filePath(QStringLiteral("painted.png"))); break;
-    case Editor::PaintsLarger: body = saveAs.arg(m_dir.filePath(QStringLiteral("larger.png"))); break;
-    case Editor::Flops: body = convert.arg(QStringLiteral("-flop")); break;
-    case Editor::PaintsForeign: body = convert.arg(QStringLiteral("-fill '#0a0b0c' -draw 'point 0,0'")); break;
-    case Editor::FailsAfterSave: body = saveAs.arg(m_dir.filePath(QStringLiteral("painted.png"))) + QStringLiteral("exit 3\n"); break;
+    case Editor::Leaves: return {};
+    case Editor::Resaves: return {QStringLiteral("resave")};
+    case Editor::Paints: return {QStringLiteral("copy"), painted};
+    case Editor::PaintsLarger: return {QStringLiteral("copy"), m_dir.filePath(QStringLiteral("larger.png"))};
+    case Editor::Flops: return {QStringLiteral("truecolour"), QStringLiteral("flop"), QStringLiteral("save")};
+    case Editor::PaintsForeign:
+        return {QStringLiteral("truecolour"), QStringLiteral("dot"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("#0a0b0c"),
+                QStringLiteral("save")};
+    case Editor::FailsAfterSave: return {QStringLiteral("copy"), painted, QStringLiteral("exit"), QStringLiteral("3")};
     case Editor::RaceAnother:
-        body = QStringLiteral("'%1' import '%2' B.PIX '%3' || exit 9\n")
-                   .arg(test::hermeticCli(), m_pix, m_dir.filePath(QStringLiteral("other.png")))
-            + saveAs.arg(m_dir.filePath(QStringLiteral("painted.png")));
-        break;
+        return {QStringLiteral("run"), test::hermeticCli(), QStringLiteral("import"), m_pix, QStringLiteral("B.PIX"),
+                m_dir.filePath(QStringLiteral("other.png")), QStringLiteral(";"), QStringLiteral("copy"), painted};
     }
-    const QString path = m_dir.filePath(QStringLiteral("editor-%1.sh").arg(int(kind)));
-    writeFileOrFail(path, "#!/bin/sh\nset -e\n" + body.toUtf8());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return {};
 }
 
 void TestCliEdit::editLoop_data()
@@ -217,7 +222,7 @@ void TestCliEdit::editLoop_data()
     QTest::newRow("another program changed the frame meanwhile: not written over")
         << Editor::RaceAnother << QStringList{} << 1 << After::Other << true << true << QByteArray("changed by another program");
     QTest::newRow("a program with arguments of its own, the picture's path last")
-        << Editor::Paints << QStringList{QStringLiteral("@with=sh -e \"@editor\"")} << 0 << After::Painted << true << false
+        << Editor::Paints << QStringList{QStringLiteral("@with=@steps-as-arguments")} << 0 << After::Painted << true << false
         << QByteArray();
     QTest::newRow("a program whose path has a space, unquoted")
         << Editor::Paints << QStringList{QStringLiteral("@with=@spaced")} << 0 << After::Painted << true << false << QByteArray();
@@ -228,15 +233,21 @@ void TestCliEdit::editLoop_data()
 
 namespace {
 
+const QString kStandIn = QStringLiteral(QUILLMARK_STANDIN_PATH);
+
+#ifdef Q_OS_WIN
+const QString kProgramSuffix = QStringLiteral(".exe");
+#else
+const QString kProgramSuffix;
+#endif
+
 // The stand-in again, in a folder whose name has a space.
-QString spacedCopy(const QString& program)
+QString spacedCopy(const QString& folder)
 {
-    const QString folder = QFileInfo(program).path() + QStringLiteral("/paint programs");
-    QDir().mkpath(folder);
-    const QString copy = folder + QStringLiteral("/paint");
+    QDir().mkpath(folder + QStringLiteral("/paint programs"));
+    const QString copy = folder + QStringLiteral("/paint programs/paint") + kProgramSuffix;
     QFile::remove(copy);
-    QFile::copy(program, copy);
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::copy(kStandIn, copy);
     return copy;
 }
 
@@ -244,9 +255,6 @@ QString spacedCopy(const QString& program)
 
 void TestCliEdit::editLoop()
 {
-#ifdef Q_OS_WIN
-    QSKIP("The stand-in editors are shell scripts, which a Windows program cannot start");
-#endif
     QFETCH(Editor, kind);
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
@@ -254,19 +262,20 @@ void TestCliEdit::editLoop()
     QFETCH(bool, backup);
     QFETCH(bool, workKept);
     QFETCH(QByteArray, told);
-    if ((kind == Editor::Flops || kind == Editor::PaintsForeign) && QStandardPaths::findExecutable(QStringLiteral("convert-im6.q16")).isEmpty())
-        QSKIP("ImageMagick is not installed (package imagemagick)");
 
     QString frame = QStringLiteral("B.PIX");
-    QString program = editor(kind);
+    QString program = kStandIn;
+    setStandInSteps(editor(kind));
     QStringList args{QStringLiteral("edit"), m_pix};
     for (const QString& option : options) {
         if (option.startsWith(QLatin1String("@frame=")))
             frame = option.mid(7);
         else if (option == QLatin1String("@with=@spaced"))
-            program = spacedCopy(program);
+            program = spacedCopy(m_dir.path());
+        else if (option == QLatin1String("@with=@steps-as-arguments"))
+            program = quotedWords(QStringList{kStandIn} + editor(kind));
         else if (option.startsWith(QLatin1String("@with=")))
-            program = option.mid(6).replace(QLatin1String("@editor"), program);
+            program = option.mid(6);
         else
             args << option;
     }
@@ -299,15 +308,11 @@ void TestCliEdit::editLoop()
 // entries of the palette at gamma 0, as export writes it.
 void TestCliEdit::thePictureGoesOutInTheGamesPalette()
 {
-#ifdef Q_OS_WIN
-    QSKIP("The stand-in editors are shell scripts, which a Windows program cannot start");
-#endif
     // The stand-in keeps a copy of what it was given.
     const QString seen = m_dir.filePath(QStringLiteral("seen.png"));
-    const QString path = m_dir.filePath(QStringLiteral("keep-copy.sh"));
-    writeFileOrFail(path, QStringLiteral("#!/bin/sh\ncp \"$1\" '%1'\n").arg(seen).toUtf8());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const Run run = runCli({QStringLiteral("edit"), m_pix, QStringLiteral("#1"), QStringLiteral("--with"), path});
+    QFile::remove(seen);
+    setStandInSteps({QStringLiteral("keep"), seen});
+    const Run run = runCli({QStringLiteral("edit"), m_pix, QStringLiteral("#1"), QStringLiteral("--with"), kStandIn});
     QVERIFY2(run.exitCode == 0, run.err.constData());
 
     const QByteArray png = readFileOrFail(seen);
@@ -336,12 +341,14 @@ void TestCliEdit::thePictureGoesOutInTheGamesPalette()
 void TestCliEdit::theDesktopsProgramIsWaitedForByTheUsersWord()
 {
 #ifdef Q_OS_WIN
-    QSKIP("The desktop's opener here is xdg-open, stood in for by a shell script: neither is there for a Windows program");
+    QSKIP("The desktop's opener there is explorer.exe, which Windows finds in its own folder before any on the PATH: "
+          "no stand-in can take its place");
 #endif
     const QString bin = m_dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
-    QFile::copy(editor(Editor::Paints), bin + QStringLiteral("/xdg-open"));
-    QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(bin + QStringLiteral("/xdg-open"));
+    QVERIFY(QFile::copy(kStandIn, bin + QStringLiteral("/xdg-open")));
+    setStandInSteps(editor(Editor::Paints));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ':' + path);
     const QByteArray enter("\n");

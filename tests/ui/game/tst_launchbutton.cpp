@@ -70,8 +70,9 @@ const QString kDosFailure = QStringLiteral(
 
 } // namespace
 
-// The launch button against recording stand-ins for wine and dosbox on a
-// PATH of the test's own.
+// The launch button against recording stand-ins: on Linux for wine and
+// dosbox on a PATH of the test's own, on Windows for the game's programs
+// themselves (the stand-in program copied in as CARM95.EXE, CARMA.EXE...).
 class TestLaunchButton : public QObject {
     Q_OBJECT
 
@@ -84,6 +85,7 @@ private slots:
     void launchingTwiceStartsTwoGames();
 
 private:
+    void putInGame(const QString& file) const;
     QStringList clickLaunch(QList<Step> answers);
     QList<Started> waitForStarts(int count) const;
     bool appDirIsCurrent() const;
@@ -98,6 +100,7 @@ void TestLaunchButton::initTestCase()
 {
     m_path = qgetenv("PATH");
     m_record = m_bin.filePath(QStringLiteral("record.txt"));
+    qputenv("QUILLMARK_STANDIN_RECORD", QFile::encodeName(m_record));
     QVERIFY(QDir(m_bin.path()).mkdir(QStringLiteral("runners")));
     QVERIFY(QDir(m_bin.path()).mkdir(QStringLiteral("no-wine")));
     QVERIFY(QDir(m_bin.path()).mkdir(QStringLiteral("no-dosbox")));
@@ -115,11 +118,35 @@ void TestLaunchButton::cleanupTestCase()
 void TestLaunchButton::init()
 {
     QFile::remove(m_record);
+#ifndef Q_OS_WIN
+    // On Windows the PATH stays: it is where the stand-in finds Qt's DLLs.
     qputenv("PATH", QFile::encodeName(m_bin.filePath(QStringLiteral("runners"))));
+#endif
     m_f = std::make_unique<MainWindowFixture>();
     m_f->open();
     // The fixture's game has CARMA.EXE; each case puts in what it needs.
     QVERIFY(QFile::remove(m_f->gameDir() + QStringLiteral("CARMA.EXE")));
+}
+
+// On Windows a program of the game is the recording stand-in, and a batch
+// file passes its words on to the stand-in as CARMBAT.EXE; every other file,
+// and every file on Linux, is a placeholder.
+void TestLaunchButton::putInGame(const QString& file) const
+{
+    const QString path = m_f->gameDir() + file;
+#ifdef Q_OS_WIN
+    if (file.endsWith(QLatin1String(".EXE"), Qt::CaseInsensitive)) {
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_STANDIN_PATH), path));
+        return;
+    }
+    if (file.endsWith(QLatin1String(".BAT"), Qt::CaseInsensitive)) {
+        putInGame(QStringLiteral("CARMBAT.EXE"));
+        writeFileOrFail(path, "@CARMBAT.EXE %*\r\n");
+        return;
+    }
+#endif
+    writeFileOrFail(path, "MZ");
 }
 
 QStringList TestLaunchButton::clickLaunch(QList<Step> answers)
@@ -156,6 +183,23 @@ void TestLaunchButton::launch_data()
     QTest::addColumn<QString>("runner");     // "" when nothing may start
     QTest::addColumn<QStringList>("arguments");
 
+#ifdef Q_OS_WIN
+    // The program itself is started, with no shell, in the game's folder.
+    QTest::newRow("Carmageddon 95, options off") << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "" << true
+                                                 << QStringList{kWindowsQuestion} << "CARM95.EXE" << QStringList{};
+    QTest::newRow("high resolution, the user's words split as a Windows command line, none run by a shell")
+        << QStringList{"carm95.exe"} << 0 << 1 << R"(-nosound "big map" 'c d' a&b)" << "" << true << QStringList{kWindowsQuestion}
+        << "carm95.exe" << QStringList{"-hires", "-nosound", "big map", "'c", "d'", "a&b"};
+    QTest::newRow("the DOS version's program: high resolution and parameters")
+        << QStringList{"CARMA.EXE"} << 1 << 1 << "-nosound" << "" << true << QStringList{kDosQuestion} << "CARMA.EXE"
+        << QStringList{"-hires", "-nosound"};
+    QTest::newRow("only CARMA.BAT: through the command interpreter, its separators dropped")
+        << QStringList{"CARMA.BAT"} << 1 << 1 << "-nosound & del x > nul" << "" << true << QStringList{kDosQuestion} << "CARMBAT.EXE"
+        << QStringList{"-hires", "-nosound", "del", "x", "nul"};
+    QTest::newRow("only the demo: the command line's separators reach it as words")
+        << QStringList{"CARMDEMO.EXE"} << 1 << 0 << "-x & format c: > nul" << "" << true << QStringList{kDosQuestion} << "CARMDEMO.EXE"
+        << QStringList{"-x", "&", "format", "c:", ">", "nul"};
+#else
     QTest::newRow("Carmageddon 95 under wine, options off") << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "runners" << true
                                                             << QStringList{kWindowsQuestion} << "wine" << QStringList{"CARM95.EXE"};
     QTest::newRow("wine: high resolution, the user's words, none run by a shell")
@@ -168,6 +212,7 @@ void TestLaunchButton::launch_data()
     QTest::newRow("dosbox: only the demo, command separators dropped")
         << QStringList{"CARMDEMO.EXE"} << 1 << 0 << "-x & format c: > nul" << "runners" << true << QStringList{kDosQuestion} << "dosbox"
         << QStringList{"-c", "mount c \"$game\"", "-c", "c:", "-c", "CARMDEMO.EXE -x  format c:  nul"};
+#endif
     QTest::newRow("No at the question starts nothing") << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "runners" << false
                                                        << QStringList{kWindowsQuestion} << "" << QStringList{};
     QTest::newRow("Windows version with only DOS files: its message, no question")
@@ -175,20 +220,18 @@ void TestLaunchButton::launch_data()
         << QStringList{};
     QTest::newRow("DOS version without any DOS file") << QStringList{"CARM95.EXE"} << 1 << 0 << "" << "runners" << true
                                                       << QStringList{kDosFailure} << "" << QStringList{};
+#ifndef Q_OS_WIN
     QTest::newRow("wine missing: said so, and nothing asked")
         << QStringList{"CARM95.EXE"} << 0 << 0 << "" << "no-wine" << true << QStringList{"message: wine was not found on the PATH."}
         << "" << QStringList{};
     QTest::newRow("dosbox missing: said so, and nothing asked")
         << QStringList{"CARMA.EXE"} << 1 << 0 << "" << "no-dosbox" << true << QStringList{"message: dosbox was not found on the PATH."}
         << "" << QStringList{};
+#endif
 }
 
 void TestLaunchButton::launch()
 {
-#ifdef Q_OS_WIN
-    QSKIP("These launches go through wine and dosbox as a Linux host's do, with shell scripts standing in for them; "
-          "on Windows the game is started by itself");
-#endif
     QFETCH(QStringList, files);
     QFETCH(int, dos);
     QFETCH(int, svga);
@@ -199,8 +242,12 @@ void TestLaunchButton::launch()
     QFETCH(QString, runner);
     QFETCH(QStringList, arguments);
     for (const QString& file : files)
-        writeFileOrFail(m_f->gameDir() + file, "MZ");
+        putInGame(file);
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+#else
     qputenv("PATH", QFile::encodeName(m_bin.filePath(path)));
+#endif
     Settings& settings = m_f->state().settings;
     settings.useDosExe = static_cast<qint16>(dos);
     settings.launchSvga = static_cast<qint16>(svga);
@@ -229,16 +276,17 @@ void TestLaunchButton::launch()
 
 void TestLaunchButton::launchingTwiceStartsTwoGames()
 {
-#ifdef Q_OS_WIN
-    QSKIP("These launches go through wine and dosbox as a Linux host's do, with shell scripts standing in for them; "
-          "on Windows the game is started by itself");
-#endif
-    writeFileOrFail(m_f->gameDir() + QStringLiteral("CARM95.EXE"), "MZ");
+    putInGame(QStringLiteral("CARM95.EXE"));
     for (int i = 0; i < 2; ++i)
         QCOMPARE(clickLaunch({press(QMessageBox::Yes)}), QStringList{kWindowsQuestion});
     const QList<Started> starts = waitForStarts(2);
     QCOMPARE(starts.size(), 2);
+#ifdef Q_OS_WIN
+    QCOMPARE(starts[1].runner, QStringLiteral("CARM95.EXE"));
+    QCOMPARE(starts[1].arguments, QStringList{});
+#else
     QCOMPARE(starts[1].arguments, QStringList{"CARM95.EXE"});
+#endif
     QVERIFY(appDirIsCurrent());
     // The main window is usable at once: the Options window opens.
     ModalScript script({click("CancelButton")});

@@ -7,13 +7,13 @@
 #include "ui/main/OtherProgramEdit.h"
 #include "ui/main/StatusStrip.h"
 #include "support/Fixtures.h"
+#include "support/StandInSteps.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +37,24 @@ IndexedImage withRow(IndexedImage image, int row, char index)
     for (int x = 0; x < image.width; ++x)
         image.pixels[row * image.width + x] = index;
     return image;
+}
+
+// What the stand-in paint program does in each mode, each save by a
+// temporary name renamed over the picture:
+//   paint  row 0 to index 7, save; two seconds later row 1 to index 9, save
+//   shift  row 0 to index 7 and every palette entry moved down by one, save
+//   wider  two columns of index 5 added on the right, save
+//   late   as paint's first save, after three seconds
+//   broken a file that is no picture at all, saved the same way
+QStringList standInSteps(const QString& mode)
+{
+    if (mode == QLatin1String("broken"))
+        return {QStringLiteral("wait"), QStringLiteral("800"), QStringLiteral("write"), QStringLiteral("GIF89a and then nothing a paint program would read")};
+    const char* steps = mode == QLatin1String("paint") ? "wait 800 row 0 7 save wait 2000 row 1 9 save"
+        : mode == QLatin1String("shift")               ? "wait 800 row 0 7 shift save"
+        : mode == QLatin1String("wider")               ? "wait 800 row 0 7 widen 2 5 save"
+                                                       : "wait 3000 row 0 7 save"; // late
+    return QString::fromLatin1(steps).split(QLatin1Char(' '));
 }
 
 QMenu* popUp(MainWindowFixture& f)
@@ -98,8 +116,6 @@ void TestOtherProgram::initTestCase()
 {
     // The work folder goes under the cache location; a test's own, not the user's.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-        QSKIP("python3 runs the stand-in paint program, and there is none here");
 }
 
 void TestOtherProgram::init()
@@ -123,12 +139,8 @@ void TestOtherProgram::cleanup()
 
 void TestOtherProgram::startEditing(const QString& mode)
 {
-    const QString wrapper = m_tools.filePath(QStringLiteral("paint-") + mode);
-    writeFileOrFail(wrapper, QStringLiteral("#!/bin/sh\nexec python3 '%1' %2 '%3' \"$1\"\n")
-                                 .arg(QStringLiteral(QUILLMARK_STANDIN_EDITOR), mode, m_tools.filePath(QStringLiteral("saves.log")))
-                                 .toUtf8());
-    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_f->state().settings.pictureEditor = wrapper;
+    setStandInSteps(QStringList{QStringLiteral("log"), m_tools.filePath(QStringLiteral("saves.log"))} + standInSteps(mode));
+    m_f->state().settings.pictureEditor = QStringLiteral(QUILLMARK_STANDIN_PATH);
     QCOMPARE(chooseItem(*m_f), QStringLiteral("Edit in Other Program..."));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/FileChooser.h"
 #include "ui/exchange/ImportQuestions.h"
 #include "ui/common/FileLists.h"
+#include "ui/common/LockWait.h"
 #include "ui/common/MessageBoxes.h"
 #include "images/ImageConvert.h"
 #include "images/PictureImport.h"
@@ -231,6 +232,8 @@ void ImportDialog::importFrame()
             showStop(this, import.error());
         return;
     }
+    if (!waitWhileFileBusy(this, m_source.pixPath))
+        return;
     const Result<ImportPlan> written = writeFrame(frame, target->name, import.value());
     if (!written || written->action == ImportAction::Refuse) {
         showStop(this, written ? written->reason : written.error());

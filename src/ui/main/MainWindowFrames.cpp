@@ -263,6 +263,8 @@ void MainWindow::newPixFile()
     if (exists && askYesNo(this, QStringLiteral("%1 exists already.\r\rReplace it? Its old content is kept as its backup.")
                                      .arg(QDir::toNativeSeparators(out.first()))) != Answer::Yes)
         return;
+    if (exists && !waitWhileFileBusy(this, out.first()))
+        return;
     const Status written = exists ? runWholeRewrite(FileOps::system(), out.first(), [&](QByteArrayView) { return packed; })
                                   : writeNewFileAtomically(out.first(), packed.value());
     if (!written) {

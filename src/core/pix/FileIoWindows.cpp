@@ -15,16 +15,6 @@ using namespace windows;
 
 namespace {
 
-// Into a device the bytes go as they are: a new file renamed over NUL would
-// be a file of that name, which nothing can open again.
-Status writeInto(const QString& path, QByteArrayView bytes)
-{
-    Result<FileHandle> file = openSpecialForWriting(path);
-    if (!file)
-        return file.failure();
-    return writeAll(file.value(), path, bytes);
-}
-
 // One step on disk, waiting until the new name is there: the file under the
 // name is the old one or the new one, never neither.
 bool moveOnto(const QString& from, const QString& to, DWORD flags)
@@ -37,7 +27,9 @@ Status replacedMeanwhile(const QString& path, const QString& temp)
     return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
 }
 
-Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
+} // namespace
+
+Status replaceThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
 {
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
@@ -58,8 +50,6 @@ Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability du
         QFile::remove(temp->path);
     return written;
 }
-
-} // namespace
 
 namespace {
 
@@ -125,26 +115,6 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
-}
-
-Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
-{
-    // NUL or COM1 given as a file's name is a slip, not a wish to talk to a port.
-    if (Status named = checkNotADeviceName(path); !named)
-        return named;
-    if (Status followed = checkLinkMayBeFollowed(path); !followed)
-        return followed;
-    const QString target = resolvedLink(path);
-    switch (fileKind(target)) {
-    case FileKind::Folder:
-        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
-    case FileKind::Other:
-        return writeInto(target, bytes);
-    case FileKind::Missing:
-    case FileKind::Regular:
-        break;
-    }
-    return writeThroughTemp(target, bytes, durability);
 }
 
 } // namespace quill

@@ -99,6 +99,11 @@ Result<FileHandle> openSpecialForWriting(const QString& path);
 
 Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes);
 
+enum class Durability;
+// A regular file (or none yet) at `path`, no link, replaced whole: the bytes
+// go to a temporary file beside it, which then takes the name in one step.
+Status replaceThroughTemp(const QString& path, QByteArrayView bytes, Durability durability);
+
 // A file's content in stretches that lie apart in memory (the unchanged parts
 // of a file as read, and the new bytes between them), written one after the
 // other without first being joined in one buffer.

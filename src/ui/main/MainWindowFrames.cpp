@@ -54,11 +54,6 @@ std::optional<QByteArray> askFrameName(QWidget* parent, const QString& title, co
     return dialog.textValue().trimmed().toLatin1();
 }
 
-Result<QByteArray> readPicture(const QString& path)
-{
-    return readWholeFile(path);
-}
-
 } // namespace
 
 void MainWindow::buildFrameItems()
@@ -127,7 +122,7 @@ void MainWindow::addFrameFromPicture()
     const QStringList chosen = chooseFiles(this, setup);
     if (chosen.isEmpty())
         return;
-    const Result<QByteArray> file = readPicture(chosen.first());
+    const Result<QByteArray> file = readWholeFile(chosen.first());
     const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
                                              : Result<IndexedImage>(Error{file.error()});
     if (!pixels) {
@@ -232,7 +227,7 @@ void MainWindow::newPixFile()
     QList<PixFrame> frames;
     for (const QString& path : chosen) {
         const Result<QByteArray> name = frameNameForPicture(path);
-        const Result<QByteArray> file = name ? readPicture(path) : Result<QByteArray>(Error{name.error()});
+        const Result<QByteArray> file = name ? readWholeFile(path) : Result<QByteArray>(Error{name.error()});
         const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
                                                  : Result<IndexedImage>(Error{file.error()});
         if (!pixels) {

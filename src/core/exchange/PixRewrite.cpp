@@ -130,14 +130,4 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
     return {};
 }
 
-RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
-{
-    const Result<RestoreDone> restored = restoreBackup(pixPath, ops);
-    if (!restored)
-        return {restored.failure().kind == ErrorKind::Missing ? RestoreEnd::NoBackup : RestoreEnd::NotRestored, restored.error()};
-    if (restored->backupKept)
-        return {RestoreEnd::BackupKept, restored->backupKept->message};
-    return {};
-}
-
 } // namespace quill

@@ -198,7 +198,7 @@ Result<FrameLocation> ImportDialog::destinationLocation(int frame) const
 {
     const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath, DocumentBytes::Mapped);
     if (!pix)
-        return Error{pix.error()};
+        return pix.failure();
     if (frame >= pix.value()->frameCount())
         return Error{QStringLiteral("The frame is no longer in the file.")};
     return pix.value()->location(frame);

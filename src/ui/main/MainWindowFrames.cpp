@@ -124,7 +124,7 @@ void MainWindow::addFrameFromPicture()
         return;
     const Result<QByteArray> file = readWholeFile(chosen.first());
     const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
-                                             : Result<IndexedImage>(Error{file.error()});
+                                             : Result<IndexedImage>(file.failure());
     if (!pixels) {
         if (!pixels.failure().isCancelled())
             showStop(this, pixels.error());
@@ -141,7 +141,7 @@ void MainWindow::addFrameFromPicture()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> k = sameFrameAt(bytes, shown, after);
             if (!k)
-                return Error{k.error()};
+                return k.failure();
             return addFrame(bytes, frame, at);
         }, at)) {
         clearMessage();
@@ -162,7 +162,7 @@ void MainWindow::renameShownFrame()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, old);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return renameFrame(bytes, k, *name);
         }, k)) {
         clearMessage();
@@ -182,7 +182,7 @@ void MainWindow::removeShownFrame()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, name);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return removeFrame(bytes, k);
         }, k)) {
         clearMessage();
@@ -202,7 +202,7 @@ void MainWindow::moveShownFrame(int by)
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, name);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return moveFrame(bytes, k, to);
         }, to)) {
         clearMessage();
@@ -227,9 +227,9 @@ void MainWindow::newPixFile()
     QList<PixFrame> frames;
     for (const QString& path : chosen) {
         const Result<QByteArray> name = frameNameForPicture(path);
-        const Result<QByteArray> file = name ? readWholeFile(path) : Result<QByteArray>(Error{name.error()});
+        const Result<QByteArray> file = name ? readWholeFile(path) : Result<QByteArray>(name.failure());
         const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
-                                                 : Result<IndexedImage>(Error{file.error()});
+                                                 : Result<IndexedImage>(file.failure());
         if (!pixels) {
             if (!pixels.failure().isCancelled())
                 showStop(this, QDir::toNativeSeparators(path) + QStringLiteral("\r\r") + pixels.error());

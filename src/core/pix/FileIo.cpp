@@ -14,11 +14,6 @@ namespace quill {
 
 namespace {
 
-Status replacedMeanwhile(const QString& path, const QString& temp)
-{
-    return Error::refused(QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp));
-}
-
 Status existsAlready(const QString& path)
 {
     return Error::refused(QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path));
@@ -79,31 +74,13 @@ Status copyThrough(const FileHandle& from, const FileHandle& to, const QString& 
 
 } // namespace
 
-Status replaceThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
+// A rename replaces the old file in one step, with the handle still open.
+Status moveTempOver(TempFile& temp, const QString& path)
 {
-    Result<TempFile> temp = createTempBeside(path);
-    if (!temp)
-        return temp.failure();
-    // The replacement is the file as before: same owner, same permissions.
-    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
-        giveOwnerAndMode(temp->handle, *old);
-    Status written = writeAll(temp->handle, path, bytes);
-    if (written && durability == Durability::Synced)
-        written = syncToDisk(temp->handle, path);
-    if (written && !stillNamed(temp->handle, temp->path))
-        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
-    if (written && std::rename(QFile::encodeName(temp->path).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        written = systemError(QStringLiteral("Cannot write"), path, error);
-    }
-    temp->handle = FileHandle();
-    if (!written) {
-        QFile::remove(temp->path);
-        return written;
-    }
-    if (durability == Durability::Synced)
-        syncFolderOf(path);
-    return {};
+    if (std::rename(QFile::encodeName(temp.path).constData(), QFile::encodeName(path).constData()) == 0)
+        return {};
+    const int error = errno;
+    return systemError(QStringLiteral("Cannot write"), path, error);
 }
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)

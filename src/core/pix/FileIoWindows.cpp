@@ -22,33 +22,16 @@ bool moveOnto(const QString& from, const QString& to, DWORD flags)
     return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-Status replacedMeanwhile(const QString& path, const QString& temp)
-{
-    return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
-}
-
 } // namespace
 
-Status replaceThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
+Status moveTempOver(TempFile& temp, const QString& path)
 {
-    Result<TempFile> temp = createTempBeside(path);
-    if (!temp)
-        return temp.failure();
-    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
-        giveOwnerAndMode(temp->handle, *old);
-    Status written = writeAll(temp->handle, path, bytes);
-    if (written && durability == Durability::Synced)
-        written = syncToDisk(temp->handle, path);
-    if (written && !stillNamed(temp->handle, temp->path))
-        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
     // Our handle shares deletion, so the move can go while it is open; it is
     // closed first all the same, so no handle of ours holds the new file.
-    temp->handle = FileHandle();
-    if (written && !moveOnto(temp->path, path, MOVEFILE_REPLACE_EXISTING))
-        written = failure(QStringLiteral("Cannot write"), path, ::GetLastError());
-    if (!written)
-        QFile::remove(temp->path);
-    return written;
+    temp.handle = FileHandle();
+    if (!moveOnto(temp.path, path, MOVEFILE_REPLACE_EXISTING))
+        return failure(QStringLiteral("Cannot write"), path, ::GetLastError());
+    return {};
 }
 
 namespace {

@@ -1,9 +1,15 @@
 // The writes of FileIo.h that are the same on every system: each system
-// replaces a regular file its own way (replaceThroughTemp).
+// gives a temporary file its name its own way (moveTempOver).
 
 #include "core/pix/FileIo.h"
 
+#include "core/pix/FileFacts.h"
+#include "core/pix/FileTrust.h"
 #include "core/pix/SystemFiles.h"
+
+#include <QFile>
+
+#include <optional>
 
 namespace quill {
 
@@ -19,7 +25,39 @@ Status writeInto(const QString& path, QByteArrayView bytes)
     return writeAll(file.value(), path, bytes);
 }
 
+// A regular file is replaced whole: the new bytes go to a temporary file
+// beside it, which then takes its name.
+Status replaceThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
+{
+    Result<TempFile> temp = createTempBeside(path);
+    if (!temp)
+        return temp.failure();
+    // The replacement is the file as before: same owner, same permissions.
+    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
+        giveOwnerAndMode(temp->handle, *old);
+    Status written = writeAll(temp->handle, path, bytes);
+    if (written && durability == Durability::Synced)
+        written = syncToDisk(temp->handle, path);
+    if (written && !stillNamed(temp->handle, temp->path))
+        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
+    if (written)
+        written = moveTempOver(temp.value(), path);
+    temp->handle = FileHandle();
+    if (!written) {
+        QFile::remove(temp->path);
+        return written;
+    }
+    if (durability == Durability::Synced)
+        syncFolderOf(path);
+    return {};
+}
+
 } // namespace
+
+Error replacedMeanwhile(const QString& path, const QString& temp)
+{
+    return Error::refused(QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp));
+}
 
 Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
 {

@@ -54,7 +54,7 @@ Result<QByteArray> encodePng(const IndexedImage& image, QByteArrayView table, st
 Status writePngFile(const QString& target, const Result<QByteArray>& png)
 {
     if (!png)
-        return Error{png.error()};
+        return png.failure();
     return writeFileAtomically(target, png.value(), Durability::Unsynced);
 }
 

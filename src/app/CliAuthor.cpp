@@ -47,7 +47,7 @@ Result<PictureRule> pictureRule(const Invocation& call, const QString& place)
 {
     const Result<QString> game = importGameDir(call.gameDir, place, call.paletteKind());
     if (!game)
-        return Error{game.error()};
+        return game.failure();
     return PictureRule{importPalette(game.value(), call.paletteKind()),
                        importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex)};
 }
@@ -69,7 +69,7 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
-            return Error{k.error()};
+            return k.failure();
         return replaceFrameSplice(file.bytes(), k.value(), picture->pixels);
     });
     return finish(console, written, picture->report);
@@ -121,7 +121,7 @@ int runRemove(const Console& console, const PixDocument*, const Invocation& call
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
-            return Error{k.error()};
+            return k.failure();
         return removeFrameSplice(file.bytes(), k.value());
     });
     return finish(console, written, {});
@@ -140,7 +140,7 @@ int runRename(const Console& console, const PixDocument* document, const Invocat
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
-            return Error{k.error()};
+            return k.failure();
         return renameFrameSplice(file.bytes(), k.value(), newName);
     });
     return finish(console, written, {});
@@ -156,7 +156,7 @@ int runMove(const Console& console, const PixDocument* document, const Invocatio
     const Status written = rewriteWhole(call.operands[1], [&](const PixDocument& file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
-            return Error{k.error()};
+            return k.failure();
         return moveFrame(file.bytes(), k.value(), to);
     });
     return finish(console, written, {});
@@ -195,13 +195,13 @@ private:
     {
         const Result<QByteArray> name = frameNameForPicture(path);
         if (!name)
-            return Error{name.error()};
+            return name.failure();
         Result<PicturePixels> picture = pictureAtOwnSize(path, m_rule.game, m_rule.choice);
         if (!picture)
-            return Error{picture.error()};
+            return picture.failure();
         const Result<PackedFrame> packed = packFrame(m_names, PixFrame{name.value(), std::move(picture->pixels)});
         if (!packed)
-            return Error{packed.error()};
+            return packed.failure();
         m_names.append(name.value());
         if (!picture->report.isEmpty())
             m_report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;

@@ -23,7 +23,7 @@ auto withCodecs(const QString& purpose, Use use) -> decltype(use(std::declval<co
 {
     const Result<const PictureCodecs*> codecs = pictureCodecs(purpose);
     if (!codecs)
-        return Error{codecs.error()};
+        return codecs.failure();
     return use(*codecs.value());
 }
 

@@ -111,10 +111,10 @@ Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSi
 {
     const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     Result<DecodedPicture> picture = decodeAnyPicture(file.value());
     if (!picture)
-        return Error{refusalWithOptions(refusedPicture(picture.error()))};
+        return picture.failure().reworded(refusalWithOptions(refusedPicture(picture.error())));
     FrameImport import{std::move(picture).value(), game, choice};
     // Judged before the lock, which a match (seconds for a large picture)
     // would otherwise hold from every other writer.
@@ -123,7 +123,7 @@ Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSi
     const Result<ImportPlan> written =
         importUnderLock(pixPath, [&](const PixDocument& pix) { return findFrame(pix.index(), wanted); }, import, ops);
     if (!written)
-        return Error{written.error()};
+        return written.failure();
     if (written->action == ImportAction::Refuse)
         return Error{refusalWithOptions(written.value())};
     return matchReport(written.value());
@@ -140,10 +140,10 @@ Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::op
 {
     const Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
-        return Error{file.error()};
+        return file.failure();
     const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
     if (!picture)
-        return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), picture.error())};
+        return picture.failure().reworded(QStringLiteral("%1: %2").arg(pictureName(picturePath), picture.error()));
     const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);
     if (plan.action == ImportAction::Refuse)
         return Error{QStringLiteral("%1: %2").arg(pictureName(picturePath), refusalWithOptions(plan))};

@@ -95,7 +95,7 @@ Status setNumber(Target& target, const char* option, const QString& value, int l
 {
     const Result<int> number = wholeNumber(QString::fromLatin1(option), value, low, high);
     if (!number)
-        return Error{number.error()};
+        return number.failure();
     target = number.value();
     return {};
 }
@@ -218,7 +218,7 @@ Result<ParsedCommand> parseCommand(const Command& command, const QStringList& ar
         if (!parser.isSet(option))
             continue;
         if (Status taken = take(id, parser.value(option), call); !taken)
-            return Error{taken.error()};
+            return taken.failure();
     }
     if (call.match && call.keepIndices)
         return Error{QStringLiteral("--keep-indices cannot go with --match or --dither")};

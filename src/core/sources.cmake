@@ -1,7 +1,7 @@
 set(QUILLMARK_CORE_SOURCES
   core/pix/BmpWriter.cpp core/pix/BmpWriter.h
   core/pix/FileFacts.h
-  core/pix/FileIo.h core/pix/FileRead.cpp
+  core/pix/FileIo.h core/pix/FileRead.cpp core/pix/FileWrite.cpp
   core/pix/FileReplacement.cpp core/pix/FileReplacement.h
   core/pix/FileTrust.cpp core/pix/FileTrust.h
   core/pix/GamePaths.cpp core/pix/GamePaths.h

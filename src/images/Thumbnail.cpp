@@ -1,5 +1,6 @@
 #include "images/Thumbnail.h"
 
+#include "core/pix/PixDocument.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/SystemFiles.h"
 #include "core/pix/TrustedOpen.h"
@@ -28,15 +29,10 @@ QSize fittedSize(int width, int height, int size)
     return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
 }
 
-struct FirstFrame {
-    int width = 0;
-    int height = 0;
-    QByteArray pixels;
-};
-
-// Only the bytes the first frame needs, each read once: a frame's fields and
-// name, then its pixels.
-Result<FirstFrame> readFirstFrame(const QString& path)
+// The file's bytes as far as the end of its first frame's pixels, read from
+// the descriptor in two reads (the frame's fields and name, then the rest),
+// looked at through a document. Only frame 0 is asked of it.
+Result<PixDocumentPtr> readFirstFrame(const QString& path)
 {
     qint64 fileSize = 0;
     Result<FileHandle> file = openTrustedForReading(path, &fileSize);
@@ -45,6 +41,7 @@ Result<FirstFrame> readFirstFrame(const QString& path)
     Result<QByteArray> head = readAt(file.value(), path, 0, kFirstFrameOffset + kFrameHeadBytes);
     if (!head)
         return head.failure();
+    // How far to read: the frame's own fields say it.
     Result<FrameLocation> frame = firstFrame(head.value());
     if (!frame)
         return frame.failure().reworded(QStringLiteral("%1: %2").arg(path, frame.error()));
@@ -59,12 +56,22 @@ Result<FirstFrame> readFirstFrame(const QString& path)
     // Told by the size first, so a short file costs no buffer for what it lacks.
     if (fileSize - frame->pixelOffset < needed)
         return shortBy(fileSize - frame->pixelOffset);
-    Result<QByteArray> pixels = readAt(file.value(), path, frame->pixelOffset, needed);
-    if (!pixels)
-        return pixels.failure();
-    if (pixels->size() < needed) // cut short since it was opened
-        return shortBy(pixels->size());
-    return FirstFrame{frame->rowLength, frame->height, std::move(pixels).value()};
+    QByteArray bytes = std::move(head).value();
+    const qint64 end = frame->pixelOffset + needed;
+    if (end <= bytes.size()) {
+        bytes.truncate(qsizetype(end));
+    } else {
+        Result<QByteArray> rest = readAt(file.value(), path, bytes.size(), end - bytes.size());
+        if (!rest)
+            return rest.failure();
+        bytes.append(rest.value());
+    }
+    PixDocumentPtr document = PixDocument::readBytes(path, std::move(bytes));
+    if (document->frameCount() < 1)
+        return Error::damaged(QStringLiteral("%1: %2").arg(path, document->index().error));
+    if (document->framePixels(0).size() < needed) // cut short since it was opened
+        return shortBy(document->bytes().size() - frame->pixelOffset);
+    return document;
 }
 
 // Where the source columns (or rows) of each thumbnail pixel begin: n + 1
@@ -80,19 +87,19 @@ std::vector<int> spanEdges(int from, int to)
 // The frame scaled down to `to`, each pixel the average colour of the frame
 // pixels it covers. Done here rather than by QImage::scaled, which hands
 // large pictures to Qt's thread pool and waits for threads that may never start.
-QImage averagedDown(const FirstFrame& frame, const QList<QRgb>& colours, QSize to)
+QImage averagedDown(QByteArrayView framePixels, QSize from, const QList<QRgb>& colours, QSize to)
 {
     QImage scaled(to, QImage::Format_RGB32);
     if (scaled.isNull())
         return {};
-    const std::vector<int> columns = spanEdges(frame.width, to.width());
-    const std::vector<int> rows = spanEdges(frame.height, to.height());
+    const std::vector<int> columns = spanEdges(from.width(), to.width());
+    const std::vector<int> rows = spanEdges(from.height(), to.height());
     std::vector<quint64> sums(size_t(to.width()) * 3);
-    const auto* pixels = reinterpret_cast<const uchar*>(frame.pixels.constData());
+    const auto* pixels = reinterpret_cast<const uchar*>(framePixels.data());
     for (int y = 0; y < to.height(); ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int sy = rows[size_t(y)]; sy < rows[size_t(y) + 1]; ++sy) {
-            const uchar* row = pixels + qsizetype(sy) * frame.width;
+            const uchar* row = pixels + qsizetype(sy) * from.width();
             for (int x = 0; x < to.width(); ++x) {
                 quint64* sum = &sums[size_t(x) * 3];
                 for (int sx = columns[size_t(x)]; sx < columns[size_t(x) + 1]; ++sx) {
@@ -134,16 +141,17 @@ Result<QImage> renderThumbnail(const QString& pixPath, int size)
 {
     if (size < 1)
         return Error{QStringLiteral("A thumbnail size is a whole number of pixels from 1; %1 is not.").arg(size)};
-    Result<FirstFrame> frame = readFirstFrame(pixPath);
-    if (!frame)
-        return frame.failure();
+    Result<PixDocumentPtr> document = readFirstFrame(pixPath);
+    if (!document)
+        return document.failure();
+    const FrameLocation& frame = document.value()->location(0);
+    const QSize from(frame.rowLength, frame.height);
     const QList<QRgb> colours = toColourList(viewingPaletteFor(pixPath));
-    if (frame->width <= size && frame->height <= size) {
+    if (from.width() <= size && from.height() <= size) {
         // Over the bytes as read: the picture is the one copy of the frame.
-        auto pixels = std::make_shared<const QByteArray>(std::move(frame->pixels));
-        return pictureOver(*pixels, frame->width, frame->height, colours, pixels);
+        return pictureOver(document.value()->framePixels(0), from.width(), from.height(), colours, document.value());
     }
-    const QImage scaled = averagedDown(frame.value(), colours, fittedSize(frame->width, frame->height, size));
+    const QImage scaled = averagedDown(document.value()->framePixels(0), from, colours, fittedSize(from.width(), from.height(), size));
     if (scaled.isNull())
         return Error{QStringLiteral("%1: no memory for a %2 x %3 thumbnail.").arg(pixPath).arg(size).arg(size)};
     return scaled;

@@ -6,7 +6,7 @@ set(QUILLMARK_UI_COMMON_SOURCES
   ui/common/FileChooser.cpp ui/common/FileChooser.h
   ui/common/LockWait.cpp ui/common/LockWait.h
   ui/common/FileLists.cpp ui/common/FileLists.h ui/common/DrawnParts.cpp ui/common/DrawnParts.h
-  ui/common/FontWarmUp.h
+  ui/common/FontWarmUp.cpp ui/common/FontWarmUp.h
   ui/common/MessageBoxes.cpp ui/common/MessageBoxes.h
   ui/common/PictureBox.cpp ui/common/PictureBox.h
   ui/common/Twips.cpp ui/common/Twips.h
@@ -64,9 +64,3 @@ set(QUILLMARK_UI_HELP_SOURCES
   ui/help/ReadmeDialog.cpp ui/help/ReadmeDialog.h
 )
 
-# Windows has no font configuration to read ahead.
-if(WIN32)
-  list(APPEND QUILLMARK_UI_COMMON_SOURCES ui/common/FontWarmUpWindows.cpp)
-else()
-  list(APPEND QUILLMARK_UI_COMMON_SOURCES ui/common/FontWarmUp.cpp)
-endif()

@@ -1,6 +1,5 @@
 #include "core/exchange/BackupParting.h"
 
-#include "core/exchange/FileLock.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/exchange/RewriteTarget.h"
@@ -31,24 +30,22 @@ Status partFromBackup(const QString& pixPath, FileOps& ops)
     const Result<RewriteNames> names = rewriteNames(pix);
     if (!names || !sharesBackup(pix, names->backup))
         return {};
-    Result<RewriteTarget> target = rewriteTarget(pixPath);
-    if (!target)
-        return target.failure();
-    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
-    if (!lock)
-        return lock.failure();
+    const Result<LockedTarget> locked = lockRewriteTarget(ops, pixPath);
+    if (!locked)
+        return locked.failure();
+    const RewriteTarget& target = locked->target;
     // Looked at again under the lock: another run may have parted them.
-    if (!sharesBackup(target->pix, target->names.backup))
+    if (!sharesBackup(target.pix, target.names.backup))
         return {};
     // The run that crashed may have left its new file half written too.
-    clearLeftovers(ops, target->pix, target->names);
-    const Result<FileBytes> bytes = ops.readFile(target->pix, Links::Refused);
+    clearLeftovers(ops, target.pix, target.names);
+    const Result<FileBytes> bytes = ops.readFile(target.pix, Links::Refused);
     if (!bytes)
         return bytes.failure();
-    Result<TempFile> copy = stageFile(ops, target->pix, {bytes->view()}, bytes->facts());
+    Result<TempFile> copy = stageFile(ops, target.pix, {bytes->view()}, bytes->facts());
     if (!copy)
         return copy.failure();
-    return commitFile(ops, copy.value(), target->pix);
+    return commitFile(ops, copy.value(), target.pix);
 }
 
 } // namespace quill

@@ -1,7 +1,6 @@
 #include "core/exchange/PixRewrite.h"
 
 #include "core/exchange/BackupCheck.h"
-#include "core/exchange/FileLock.h"
 #include "core/exchange/Manifest.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/exchange/RewriteTarget.h"
@@ -102,15 +101,12 @@ Status putBackupInPlace(FileOps& ops, const QString& backup, const QString& pix)
 
 Result<RestoreDone> restoreBackup(const QString& pixPath, FileOps& ops)
 {
-    Result<RewriteTarget> target = rewriteTarget(pixPath);
-    if (!target)
-        return target.failure();
-    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
-    if (!lock)
-        return lock.failure();
-    const QString& pix = target->pix;
-    const QString& backup = target->names.backup;
-    clearLeftovers(ops, pix, target->names);
+    const Result<LockedTarget> locked = lockRewriteTarget(ops, pixPath);
+    if (!locked)
+        return locked.failure();
+    const QString& pix = locked->target.pix;
+    const QString& backup = locked->target.names.backup;
+    clearLeftovers(ops, pix, locked->target.names);
     const Result<BackupFound> found = checkBackup(ops, backup, pix);
     if (!found)
         return found.failure();
@@ -131,16 +127,6 @@ Status restoreFromBackup(const QString& pixPath, FileOps& ops)
         return restored.failure();
     if (restored->backupKept)
         return *restored->backupKept;
-    return {};
-}
-
-RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops)
-{
-    const Result<RestoreDone> restored = restoreBackup(pixPath, ops);
-    if (!restored)
-        return {restored.failure().kind == ErrorKind::Missing ? RestoreEnd::NoBackup : RestoreEnd::NotRestored, restored.error()};
-    if (restored->backupKept)
-        return {RestoreEnd::BackupKept, restored->backupKept->message};
     return {};
 }
 

@@ -70,13 +70,4 @@ Result<RestoreDone> restoreBackup(const QString& pixPath, FileOps& ops = FileOps
 // restoreBackup for callers that only report: a kept backup is a failure too.
 Status restoreFromBackup(const QString& pixPath, FileOps& ops = FileOps::system());
 
-// restoreBackup in the words of the main window's earlier interface, which it
-// still calls.
-enum class RestoreEnd { Restored, NoBackup, NotRestored, BackupKept };
-struct RestoreReport {
-    RestoreEnd end = RestoreEnd::Restored;
-    QString error;
-};
-RestoreReport restoreFromBackupReported(const QString& pixPath, FileOps& ops = FileOps::system());
-
 } // namespace quill

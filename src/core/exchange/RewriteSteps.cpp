@@ -1,7 +1,6 @@
 #include "core/exchange/RewriteSteps.h"
 
 #include "core/exchange/BackupCheck.h"
-#include "core/exchange/FileLock.h"
 #include "core/exchange/RewriteTarget.h"
 #include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
@@ -212,15 +211,11 @@ namespace {
 
 Status underLock(FileOps& ops, const QString& pixPath, const std::function<Status(Rewrite&)>& work)
 {
-    Result<RewriteTarget> target = rewriteTarget(pixPath);
-    if (!target)
-        return target.failure();
-    // Held until the new file is in place: whatever another writer did
-    // before, this rewrite reads the file afresh after it.
-    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
-    if (!lock)
-        return lock.failure();
-    Rewrite rewrite(ops, target.value());
+    // Held until the new file is in place.
+    Result<LockedTarget> locked = lockRewriteTarget(ops, pixPath);
+    if (!locked)
+        return locked.failure();
+    Rewrite rewrite(ops, locked->target);
     return work(rewrite);
 }
 

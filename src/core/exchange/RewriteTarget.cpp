@@ -1,5 +1,7 @@
 #include "core/exchange/RewriteTarget.h"
 
+#include "core/exchange/FileOps.h"
+
 #include "core/pix/FileFacts.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/FileTrust.h"
@@ -94,6 +96,17 @@ Result<RewriteTarget> rewriteTarget(const QString& pixPath)
         return writable.failure();
     const QString lock = lockPathFor(names.value());
     return RewriteTarget{pix, std::move(names).value(), lock};
+}
+
+Result<LockedTarget> lockRewriteTarget(FileOps& ops, const QString& pixPath)
+{
+    Result<RewriteTarget> target = rewriteTarget(pixPath);
+    if (!target)
+        return target.failure();
+    Result<FileLock> lock = FileLock::acquire(target->lock, pixPath, ops.lockWait());
+    if (!lock)
+        return lock.failure();
+    return LockedTarget{std::move(target).value(), std::move(lock).value()};
 }
 
 } // namespace quill

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange/FileLock.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/pix/Result.h"
 
@@ -21,5 +22,16 @@ struct RewriteTarget {
 // file of the same name but for its extension: the two would share one
 // backup, and a restore of one would bring back the other.
 Result<RewriteTarget> rewriteTarget(const QString& pixPath);
+
+class FileOps;
+
+// The target found as rewriteTarget finds it, and its lock, held for as long
+// as this lives (waited for up to FileOps::lockWait): whatever another writer
+// did before, what is read of the files after it is read afresh.
+struct LockedTarget {
+    RewriteTarget target;
+    FileLock lock;
+};
+Result<LockedTarget> lockRewriteTarget(FileOps& ops, const QString& pixPath);
 
 } // namespace quill

@@ -14,50 +14,6 @@ namespace quill {
 
 namespace {
 
-// Into a device or a pipe the bytes go as they are: renaming a new file over
-// it would put a plain file in the place of, say, /dev/null.
-Status writeInto(const QString& path, QByteArrayView bytes)
-{
-    Result<FileHandle> file = openSpecialForWriting(path);
-    if (!file)
-        return file.failure();
-    return writeAll(file.value(), path, bytes);
-}
-
-Status replacedMeanwhile(const QString& path, const QString& temp)
-{
-    return Error::refused(QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp));
-}
-
-// A regular file is replaced whole: the new bytes go to a temporary file
-// beside it, which then takes its name.
-Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
-{
-    Result<TempFile> temp = createTempBeside(path);
-    if (!temp)
-        return temp.failure();
-    // The replacement is the file as before: same owner, same permissions.
-    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
-        giveOwnerAndMode(temp->handle, *old);
-    Status written = writeAll(temp->handle, path, bytes);
-    if (written && durability == Durability::Synced)
-        written = syncToDisk(temp->handle, path);
-    if (written && !stillNamed(temp->handle, temp->path))
-        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
-    if (written && std::rename(QFile::encodeName(temp->path).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        written = systemError(QStringLiteral("Cannot write"), path, error);
-    }
-    temp->handle = FileHandle();
-    if (!written) {
-        QFile::remove(temp->path);
-        return written;
-    }
-    if (durability == Durability::Synced)
-        syncFolderOf(path);
-    return {};
-}
-
 Status existsAlready(const QString& path)
 {
     return Error::refused(QStringLiteral("Cannot write %1: a file of that name exists already, and it was left as it was.").arg(path));
@@ -117,6 +73,15 @@ Status copyThrough(const FileHandle& from, const FileHandle& to, const QString& 
 }
 
 } // namespace
+
+// A rename replaces the old file in one step, with the handle still open.
+Status moveTempOver(TempFile& temp, const QString& path)
+{
+    if (std::rename(QFile::encodeName(temp.path).constData(), QFile::encodeName(path).constData()) == 0)
+        return {};
+    const int error = errno;
+    return systemError(QStringLiteral("Cannot write"), path, error);
+}
 
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
 {
@@ -200,24 +165,6 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
-}
-
-Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
-{
-    // Through a link, the file it points to is written and the link stays.
-    if (Status followed = checkLinkMayBeFollowed(path); !followed)
-        return followed;
-    const QString target = resolvedLink(path);
-    switch (fileKind(target)) {
-    case FileKind::Folder:
-        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
-    case FileKind::Other:
-        return writeInto(target, bytes);
-    case FileKind::Missing:
-    case FileKind::Regular:
-        break;
-    }
-    return writeThroughTemp(target, bytes, durability);
 }
 
 } // namespace quill

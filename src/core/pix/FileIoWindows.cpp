@@ -15,16 +15,6 @@ using namespace windows;
 
 namespace {
 
-// Into a device the bytes go as they are: a new file renamed over NUL would
-// be a file of that name, which nothing can open again.
-Status writeInto(const QString& path, QByteArrayView bytes)
-{
-    Result<FileHandle> file = openSpecialForWriting(path);
-    if (!file)
-        return file.failure();
-    return writeAll(file.value(), path, bytes);
-}
-
 // One step on disk, waiting until the new name is there: the file under the
 // name is the old one or the new one, never neither.
 bool moveOnto(const QString& from, const QString& to, DWORD flags)
@@ -32,34 +22,17 @@ bool moveOnto(const QString& from, const QString& to, DWORD flags)
     return ::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-Status replacedMeanwhile(const QString& path, const QString& temp)
-{
-    return Error{QStringLiteral("Cannot write %1: its temporary file %2 was replaced by another program while it was written.").arg(path, temp)};
-}
+} // namespace
 
-Status writeThroughTemp(const QString& path, QByteArrayView bytes, Durability durability)
+Status moveTempOver(TempFile& temp, const QString& path)
 {
-    Result<TempFile> temp = createTempBeside(path);
-    if (!temp)
-        return temp.failure();
-    if (const std::optional<FileFacts> old = factsAt(path); old && old->isFile())
-        giveOwnerAndMode(temp->handle, *old);
-    Status written = writeAll(temp->handle, path, bytes);
-    if (written && durability == Durability::Synced)
-        written = syncToDisk(temp->handle, path);
-    if (written && !stillNamed(temp->handle, temp->path))
-        return replacedMeanwhile(path, temp->path); // what is there now is not ours to remove
     // Our handle shares deletion, so the move can go while it is open; it is
     // closed first all the same, so no handle of ours holds the new file.
-    temp->handle = FileHandle();
-    if (written && !moveOnto(temp->path, path, MOVEFILE_REPLACE_EXISTING))
-        written = failure(QStringLiteral("Cannot write"), path, ::GetLastError());
-    if (!written)
-        QFile::remove(temp->path);
-    return written;
+    temp.handle = FileHandle();
+    if (!moveOnto(temp.path, path, MOVEFILE_REPLACE_EXISTING))
+        return failure(QStringLiteral("Cannot write"), path, ::GetLastError());
+    return {};
 }
-
-} // namespace
 
 namespace {
 
@@ -125,26 +98,6 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
-}
-
-Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability durability)
-{
-    // NUL or COM1 given as a file's name is a slip, not a wish to talk to a port.
-    if (Status named = checkNotADeviceName(path); !named)
-        return named;
-    if (Status followed = checkLinkMayBeFollowed(path); !followed)
-        return followed;
-    const QString target = resolvedLink(path);
-    switch (fileKind(target)) {
-    case FileKind::Folder:
-        return Error::refused(QStringLiteral("Cannot write %1: it is a folder.").arg(path));
-    case FileKind::Other:
-        return writeInto(target, bytes);
-    case FileKind::Missing:
-    case FileKind::Regular:
-        break;
-    }
-    return writeThroughTemp(target, bytes, durability);
 }
 
 } // namespace quill

@@ -37,6 +37,15 @@ PixDocument PixDocument::lockedBytes(const QString& path, QByteArrayView bytes)
     return document;
 }
 
+std::shared_ptr<const PixDocument> PixDocument::readBytes(const QString& path, QByteArray bytes)
+{
+    std::shared_ptr<PixDocument> document(new PixDocument);
+    document->m_path = path;
+    document->m_bytes = std::move(bytes);
+    document->m_index = indexFrames(document->m_bytes);
+    return document;
+}
+
 Result<IndexedImage> PixDocument::frame(int k) const
 {
     if (k < 0 || k >= frameCount()) {

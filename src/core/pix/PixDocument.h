@@ -36,6 +36,11 @@ public:
     // document is good only as long as they are, and no one else can change
     // them meanwhile.
     static PixDocument lockedBytes(const QString& path, QByteArrayView bytes);
+    // Bytes the caller read itself, as far as it needs them (a thumbnailer,
+    // through a descriptor it opened with its own checks), held by the
+    // document. The name is not looked at again: there is no identity to
+    // compare, and changedOnDisk() has nothing to go by.
+    static std::shared_ptr<const PixDocument> readBytes(const QString& path, QByteArray bytes);
 
     const QString& path() const { return m_path; }
     const FileIdentity& identity() const { return m_identity; }

@@ -99,6 +99,12 @@ Result<FileHandle> openSpecialForWriting(const QString& path);
 
 Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes);
 
+// A temporary file, written whole, given the name `path` in one step in the
+// place of the file there; its handle may be closed on the way.
+Status moveTempOver(TempFile& temp, const QString& path);
+// Why a temporary file is left alone: something else is under its name now.
+Error replacedMeanwhile(const QString& path, const QString& temp);
+
 // A file's content in stretches that lie apart in memory (the unchanged parts
 // of a file as read, and the new bytes between them), written one after the
 // other without first being joined in one buffer.

@@ -4,10 +4,13 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include <system_error>
+#include <QThread>
+
 #include <utility>
 
+#if !defined(Q_OS_WIN)
 #include <locale.h>
+#endif
 
 namespace quill {
 
@@ -16,9 +19,13 @@ namespace {
 // QApplication sets the process's locale while this runs, and the reader
 // takes the decimal point from the locale for every number in the
 // configuration; a locale of the thread's own keeps "0.5" reading as 0.5
-// there. The reader gives the same values in any locale.
+// there. The reader gives the same values in any locale. Windows' Qt leaves
+// the process's locale alone.
 void inLocaleOfItsOwn(const std::function<void()>& work)
 {
+#if defined(Q_OS_WIN)
+    work();
+#else
     const locale_t own = ::newlocale(LC_ALL_MASK, "C", locale_t{});
     if (own == locale_t{})
         return; // Qt reads the configuration itself when it needs it
@@ -26,6 +33,7 @@ void inLocaleOfItsOwn(const std::function<void()>& work)
     work();
     ::uselocale(before);
     ::freelocale(own);
+#endif
 }
 
 std::function<void()> configurationReader()
@@ -47,17 +55,21 @@ FontWarmUp::FontWarmUp(std::function<void()> work)
 {
     if (!work)
         return;
-    try {
-        m_thread = std::thread([work = std::move(work)] { inLocaleOfItsOwn(work); });
-    } catch (const std::system_error&) {
-        // No thread to spare: Qt reads the configuration itself when it needs it.
-    }
+    // Where no thread can start, QThread says so on the error stream and the
+    // work never runs: Qt then reads the configuration itself when it needs it.
+    m_thread.reset(QThread::create([work = std::move(work)] { inLocaleOfItsOwn(work); }));
+    m_thread->start();
+}
+
+FontWarmUp::~FontWarmUp()
+{
+    wait();
 }
 
 void FontWarmUp::wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
 }
 
 } // namespace quill

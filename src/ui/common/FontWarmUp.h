@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <thread>
+#include <memory>
+
+class QThread;
 
 namespace quill {
 
@@ -10,13 +12,13 @@ namespace quill {
 // Linux that is some 4 ms of parsing the configuration before the first
 // control can be sized. Made before the application object and waited for
 // before the first widget; where the system has no such configuration to
-// read (or the build has no reader for it), it does nothing.
+// read (Windows, or a build with no reader for it), it does nothing.
 class FontWarmUp {
 public:
     FontWarmUp();
     // Does `work` in place of the reading (nothing for none), for the tests.
     explicit FontWarmUp(std::function<void()> work);
-    ~FontWarmUp() { wait(); }
+    ~FontWarmUp();
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 
@@ -25,7 +27,7 @@ public:
     void wait();
 
 private:
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace quill

@@ -40,7 +40,7 @@ Result<EditorContext> readEditorContext(const PixDocument& document, int frameNu
 {
     Result<IndexedImage> frame = document.frame(frameNumber);
     if (!frame)
-        return Error{frame.error()};
+        return frame.failure();
     return EditorContext{document.path(),
                          frameNumber,
                          document.frameName(frameNumber),

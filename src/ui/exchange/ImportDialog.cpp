@@ -8,6 +8,7 @@
 #include "ui/common/FileChooser.h"
 #include "ui/exchange/ImportQuestions.h"
 #include "ui/common/FileLists.h"
+#include "ui/common/LockWait.h"
 #include "ui/common/MessageBoxes.h"
 #include "images/ImageConvert.h"
 #include "images/PictureImport.h"
@@ -197,7 +198,7 @@ Result<FrameLocation> ImportDialog::destinationLocation(int frame) const
 {
     const Result<PixDocumentPtr> pix = PixDocument::open(m_source.pixPath, DocumentBytes::Mapped);
     if (!pix)
-        return Error{pix.error()};
+        return pix.failure();
     if (frame >= pix.value()->frameCount())
         return Error{QStringLiteral("The frame is no longer in the file.")};
     return pix.value()->location(frame);
@@ -231,6 +232,8 @@ void ImportDialog::importFrame()
             showStop(this, import.error());
         return;
     }
+    if (!waitWhileFileBusy(this, m_source.pixPath))
+        return;
     const Result<ImportPlan> written = writeFrame(frame, target->name, import.value());
     if (!written || written->action == ImportAction::Refuse) {
         showStop(this, written ? written->reason : written.error());

@@ -49,7 +49,7 @@ Result<IndexedImage> picturePixels(QWidget* parent, QByteArrayView file, std::op
         picture = decodePicture(file);
     }
     if (!picture)
-        return Error{picture.error()};
+        return picture.failure();
     const ImportChoice choice{ColourChoice::Match, Dithering::None};
     ImportPlan plan = planImport(picture.value(), frame.value_or(picture->size()), game, choice);
     if (plan.refusal == Refusal::SizeDiffers && plan.pictureSize.isValid() && frame) {

@@ -52,7 +52,7 @@ Result<Outcome> askUntilFound(AppState& state, QWidget* parent)
             return Outcome::Cancelled;
         state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = writeConfigDir(state.configPath(), state.carmaDir()); !stored)
-            return Error{stored.error()};
+            return stored.failure();
         if (checkGameDir(state.carmaDir()))
             return Outcome::Changed;
         showMessage(parent, QStringLiteral("Carmageddon not found at path."));

@@ -29,7 +29,7 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
 {
     Result<Settings> read = readConfig(state.configPath());
     if (!read)
-        return Error{read.error()};
+        return read.failure();
     state.settings = std::move(read.value());
     state.carmaDir() = absoluteGameDir(state.carmaDir());
 
@@ -41,7 +41,7 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
         // Stored as entered (a relative one made absolute), before the
         // separator is added.
         if (const Status stored = storeWithDefaults(state); !stored)
-            return Error{stored.error()};
+            return stored.failure();
     }
     state.carmaDir() = withTrailingSeparator(state.carmaDir());
 
@@ -52,7 +52,7 @@ Result<StartupOutcome> locate(AppState& state, QWidget* parent)
             return StartupOutcome::Quit;
         state.carmaDir() = withTrailingSeparator(*answer);
         if (const Status stored = storeWithDefaults(state); !stored)
-            return Error{stored.error()};
+            return stored.failure();
     }
     return StartupOutcome::Located;
 }
@@ -107,7 +107,7 @@ Result<QString> pixelmapDirFor(const QString& carmaDir)
     // the creation fail rather than sit beside a new folder.
     const QString created = resolveGamePath(carmaDir, QStringLiteral("DATA/PIXELMAP"));
     if (const Status made = makeDirectory(created); !made)
-        return Error{made.error()};
+        return made.failure();
     return created;
 }
 

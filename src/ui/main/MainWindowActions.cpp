@@ -93,7 +93,7 @@ void MainWindow::editFrame()
         // The document the window shows, read again only when the file changed.
         const Status current = refreshDocument();
         Result<EditorContext> read = current ? readEditorContext(*m_document, m_currentFrame, m_state.exportPalette(), m_state.gammaValue)
-                                             : Result<EditorContext>(Error{current.error()});
+                                             : Result<EditorContext>(current.failure());
         if (!read) {
             showStop(this, read.error());
             return;
@@ -174,28 +174,20 @@ void MainWindow::restoreBackup()
     // The restored file is read afresh; nothing of the old one is held while
     // it is replaced.
     m_document.reset();
-    RestoreReport restored;
-    {
+    const Result<RestoreDone> restored = [&] {
         BusyCursor busy;
-        restored = restoreFromBackupReported(path);
-    }
+        return quill::restoreBackup(path);
+    }();
     // "not found" only when there is no backup: a file in use or a failed
     // copy leaves the backup there, and the user must not think it lost.
-    switch (restored.end) {
-    case RestoreEnd::NoBackup:
-        showStop(this, QStringLiteral("Backup file not found.\r\rFile not restored."));
-        return;
-    case RestoreEnd::NotRestored:
-        showStop(this, restored.error + QStringLiteral("\r\rFile not restored."));
-        return;
-    case RestoreEnd::BackupKept:
-        showFileFromStart();
-        showStop(this, restored.error);
-        return;
-    case RestoreEnd::Restored:
-        showFileFromStart();
+    if (!restored) {
+        showStop(this, restored.failure().kind == ErrorKind::Missing ? QStringLiteral("Backup file not found.\r\rFile not restored.")
+                                                                     : restored.error() + QStringLiteral("\r\rFile not restored."));
         return;
     }
+    showFileFromStart();
+    if (restored->backupKept)
+        showStop(this, restored->backupKept->message);
 }
 
 void MainWindow::previewFrames()

@@ -108,7 +108,7 @@ void MainWindow::importDroppedPicture(const QString& path)
     const Result<QByteArray> file = readWholeFile(path);
     bool resized = false;
     const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), QSize(frame.rowLength, frame.height), m_state.exportPalette(), &resized)
-                                             : Result<IndexedImage>(Error{file.error()});
+                                             : Result<IndexedImage>(file.failure());
     if (!pixels) {
         if (!pixels.failure().isCancelled())
             showStop(this, pixels.error());

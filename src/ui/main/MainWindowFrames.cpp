@@ -54,11 +54,6 @@ std::optional<QByteArray> askFrameName(QWidget* parent, const QString& title, co
     return dialog.textValue().trimmed().toLatin1();
 }
 
-Result<QByteArray> readPicture(const QString& path)
-{
-    return readWholeFile(path);
-}
-
 } // namespace
 
 void MainWindow::buildFrameItems()
@@ -127,9 +122,9 @@ void MainWindow::addFrameFromPicture()
     const QStringList chosen = chooseFiles(this, setup);
     if (chosen.isEmpty())
         return;
-    const Result<QByteArray> file = readPicture(chosen.first());
+    const Result<QByteArray> file = readWholeFile(chosen.first());
     const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
-                                             : Result<IndexedImage>(Error{file.error()});
+                                             : Result<IndexedImage>(file.failure());
     if (!pixels) {
         if (!pixels.failure().isCancelled())
             showStop(this, pixels.error());
@@ -146,7 +141,7 @@ void MainWindow::addFrameFromPicture()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> k = sameFrameAt(bytes, shown, after);
             if (!k)
-                return Error{k.error()};
+                return k.failure();
             return addFrame(bytes, frame, at);
         }, at)) {
         clearMessage();
@@ -167,7 +162,7 @@ void MainWindow::renameShownFrame()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, old);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return renameFrame(bytes, k, *name);
         }, k)) {
         clearMessage();
@@ -187,7 +182,7 @@ void MainWindow::removeShownFrame()
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, name);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return removeFrame(bytes, k);
         }, k)) {
         clearMessage();
@@ -207,7 +202,7 @@ void MainWindow::moveShownFrame(int by)
     if (rewriteOpenFile([&](QByteArrayView bytes) -> Result<QByteArray> {
             const Result<int> found = sameFrameAt(bytes, k, name);
             if (!found)
-                return Error{found.error()};
+                return found.failure();
             return moveFrame(bytes, k, to);
         }, to)) {
         clearMessage();
@@ -232,9 +227,9 @@ void MainWindow::newPixFile()
     QList<PixFrame> frames;
     for (const QString& path : chosen) {
         const Result<QByteArray> name = frameNameForPicture(path);
-        const Result<QByteArray> file = name ? readPicture(path) : Result<QByteArray>(Error{name.error()});
+        const Result<QByteArray> file = name ? readWholeFile(path) : Result<QByteArray>(name.failure());
         const Result<IndexedImage> pixels = file ? picturePixels(this, file.value(), std::nullopt, m_state.exportPalette())
-                                                 : Result<IndexedImage>(Error{file.error()});
+                                                 : Result<IndexedImage>(file.failure());
         if (!pixels) {
             if (!pixels.failure().isCancelled())
                 showStop(this, QDir::toNativeSeparators(path) + QStringLiteral("\r\r") + pixels.error());
@@ -262,6 +257,8 @@ void MainWindow::newPixFile()
     const bool exists = info.exists() || info.isSymLink();
     if (exists && askYesNo(this, QStringLiteral("%1 exists already.\r\rReplace it? Its old content is kept as its backup.")
                                      .arg(QDir::toNativeSeparators(out.first()))) != Answer::Yes)
+        return;
+    if (exists && !waitWhileFileBusy(this, out.first()))
         return;
     const Status written = exists ? runWholeRewrite(FileOps::system(), out.first(), [&](QByteArrayView) { return packed; })
                                   : writeNewFileAtomically(out.first(), packed.value());

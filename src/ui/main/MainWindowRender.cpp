@@ -102,7 +102,7 @@ Result<ShownFrame> shownFrame(const PixDocumentPtr& document, int k)
     }
     Result<IndexedImage> read = document->frame(k);
     if (!read)
-        return Error{read.error()};
+        return read.failure();
     auto owner = std::make_shared<const QByteArray>(read->pixels);
     return ShownFrame{std::move(read).value(), std::move(owner)};
 }
@@ -217,7 +217,7 @@ Status MainWindow::openDocument(const QString& path)
     if (!opened) {
         m_document.holdUnreadable(path);
         relistFrames();
-        return Error{opened.error()};
+        return opened.failure();
     }
     m_document.hold(std::move(opened).value());
     relistFrames();

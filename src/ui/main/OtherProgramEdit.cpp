@@ -45,7 +45,7 @@ Status OtherProgramEdit::start(const QString& pixPath, int frame, const Palette&
     stop();
     Result<ExternalEdit> begun = beginExternalEdit(pixPath, frame, game, linkedPictureCodecs());
     if (!begun)
-        return Error{begun.error()};
+        return begun.failure();
     m_game = game;
     m_edit = std::move(begun).value();
     m_seen = m_edit->taken;

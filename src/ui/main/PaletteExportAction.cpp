@@ -72,7 +72,7 @@ void exportPaletteFromMenu(QWidget* parent, const Palette& palette, PaletteKind 
     // The colours the frames' indices mean, as every export writes them,
     // whatever brightening the user has on screen.
     const Result<QByteArray> bytes = encodePaletteFile(palette.withGamma(0), target->format, stem);
-    const Status written = bytes ? writeFileAtomically(target->path, bytes.value(), Durability::Unsynced) : Status(Error{bytes.error()});
+    const Status written = bytes ? writeFileAtomically(target->path, bytes.value(), Durability::Unsynced) : Status(bytes.failure());
     if (!written) {
         showStop(parent, QStringLiteral("The palette could not be exported to %1.\r\r%2").arg(QDir::toNativeSeparators(target->path), written.error()));
         return;

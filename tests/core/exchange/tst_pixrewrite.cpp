@@ -138,7 +138,6 @@ void TestPixRewrite::backupLifeCycle()
     QVERIFY(!again.ok());
     QVERIFY2(again.error().contains(QLatin1String("Backup file not found")), qPrintable(again.error()));
     QCOMPARE(again.failure().kind, ErrorKind::Missing);
-    QCOMPARE(restoreFromBackupReported(pixPath).end, RestoreEnd::NoBackup);
     QCOMPARE(readFileOrFail(pixPath), original);
 
     // The file as it is now, however it got so, is what the next backup keeps.

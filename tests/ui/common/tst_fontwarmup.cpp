@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <future>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <sys/wait.h>
@@ -23,6 +24,7 @@ using namespace quill;
 class TestFontWarmUp : public QObject {
     Q_OBJECT
 private slots:
+    void waitReturnsOnceTheWorkIsDone();
     void numbersReadAsWrittenWhileTheProcessLocaleChanges();
     void aStartWithNoThreadToSpareGoesOn();
 };
@@ -51,6 +53,22 @@ bool useCommaLocale(const QTemporaryDir& dir)
 }
 
 } // namespace
+
+// The work is done beside the program's start, not on its thread, and the
+// first widget waits until it has ended.
+void TestFontWarmUp::waitReturnsOnceTheWorkIsDone()
+{
+    std::atomic<bool> done{false};
+    std::thread::id ranOn;
+    FontWarmUp warmUp([&] {
+        ranOn = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        done = true;
+    });
+    warmUp.wait();
+    QVERIFY(done);
+    QVERIFY(ranOn != std::this_thread::get_id());
+}
 
 // QApplication sets the process's locale while the configuration is read on
 // the side; a number in it ("0.5" for a size or a slant) must still read as

@@ -13,8 +13,10 @@ target_sources(quillmark PRIVATE ${PROJECT_SOURCE_DIR}/data/quillmark.qrc)
 set_target_properties(quillmark PROPERTIES AUTORCC ON)
 
 install(TARGETS quillmark quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The command line's picture codecs, where it looks for them relative to itself.
-install(TARGETS quillmark-codecs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillmark)
+# The programs' own libraries and the command line's picture codecs, where
+# the programs look for them relative to themselves (a private folder: no
+# other program links them).
+install(TARGETS quillmark_core quillmark_images quillmark-codecs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillmark)
 
 # An installed read-me is not beside the program (bin holds programs only), so
 # the read-me window also looks at this path relative to the program's folder.
@@ -72,6 +74,12 @@ set(QUILLMARK_INSTALL_QTPLUGINDIR ${QUILLMARK_QT_PLUGIN_DEFAULT} CACHE STRING
   "Qt plugin folder, relative to the prefix, that receives imageformats/ with the PIX plugin")
 install(TARGETS quillmark_pix_imageformat LIBRARY DESTINATION ${QUILLMARK_INSTALL_QTPLUGINDIR}/imageformats
   COMPONENT integration)
+# The plugin finds the libraries it shares with the programs relative to itself.
+cmake_path(ABSOLUTE_PATH QUILLMARK_INSTALL_QTPLUGINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} NORMALIZE
+  OUTPUT_VARIABLE QUILLMARK_QTPLUGIN_FULLDIR)
+file(RELATIVE_PATH QUILLMARK_LIBS_FROM_QTPLUGIN ${QUILLMARK_QTPLUGIN_FULLDIR}/imageformats ${CMAKE_INSTALL_FULL_LIBDIR}/quillmark)
+set_target_properties(quillmark_pix_imageformat PROPERTIES INSTALL_RPATH "$ORIGIN/${QUILLMARK_LIBS_FROM_QTPLUGIN}")
+install(TARGETS quillmark_core quillmark_images LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillmark COMPONENT integration)
 
 # File managers that follow the freedesktop thumbnailer entries (GNOME Files,
 # Nemo, Caja and others) show PIX files by their first frame.

@@ -21,9 +21,11 @@ target_sources(quillmark PRIVATE ${QUILLMARK_ICON_DIR}/quillmark.rc ${QUILLMARK_
 set_target_properties(quillmark PROPERTIES AUTORCC ON WIN32_EXECUTABLE ON)
 target_compile_definitions(quillmark PRIVATE QUILLMARK_WINDOW_ICON=":/icons/quillmark.png")
 
-# Everything in one folder, as the package lays it out: the programs, the
-# codecs module beside quillmark-cli, the read-me beside the window.
+# Everything in one folder, as the package lays it out: the programs, their
+# libraries and the codecs module beside them, the read-me beside the window
+# (the libraries' import archives are for linking only).
 install(TARGETS quillmark quillmark-cli RUNTIME DESTINATION .)
 install(TARGETS quillmark-codecs LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:quillmark_core> $<TARGET_FILE:quillmark_images> DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/data/README.TXT DESTINATION .)
 target_compile_definitions(quillmark_widgets PRIVATE QUILLMARK_README_FROM_BIN=".")

@@ -8,6 +8,8 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.d
 get_filename_component(QUILLMARK_MINGW_RUNTIME "${QUILLMARK_LIBSTDCXX}" DIRECTORY)
 get_filename_component(QUILLMARK_MINGW_THREADS "${QUILLMARK_WINPTHREAD}" DIRECTORY)
 set(QUILLMARK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+# Where the build puts the core's and the codecs' DLLs, beside the programs.
+set(QUILLMARK_OWN_DLLS ${CMAKE_BINARY_DIR}/src)
 set(QUILLMARK_WINE_FONTS /usr/share/fonts/truetype/liberation2 CACHE PATH "The fonts the window tests see under wine (Debian's fonts-liberation2)")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

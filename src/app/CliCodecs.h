@@ -13,7 +13,7 @@ namespace quill {
 
 // The picture codecs for a command that needs them; `purpose` completes the
 // failure "cannot <purpose>: ..." ("read PNG pictures"). The program itself
-// loads them from its module once, the first time they are asked for
+// loads them from its plugin once, the first time they are asked for
 // (CliCodecsLoad.cpp); in-process tests link them in (CliCodecsLinked.cpp).
 Result<const PictureCodecs*> pictureCodecs(const QString& purpose);
 

@@ -1,12 +1,17 @@
-// The picture codecs of quillmark-cli as a module of their own, so that the
-// program links Qt Gui only when a command needs it.
+// The picture codecs of quillmark-cli as a Qt plugin of their own, so that
+// the program links Qt Gui only when a command needs it.
 #include "images/LinkedCodecs.h"
 
-#include <QtGlobal>
+#include <QObject>
 
-extern "C" Q_DECL_EXPORT const quill::PictureCodecs* quillmark_picture_codecs(const char* buildStamp)
-{
-    if (!buildStamp || quill::pictureCodecsBuildStamp() != buildStamp)
-        return nullptr;
-    return &quill::linkedPictureCodecs();
-}
+namespace quill {
+
+class CodecsModule : public QObject, public LinkedCodecs {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUILLMARK_PICTURE_CODECS_IID)
+    Q_INTERFACES(quill::PictureCodecs)
+};
+
+} // namespace quill
+
+#include "CodecsModule.moc"

@@ -8,9 +8,35 @@
 
 namespace quill {
 
+Result<DecodedPicture> LinkedCodecs::decodePicture(QByteArrayView file) const
+{
+    return quill::decodePicture(file);
+}
+
+Result<QByteArray> LinkedCodecs::encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable,
+                                                  std::optional<quint8> transparentIndex) const
+{
+    return encodeIndexedPngWith(image, colourTable, transparentIndex);
+}
+
+FrameFileFormat LinkedCodecs::pngFileFormat() const
+{
+    return quill::pngFileFormat();
+}
+
+Result<QByteArray> LinkedCodecs::encodeSwatchPng(const Palette& palette) const
+{
+    return quill::encodeSwatchPng(palette);
+}
+
+Status LinkedCodecs::writeThumbnail(const QString& pixPath, const QString& outPng, int size) const
+{
+    return quill::writeThumbnail(pixPath, outPng, size);
+}
+
 const PictureCodecs& linkedPictureCodecs()
 {
-    static const PictureCodecs codecs{decodePicture, encodeIndexedPngWith, pngFileFormat, encodeSwatchPng, writeThumbnail};
+    static const LinkedCodecs codecs;
     return codecs;
 }
 

@@ -9,19 +9,21 @@
 namespace quill::test {
 
 // A copy of the built program laid out as an install lays it out: the program
-// in <folder>/bin and its codecs module where the program looks for it,
-// relative to itself. Gives the program's path.
+// in <folder>/bin, its libraries and its codecs module where the program
+// looks for them, relative to itself. Gives the program's path.
 inline QString copyCliInto(const QString& folder, const QString& program = QStringLiteral(QUILLMARK_CLI_PATH))
 {
     const QDir bin(folder + QStringLiteral("/bin"));
     const QString copy = bin.filePath(QFileInfo(program).fileName());
-    const QString codecs = QDir::cleanPath(bin.filePath(QStringLiteral(QUILLMARK_CODECS_FROM_BIN "/") +
-                                                        QFileInfo(QStringLiteral(QUILLMARK_CODECS_PATH)).fileName()));
+    const QDir libraries(QDir::cleanPath(bin.filePath(QStringLiteral(QUILLMARK_CODECS_FROM_BIN))));
     QDir().mkpath(bin.path());
-    QDir().mkpath(QFileInfo(codecs).path());
+    QDir().mkpath(libraries.path());
     QFile::copy(program, copy);
     QFile::setPermissions(copy, QFile::permissions(program));
-    QFile::copy(QStringLiteral(QUILLMARK_CODECS_PATH), codecs);
+    for (const char* library : {QUILLMARK_CODECS_PATH, QUILLMARK_CORE_PATH, QUILLMARK_IMAGES_PATH}) {
+        const QString path = QString::fromUtf8(library);
+        QFile::copy(path, libraries.filePath(QFileInfo(path).fileName()));
+    }
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "CliCopy.h"
 
+#include "core/exchange/PictureCodecs.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/PixWriter.h"
 #include "support/Fixtures.h"
@@ -22,11 +23,15 @@ private slots:
     void needsNoQtGui();
     void withoutItsCodecs_data();
     void withoutItsCodecs();
+    void withBrokenCodecs_data();
+    void withBrokenCodecs();
 
 private:
     QTemporaryDir m_dir;
     QString m_cli; // a copy whose codecs module was taken away
     QString m_missing; // the module's path, as the failures name it
+
+    QByteArray failureOf(const QString& program, const QStringList& args);
 };
 
 void TestCliStart::initTestCase()
@@ -87,28 +92,85 @@ void TestCliStart::withoutItsCodecs_data()
     QTest::newRow("thumbnail") << QStringList{"thumbnail", "TEST.PIX", "thumb.png", "32"} << "cannot make thumbnails";
 }
 
-void TestCliStart::withoutItsCodecs()
+// The error stream of the program run on `args` in the test's folder, once
+// it has failed as a command does.
+QByteArray TestCliStart::failureOf(const QString& program, const QStringList& args)
 {
-    QFETCH(QStringList, args);
-    QFETCH(QString, failure);
     QProcess process;
     process.setWorkingDirectory(m_dir.path());
-    process.start(m_cli, args);
-    QVERIFY(process.waitForFinished(30000));
+    process.start(program, args);
+    if (!process.waitForFinished(30000))
+        return "(did not end)";
     const QByteArray err = process.readAllStandardError();
-    if (failure.isEmpty()) {
-        QVERIFY2(process.exitCode() == 0, err.constData());
-        return;
-    }
-    QCOMPARE(process.exitCode(), 1);
+    return process.exitCode() == 1 ? err : "(ended with " + QByteArray::number(process.exitCode()) + ") " + err;
+}
+
+// The one line a command that needs the codecs fails with, `reason` naming
+// the module at `module`.
+static QByteArray codecsFailure(const QString& failure, const QString& module, const QString& reason)
+{
 #ifdef Q_OS_WIN
     // The error stream is a text stream there: its lines end as Windows' do.
     const QString lineEnd = QStringLiteral("\r\n");
 #else
     const QString lineEnd = QStringLiteral("\n");
 #endif
-    const QByteArray reason = (failure + QStringLiteral(": %1 is missing").arg(QDir::toNativeSeparators(m_missing)) + lineEnd).toLocal8Bit();
-    QVERIFY2(err.startsWith("quillmark-cli: ") && err.endsWith(reason) && err.count('\n') == 1, err.constData());
+    return (QStringLiteral("quillmark-cli: ") + failure + QStringLiteral(": ") + QDir::toNativeSeparators(module) +
+            QLatin1Char(' ') + reason + lineEnd)
+        .toLocal8Bit();
+}
+
+void TestCliStart::withoutItsCodecs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, failure);
+    if (failure.isEmpty()) {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(m_cli, args);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        return;
+    }
+    QCOMPARE(failureOf(m_cli, args), codecsFailure(failure, m_missing, QStringLiteral("is missing")));
+}
+
+// A module of this name that is not this build's: the command that needs it
+// fails with a line that says which, and none of its code is run.
+void TestCliStart::withBrokenCodecs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("bytes of no program") << "garbage" << "is not a codecs module of quillmark-cli";
+    QTest::newRow("another program library") << "core library" << "is not a codecs module of quillmark-cli";
+    QTest::newRow("the module of another version") << "other version" << "comes from another build of quillmark-cli";
+}
+
+void TestCliStart::withBrokenCodecs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString cli = copyCliInto(m_dir.filePath(kind));
+    const QString module = QDir::cleanPath(QFileInfo(cli).canonicalPath() + QStringLiteral("/" QUILLMARK_CODECS_FROM_BIN "/") +
+                                           QFileInfo(QStringLiteral(QUILLMARK_CODECS_PATH)).fileName());
+    QByteArray bytes = readFileOrFail(module);
+    if (kind == QLatin1String("garbage")) {
+        bytes = QByteArray(4096, 'x');
+    } else if (kind == QLatin1String("core library")) {
+        bytes = readFileOrFail(QStringLiteral(QUILLMARK_CORE_PATH));
+    } else {
+        // The interface's name, as the plugin's metadata and its code carry
+        // it, with its last letter (of the version) changed.
+        const QByteArray iid = QUILLMARK_PICTURE_CODECS_IID;
+        QByteArray other = iid;
+        other.back() = other.back() == 'x' ? 'y' : 'x';
+        QVERIFY(bytes.contains(iid));
+        bytes.replace(iid, other);
+    }
+    QVERIFY(QFile::remove(module));
+    writeFileOrFail(module, bytes);
+    QCOMPARE(failureOf(cli, {"import", "TEST.PIX", "#0", "road.png"}), codecsFailure("cannot read PNG pictures", module, reason));
 }
 
 QTEST_GUILESS_MAIN(TestCliStart)

@@ -205,10 +205,9 @@ void TestCrashSafety::restoreSurvivesAKillAtEveryStep()
 void TestCrashSafety::configurationSurvivesAKillAtEveryStep()
 {
     QTemporaryDir programDir;
-    const QString program = programDir.filePath(QStringLiteral("quillmark-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), program));
-    QVERIFY(QFile::setPermissions(program, QFile::permissions(QStringLiteral(QUILLMARK_CLI_PATH))));
-    const QString config = programDir.filePath(QStringLiteral("QUILLMRK.CFG"));
+    const QString program = test::copyCliInto(programDir.path());
+    QVERIFY(QFileInfo(program).isExecutable());
+    const QString config = QFileInfo(program).dir().filePath(QStringLiteral("QUILLMRK.CFG"));
     writeGameFolder(m_dir.filePath(QStringLiteral("old")));
     writeGameFolder(m_dir.filePath(QStringLiteral("new")));
     QCOMPARE(runProgram(program, {QStringLiteral("set-game"), m_dir.filePath(QStringLiteral("old"))}), 0);

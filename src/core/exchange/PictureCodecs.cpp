@@ -2,14 +2,8 @@
 
 #include "core/exchange/BmpImport.h"
 #include "core/exchange/PictureColours.h"
-#include "core/pix/Version.h"
 
 namespace quill {
-
-QByteArray pictureCodecsBuildStamp()
-{
-    return QByteArray(kVersionText) + " Qt " + QT_VERSION_STR + " table " + QByteArray::number(sizeof(PictureCodecs));
-}
 
 bool isPngFile(QByteArrayView file)
 {

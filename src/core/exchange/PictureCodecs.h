@@ -5,10 +5,12 @@
 #include "core/pix/IndexedImage.h"
 #include "core/pix/Palette.h"
 #include "core/pix/Result.h"
+#include "core/pix/Version.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtPlugin>
 
 #include <optional>
 
@@ -16,29 +18,22 @@ namespace quill {
 
 // What pictures need beyond the core's own BMP code: Qt Gui's PNG and colour
 // BMP codecs and its scaling. The windowed program links them in; the command
-// line loads them as a module on first need, so that its other commands start
-// on Qt Core alone. Module and program come from one build, so C++ types
-// cross freely.
-struct PictureCodecs {
+// line loads them as a Qt plugin on first need, so that its other commands
+// start on Qt Core alone. Plugin and program share one core library, so C++
+// types cross freely.
+class PictureCodecs {
+public:
+    virtual ~PictureCodecs() = default;
     // Any picture this program reads (see decodePicture).
-    Result<DecodedPicture> (*decodePicture)(QByteArrayView file);
+    virtual Result<DecodedPicture> decodePicture(QByteArrayView file) const = 0;
     // An indexed PNG of the frame, its PLTE all 256 entries of `colourTable`,
     // with a transparent entry when asked (see encodeIndexedPngWith).
-    Result<QByteArray> (*encodeIndexedPng)(const IndexedImage& image, QByteArrayView colourTable,
-                                           std::optional<quint8> transparentIndex);
-    FrameFileFormat (*pngFileFormat)();
-    Result<QByteArray> (*encodeSwatchPng)(const Palette& palette);
-    Status (*writeThumbnail)(const QString& pixPath, const QString& outPng, int size);
+    virtual Result<QByteArray> encodeIndexedPng(const IndexedImage& image, QByteArrayView colourTable,
+                                                std::optional<quint8> transparentIndex) const = 0;
+    virtual FrameFileFormat pngFileFormat() const = 0;
+    virtual Result<QByteArray> encodeSwatchPng(const Palette& palette) const = 0;
+    virtual Status writeThumbnail(const QString& pixPath, const QString& outPng, int size) const = 0;
 };
-
-// The module's one exported function, by this C name: given the build stamp
-// of its caller, the codecs, or null when the module is of another build.
-inline constexpr char kPictureCodecsEntry[] = "quillmark_picture_codecs";
-using PictureCodecsEntry = const PictureCodecs* (*)(const char* buildStamp);
-
-// Program version, Qt version and the table's size: what has to agree for the
-// table's types to mean the same on both sides.
-QByteArray pictureCodecsBuildStamp();
 
 // The pictures the core reads on its own: BMP files of palette indices (1, 2,
 // 4 or 8 bits per pixel), and the refusal of a file that is neither a BMP nor
@@ -49,3 +44,11 @@ std::optional<Result<DecodedPicture>> decodeOwnPicture(QByteArrayView file);
 bool isPngFile(QByteArrayView file);
 
 } // namespace quill
+
+// The interface's name carries the program's version: a plugin left from
+// another version names another interface, and is refused before any of its
+// functions is called. The part before the version tells such a plugin from
+// a file that is no codecs plugin at all.
+#define QUILLMARK_PICTURE_CODECS_FAMILY "org.quillmark.PictureCodecs/"
+#define QUILLMARK_PICTURE_CODECS_IID QUILLMARK_PICTURE_CODECS_FAMILY QUILLMARK_VERSION_TEXT
+Q_DECLARE_INTERFACE(quill::PictureCodecs, QUILLMARK_PICTURE_CODECS_IID)

@@ -2,8 +2,10 @@
 
 namespace quill {
 
-// Shown in the main window's caption and by `quillmark-cli --version`.
-inline constexpr const char* kVersionText = "Public Beta #3";
+// Shown in the main window's caption and by `quillmark-cli --version`; a
+// macro as well, for the names moc takes as literals only.
+#define QUILLMARK_VERSION_TEXT "Public Beta #3"
+inline constexpr const char* kVersionText = QUILLMARK_VERSION_TEXT;
 
 // Printed after the version, as GNU programs print theirs.
 inline constexpr const char* kLicenceText = "Licence GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"

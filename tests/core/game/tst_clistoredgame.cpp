@@ -1,3 +1,4 @@
+#include "app/CliCopy.h"
 #include "core/game/SampleGame.h"
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
@@ -45,8 +46,8 @@ private:
 
 void TestCliStoredGame::initTestCase()
 {
-    m_cli = m_program.filePath(QStringLiteral("quillmark-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(QUILLMARK_CLI_PATH), m_cli));
+    m_cli = copyCliInto(m_program.path());
+    QVERIFY(QFileInfo(m_cli).isExecutable());
     m_frames = {patternFrame("ROAD.PIX", 8, 4), patternFrame("SIGN.PIX", 3, 5, 1)};
     m_pix = m_work.filePath(QStringLiteral("TEST.PIX"));
     writeFileOrFail(m_pix, encodePix(m_frames));
@@ -86,7 +87,7 @@ void TestCliStoredGame::palettesOfTheStoredGame()
     QFETCH(QString, stored);
     QFETCH(QString, option);
     QFETCH(QString, colours);
-    const QString config = m_program.filePath(QStringLiteral("QUILLMRK.CFG"));
+    const QString config = QFileInfo(m_cli).dir().filePath(QStringLiteral("QUILLMRK.CFG"));
     QFile::remove(config);
     if (!stored.isEmpty())
         writeFileOrFail(config, configNaming(m_work.filePath(stored)));

@@ -189,9 +189,11 @@ Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& heade
     return image;
 }
 
-// The rows of an uncompressed 8-bit picture moved to the front of its own
-// buffer, then put top first: the picture is held once, not twice. Each row
-// lands at or before where it was stored, so none is overwritten unread.
+// The rows of an uncompressed 8-bit picture kept in its own buffer, put top
+// first: the picture is held once, not twice. Rows without fill bytes are
+// already where they belong once the headers are dropped from the front
+// (which moves no byte); others are moved up, each to at or before where it
+// was stored, so none is overwritten unread.
 Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& header)
 {
     const Result<qint64> stride = storedStride(bmp, header);
@@ -199,10 +201,15 @@ Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& 
         return stride.failure();
     const qint64 width = header.width;
     const qint64 rows = header.height;
-    char* data = bmp.data();
-    for (qint64 r = 0; r < rows; ++r)
-        std::memmove(data + r * width, data + header.pixelOffset + r * stride.value(), size_t(width));
+    if (stride.value() == width) {
+        bmp.remove(0, qsizetype(header.pixelOffset));
+    } else {
+        char* data = bmp.data();
+        for (qint64 r = 0; r < rows; ++r)
+            std::memmove(data + r * width, data + header.pixelOffset + r * stride.value(), size_t(width));
+    }
     bmp.resize(qsizetype(width * rows));
+    char* data = bmp.data();
     if (!header.topDown) {
         QByteArray spare(qsizetype(width), Qt::Uninitialized);
         for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {

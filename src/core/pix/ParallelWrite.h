@@ -57,7 +57,8 @@ struct ParallelWriteReport {
 // and bytes are its own. A failure stops the batch and is reported for the
 // earliest job that failed (unless keepGoing); files already written stay,
 // and the failed one leaves nothing. The workers run on Qt's shared thread
-// pool; the call returns when every one of them is done with the batch.
+// pool; the call returns once none of them is left writing, and a worker the
+// pool begins only later writes nothing.
 Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, const ParallelWriteOptions& options = {});
 
 // The job for one frame as an 8-bit BMP, made straight from the PIX file's

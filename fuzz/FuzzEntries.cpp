@@ -71,6 +71,11 @@ void paletteReader(QByteArrayView bytes)
 void bmpDecoder(QByteArrayView bytes)
 {
     const Result<IndexedImage> image = decodeIndexedBmp(bytes);
+    // Read whole, the file's own buffer may become the pixels: the same picture, or the same refusal.
+    const Result<IndexedImage> taken = decodeIndexedBmp(bytes.toByteArray());
+    require(image ? taken && taken->width == image->width && taken->height == image->height && taken->pixels == image->pixels
+                  : !taken && taken.error() == image.error(),
+            "a file read whole decodes as its bytes in place do");
     if (!image) {
         require(!image.error().isEmpty(), "a refusal says why");
         return;

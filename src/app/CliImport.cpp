@@ -24,6 +24,15 @@ bool holdsPalette(const QString& gameDir, PaletteKind kind)
     return !gameDir.isEmpty() && QFileInfo(palettePath(gameDir, kind)).isFile();
 }
 
+// A picture read whole: the core's own reader may keep its buffer as the
+// pixels, so a large one is held once.
+Result<DecodedPicture> decodeReadPicture(Result<QByteArray>&& file)
+{
+    if (std::optional<Result<DecodedPicture>> own = decodeOwnPicture(std::move(file).value()))
+        return std::move(*own);
+    return decodeAnyPicture(file.value());
+}
+
 } // namespace
 
 Result<DecodedPicture> decodeAnyPicture(QByteArrayView file)
@@ -109,10 +118,10 @@ ImportChoice importChoice(bool match, bool dither, bool keepIndices, std::option
 Result<QString> importPicture(const QString& pixPath, const QString& wanted, QSize frameSize, const QString& picturePath,
                               const std::optional<Palette>& game, ImportChoice choice, FileOps& ops)
 {
-    const Result<QByteArray> file = readPictureArgument(picturePath);
+    Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return file.failure();
-    Result<DecodedPicture> picture = decodeAnyPicture(file.value());
+    Result<DecodedPicture> picture = decodeReadPicture(std::move(file));
     if (!picture)
         return picture.failure().reworded(refusalWithOptions(refusedPicture(picture.error())));
     FrameImport import{std::move(picture).value(), game, choice};
@@ -138,10 +147,10 @@ QString matchReport(const ImportPlan& plan)
 
 Result<PicturePixels> pictureAtOwnSize(const QString& picturePath, const std::optional<Palette>& game, ImportChoice choice)
 {
-    const Result<QByteArray> file = readPictureArgument(picturePath);
+    Result<QByteArray> file = readPictureArgument(picturePath);
     if (!file)
         return file.failure();
-    const Result<DecodedPicture> picture = decodeAnyPicture(file.value());
+    const Result<DecodedPicture> picture = decodeReadPicture(std::move(file));
     if (!picture)
         return picture.failure().reworded(QStringLiteral("%1: %2").arg(pictureName(picturePath), picture.error()));
     const ImportPlan plan = planImport(picture.value(), picture->size(), game, choice);

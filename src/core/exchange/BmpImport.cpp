@@ -153,7 +153,8 @@ void unpackRow(const char* stored, char* out, int width, int bitsPerPixel)
     }
 }
 
-Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& header)
+// The distance between stored rows, once the file is known to hold them all.
+Result<qint64> storedStride(QByteArrayView bmp, const BmpHeader& header)
 {
     const qint64 width = header.width;
     const qint64 rows = header.height;
@@ -165,17 +166,59 @@ Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& heade
     if (bmp.size() < needed)
         return Error::damaged(QStringLiteral("The BMP file is cut short: its %1 x %2 pixels end at byte %3 but the file has %4 bytes.")
                          .arg(width).arg(rows).arg(needed).arg(bmp.size()));
+    return stride;
+}
 
-    IndexedImage image{header.width, header.height, QByteArray(qsizetype(width) * rows, '\0')};
+Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& header)
+{
+    const Result<qint64> stride = storedStride(bmp, header);
+    if (!stride)
+        return stride.failure();
+    const qint64 width = header.width;
+    const qint64 rows = header.height;
+    // Every row is written whole below: no zero-fill first.
+    IndexedImage image{header.width, header.height, QByteArray(qsizetype(width) * rows, Qt::Uninitialized)};
     for (int y = 0; y < header.height; ++y) {
         const qint64 fileRow = header.topDown ? y : rows - 1 - y;
-        const char* stored = bmp.data() + header.pixelOffset + fileRow * stride;
+        const char* stored = bmp.data() + header.pixelOffset + fileRow * stride.value();
         if (header.bitsPerPixel == 8)
             std::memcpy(image.rowData(y), stored, size_t(width));
         else
             unpackRow(stored, image.rowData(y), header.width, header.bitsPerPixel);
     }
     return image;
+}
+
+// The rows of an uncompressed 8-bit picture kept in its own buffer, put top
+// first: the picture is held once, not twice. Rows without fill bytes are
+// already where they belong once the headers are dropped from the front
+// (which moves no byte); others are moved up, each to at or before where it
+// was stored, so none is overwritten unread.
+Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& header)
+{
+    const Result<qint64> stride = storedStride(bmp, header);
+    if (!stride)
+        return stride.failure();
+    const qint64 width = header.width;
+    const qint64 rows = header.height;
+    if (stride.value() == width) {
+        bmp.remove(0, qsizetype(header.pixelOffset));
+    } else {
+        char* data = bmp.data();
+        for (qint64 r = 0; r < rows; ++r)
+            std::memmove(data + r * width, data + header.pixelOffset + r * stride.value(), size_t(width));
+    }
+    bmp.resize(qsizetype(width * rows));
+    char* data = bmp.data();
+    if (!header.topDown) {
+        QByteArray spare(qsizetype(width), Qt::Uninitialized);
+        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+            std::memcpy(spare.data(), data + top * width, size_t(width));
+            std::memcpy(data + top * width, data + bottom * width, size_t(width));
+            std::memcpy(data + bottom * width, spare.constData(), size_t(width));
+        }
+    }
+    return IndexedImage{header.width, header.height, std::move(bmp)};
 }
 
 Result<IndexedImage> readPixels(QByteArrayView bmp, const BmpHeader& header)
@@ -193,6 +236,16 @@ Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp)
     if (!header)
         return header.failure();
     return readPixels(bmp, header.value());
+}
+
+Result<IndexedImage> decodeIndexedBmp(QByteArray&& bmp)
+{
+    Result<BmpHeader> header = readHeader(bmp);
+    if (!header)
+        return header.failure();
+    if (header->bitsPerPixel != 8 || header->compression != Compression::None)
+        return readPixels(bmp, header.value());
+    return readUncompressedInPlace(std::move(bmp), header.value());
 }
 
 } // namespace quill

@@ -3,6 +3,7 @@
 #include "core/pix/IndexedImage.h"
 #include "core/pix/Result.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace quill {
@@ -17,5 +18,10 @@ namespace quill {
 // multiple of 4 comes from this program's earlier versions, which wrote rows
 // without fill bytes; it is read with unpadded rows.
 Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp);
+
+// The same from a file read whole, whose buffer becomes the pixels when the
+// picture is uncompressed 8-bit: a large picture is then held once, not
+// twice. `bmp` is left empty or as it was.
+Result<IndexedImage> decodeIndexedBmp(QByteArray&& bmp);
 
 } // namespace quill

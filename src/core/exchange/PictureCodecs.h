@@ -39,6 +39,9 @@ public:
 // 4 or 8 bits per pixel), and the refusal of a file that is neither a BMP nor
 // a PNG. Nothing for a PNG or a BMP of colours, which take the codecs.
 std::optional<Result<DecodedPicture>> decodeOwnPicture(QByteArrayView file);
+// The same from a file read whole, whose buffer may become the pixels; it
+// is left as it was when the result is none.
+std::optional<Result<DecodedPicture>> decodeOwnPicture(QByteArray&& file);
 
 // Whether a file starts as a PNG does.
 bool isPngFile(QByteArrayView file);

@@ -121,15 +121,26 @@ bool entryAgrees(QByteArrayView ownTable, int index, const Palette& game)
     return own && game.holds(index, *own);
 }
 
+// The entries are judged first: a picture made with the game's palette,
+// the usual one, then needs no look at its pixels, of which a frame may
+// hold 64M; otherwise only the pixels of entries that disagree are noted.
 std::optional<ColourDisagreement> firstDisagreement(const IndexedImage& indices, QByteArrayView ownTable, const Palette& game)
 {
-    std::array<bool, kMaxEntries> used{};
-    for (char pixel : indices.pixels)
-        used[static_cast<unsigned char>(pixel)] = true;
+    std::array<bool, kMaxEntries> differs{};
+    bool any = false;
     for (int k = 0; k < kMaxEntries; ++k) {
-        if (!used[size_t(k)])
-            continue;
-        if (!entryAgrees(ownTable, k, game))
+        differs[size_t(k)] = !entryAgrees(ownTable, k, game);
+        any = any || differs[size_t(k)];
+    }
+    if (!any)
+        return std::nullopt;
+    std::array<bool, kMaxEntries> used{};
+    for (char pixel : indices.pixels) {
+        const auto k = static_cast<unsigned char>(pixel);
+        used[k] = used[k] || differs[k];
+    }
+    for (int k = 0; k < kMaxEntries; ++k) {
+        if (used[size_t(k)])
             return ColourDisagreement{k, entryColour(ownTable, k), game.colour(k), game.fileColour(k)};
     }
     return std::nullopt;

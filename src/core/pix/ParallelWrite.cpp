@@ -5,6 +5,7 @@
 #include "core/pix/FileTrust.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -12,12 +13,10 @@
 #include <climits>
 #include <condition_variable>
 #include <map>
-#include <optional>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace quill {
 
@@ -39,6 +38,9 @@ constexpr std::chrono::milliseconds kReportEvery{20};
 // (a huge frame, a pipe, a network disk) holds the count still it is told
 // again this often.
 constexpr std::chrono::milliseconds kTellStillEvery{100};
+// A pool thread begins within microseconds, or a few milliseconds on a busy
+// machine; none begun after this long, there is none to be had.
+constexpr std::chrono::milliseconds kNoWorkerAfter{250};
 
 Status writeOne(const FileJob& job, FolderVerdicts& folders, QByteArrayView made = {})
 {
@@ -68,10 +70,13 @@ class Batch {
 public:
     Batch(const QList<FileJob>& jobs, bool keepGoing) : m_jobs(jobs), m_total(int(jobs.size())), m_keepGoing(keepGoing) {}
 
-    void work();
-    Result<ParallelWriteReport> run(int threads, const WriteProgress& progress);
+    static Result<ParallelWriteReport> run(const std::shared_ptr<Batch>& batch, int threads, const WriteProgress& progress);
 
 private:
+    void begin();
+    void work();
+    bool over() const;
+    Result<ParallelWriteReport> report();
     void take(int job);
     void streamInTurn(int job);
     void writeWaiting();
@@ -95,7 +100,9 @@ private:
     int m_turnOf = 0;                 // the job whose file is written next
     std::condition_variable m_changed;
     int m_done = 0;    // guarded by m_mutex, like the three below
-    int m_running = 0; // workers not yet returned
+    int m_running = 0; // workers begun and not yet returned
+    bool m_anyBegun = false;
+    bool m_closed = false; // the call has returned: a worker begun later takes no job
     int m_failedAt = INT_MAX;
     QString m_error;
     QList<JobFailure> m_failures; // with m_keepGoing
@@ -104,6 +111,26 @@ private:
 // Made files waiting beyond this hold the workers back until some are
 // written: memory stays bounded when the disk is slow.
 constexpr size_t kMostMadeWaiting = 64;
+
+// A pool's worker, which may begin late, or (a pool left in a bad state,
+// say) never.
+void Batch::begin()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return;
+        ++m_running;
+        m_anyBegun = true;
+    }
+    work();
+}
+
+// With m_mutex held: every job is taken, or none will be, and no worker is left.
+bool Batch::over() const
+{
+    return m_running == 0 && (m_next.load() >= m_total || m_stop.load());
+}
 
 void Batch::work()
 {
@@ -229,10 +256,21 @@ void Batch::reportUntilDone(const WriteProgress& progress)
 {
     using Clock = std::chrono::steady_clock;
     int reported = 0;
-    Clock::time_point told = Clock::now();
+    const Clock::time_point started = Clock::now();
+    Clock::time_point told = started;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        const bool allReturned = m_changed.wait_for(lock, kReportEvery, [&] { return m_running == 0; });
+        const bool allReturned = m_changed.wait_for(lock, kReportEvery, [&] { return over(); });
+        // The pool had no thread after all: this one writes the batch, and
+        // tells the progress once it is done.
+        if (!allReturned && !m_anyBegun && Clock::now() - started >= kNoWorkerAfter) {
+            ++m_running;
+            m_anyBegun = true;
+            lock.unlock();
+            work();
+            lock.lock();
+            continue;
+        }
         const bool still = !allReturned && Clock::now() - told >= kTellStillEvery;
         // Not told after a cancel or a failure: the caller has its answer.
         if (progress && (m_done != reported || still) && !m_stop.load()) {
@@ -245,40 +283,37 @@ void Batch::reportUntilDone(const WriteProgress& progress)
                 stop();
             continue; // the last count is told before the batch ends
         }
-        if (allReturned)
+        if (allReturned) {
+            m_closed = true;
             return;
+        }
     }
 }
 
-Result<ParallelWriteReport> Batch::run(int threads, const WriteProgress& progress)
+// The workers run on Qt's shared pool, whose threads outlive the batch: each
+// holds the batch until its last touch of it, so the batch is freed by
+// whichever lets go last, never under a worker still unlocking its mutex.
+// A worker the pool has no thread for is never begun; with none at all (the
+// pool full, or the caller one of its threads on a one-core machine) the
+// calling thread writes the batch itself and tells the progress once done.
+// The pool cannot tell a thread that failed to start: a batch none of whose
+// workers has begun a while after it was handed to them is written the same
+// way, and a worker that begins after the call returned takes nothing.
+Result<ParallelWriteReport> Batch::run(const std::shared_ptr<Batch>& batch, int threads, const WriteProgress& progress)
 {
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads));
-    {
-        const std::lock_guard lock(m_mutex);
-        m_running = threads;
-    }
-    for (int t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the batch goes on with those it has, or on
-            // this one alone, and the progress is told once it is done.
-            const std::lock_guard lock(m_mutex);
-            m_running -= threads - t;
-            break;
-        }
-    }
-    if (workers.empty()) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_running = 1;
-        }
-        work();
-    }
-    reportUntilDone(progress);
-    for (std::thread& worker : workers)
-        worker.join();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int started = 0;
+    for (int t = 0; t < threads; ++t)
+        started += pool->tryStart([batch] { batch->begin(); }) ? 1 : 0;
+    if (started == 0)
+        batch->begin();
+    batch->reportUntilDone(progress);
+    return batch->report();
+}
+
+// Once every worker has returned.
+Result<ParallelWriteReport> Batch::report()
+{
     if (m_failedAt != INT_MAX)
         return Error{m_error};
     std::sort(m_failures.begin(), m_failures.end(), [](const JobFailure& a, const JobFailure& b) { return a.job < b.job; });
@@ -293,8 +328,7 @@ Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, con
     if (jobs.isEmpty())
         return ParallelWriteReport{};
     const int wanted = options.threads > 0 ? options.threads : std::min(QThread::idealThreadCount(), kDefaultThreads);
-    Batch batch(jobs, options.keepGoing);
-    return batch.run(std::clamp(wanted, 1, int(jobs.size())), options.progress);
+    return Batch::run(std::make_shared<Batch>(jobs, options.keepGoing), std::clamp(wanted, 1, int(jobs.size())), options.progress);
 }
 
 FileJob bmpFrameJob(const QString& path, QByteArrayView pixBytes, const FrameLocation& frame, QByteArrayView colourTable)

@@ -56,11 +56,9 @@ struct ParallelWriteReport {
 // files are the same whatever the number of threads, since each job's path
 // and bytes are its own. A failure stops the batch and is reported for the
 // earliest job that failed (unless keepGoing); files already written stay,
-// and the failed one leaves nothing. The call returns when no worker is left
-// running. With glibc, the first batch also has the C
-// library keep blocks below 1 MiB in its heap and trim it only past 32 MiB,
-// for the whole process: encoders' working memory is then reused, not
-// mapped and unmapped per file, which stalls every thread.
+// and the failed one leaves nothing. The workers run on Qt's shared thread
+// pool; the call returns once none of them is left writing, and a worker the
+// pool begins only later writes nothing.
 Result<ParallelWriteReport> writeFilesInParallel(const QList<FileJob>& jobs, const ParallelWriteOptions& options = {});
 
 // The job for one frame as an 8-bit BMP, made straight from the PIX file's

@@ -178,12 +178,18 @@ void TestBmpImport::readsEveryLayout()
     QFETCH(bool, padded);
     QFETCH(int, gap);
     QFETCH(int, width);
-    const IndexedImage image = patternImage(width, 5, 1);
-    const Result<IndexedImage> decoded = decodeIndexedBmp(buildBmp(image, {headerSize, topDown, padded, gap}));
-    QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
-    QCOMPARE(decoded->width, width);
-    QCOMPARE(decoded->height, 5);
-    QCOMPARE(decoded->pixels, image.pixels);
+    // Read from a view, and from a file read whole whose buffer becomes the
+    // pixels; an even number of rows and an odd one, whose middle row stays.
+    for (const int height : {4, 5}) {
+        const IndexedImage image = patternImage(width, height, 1);
+        const QByteArray bmp = buildBmp(image, {headerSize, topDown, padded, gap});
+        for (Result<IndexedImage> decoded : {decodeIndexedBmp(QByteArrayView(bmp)), decodeIndexedBmp(QByteArray(bmp))}) {
+            QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
+            QCOMPARE(decoded->width, width);
+            QCOMPARE(decoded->height, height);
+            QCOMPARE(decoded->pixels, image.pixels);
+        }
+    }
 }
 
 void TestBmpImport::readsRle8()

@@ -97,7 +97,7 @@ Status writeFrameImage(const QString& target, QByteArrayView pixBytes, const Fra
         return writeBmpFrameFile(target, pixBytes, frame, colourTable);
     Result<QByteArray> png = encodeIndexedPngFrame(pixBytes, frame, colourTable);
     if (!png)
-        return Error{png.error()};
+        return png.failure();
     return writeFileAtomically(target, png.value(), Durability::Unsynced);
 }
 

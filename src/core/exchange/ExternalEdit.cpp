@@ -58,7 +58,7 @@ Result<QString> externalEditFolder()
         return Error{QStringLiteral("Cannot make the folder %1.").arg(cache)};
     const QString folder = QDir(cache).filePath(QStringLiteral("edit"));
     if (Status made = makePrivateFolder(folder); !made)
-        return Error{made.error()};
+        return made.failure();
     return folder;
 }
 
@@ -81,20 +81,20 @@ Result<ExternalEdit> beginExternalEdit(const QString& pixPath, int frame, const 
 {
     const Result<PixDocumentPtr> pix = PixDocument::open(pixPath, DocumentBytes::Mapped);
     if (!pix)
-        return Error{pix.error()};
+        return pix.failure();
     if (frame < 0 || frame >= pix.value()->frameCount())
         return Error{QStringLiteral("The file has no frame #%1.").arg(frame)};
     Result<IndexedImage> pixels = pix.value()->frame(frame);
     if (!pixels)
-        return Error{pixels.error()};
+        return pixels.failure();
     if (pixels->isNull())
         return Error{QStringLiteral("The frame %1 has no pixels to edit.").arg(pix.value()->frameName(frame))};
     const Result<QByteArray> png = codecs.encodeIndexedPng(pixels.value(), game.colourTable(), std::nullopt);
     if (!png)
-        return Error{png.error()};
+        return png.failure();
     const Result<QString> folder = externalEditFolder();
     if (!folder)
-        return Error{folder.error()};
+        return folder.failure();
 
     ExternalEdit edit;
     edit.pixPath = pixPath;
@@ -105,7 +105,7 @@ Result<ExternalEdit> beginExternalEdit(const QString& pixPath, int frame, const 
     // A new file in the private folder, whatever an earlier edit left under the name.
     static_cast<void>(QFile::remove(edit.workFile));
     if (Status written = writeNewFileAtomically(edit.workFile, png.value()); !written)
-        return Error{written.error()};
+        return written.failure();
     edit.taken = FileStamp::of(edit.workFile);
     return edit;
 }

@@ -261,7 +261,7 @@ Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChang
     return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) -> Result<QList<Patch>> {
         Result<PixSplice> splice = make(file);
         if (!splice)
-            return Error{splice.error()};
+            return splice.failure();
         made = std::move(splice).value();
         return QList<Patch>{Patch{made.from, made.insert, made.to - made.from}};
     }));

@@ -159,7 +159,7 @@ Status checkLinkMayBeFollowed(const QString& path)
     int links = 0;
     const Result<std::optional<QString>> walked =
         walkJudged(path, QStringLiteral("/"), componentsOf(QFileInfo(path).absoluteFilePath()), links);
-    return walked ? Status{} : Status{Error{walked.error()}};
+    return walked ? Status{} : Status{walked.failure()};
 }
 
 Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders)
@@ -178,7 +178,7 @@ Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders)
     if (!place) {
         const Result<std::optional<QString>> walked = walkJudged(path, QStringLiteral("/"), componentsOf(folder), links);
         if (!walked)
-            return Error{walked.error()};
+            return walked.failure();
         if (!walked.value())
             return {}; // no such folder: nothing to follow, and nothing to remember
         place = walked.value();
@@ -187,7 +187,7 @@ Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders)
     }
     // The file's own name is judged every time, from where its folder lies.
     const Result<std::optional<QString>> walked = walkJudged(path, *place, {info.fileName()}, links);
-    return walked ? Status{} : Status{Error{walked.error()}};
+    return walked ? Status{} : Status{walked.failure()};
 }
 
 } // namespace quill

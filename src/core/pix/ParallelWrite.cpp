@@ -157,7 +157,7 @@ void Batch::take(int job)
     Result<QByteArray> made = file.make();
     // A file that cannot be made is told at once; its turn passes when it comes.
     if (!made)
-        finished(job, Error{made.error()});
+        finished(job, made.failure());
     bool mine = false;
     {
         const std::lock_guard lock(m_madeMutex);

@@ -183,7 +183,7 @@ Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixF
     if (index.ok() && index.frames.size() == 1 && frameEnd(index.frames.first()) == alone.size()) {
         Result<QByteArray> same = readBack(std::move(alone), {intended});
         if (!same)
-            return Error{same.error()};
+            return same.failure();
         return splice;
     }
     return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
@@ -328,7 +328,7 @@ namespace {
 Result<QByteArray> appliedAndReadBack(QByteArrayView pix, const Result<PixSplice>& splice, const std::function<void(QList<PixFrame>&)>& intend)
 {
     if (!splice)
-        return Error{splice.error()};
+        return splice.failure();
     QList<PixFrame> intended = framesOf(pix, wholeFrames(pix).value());
     intend(intended);
     return readBack(applySplice(pix, splice.value()), intended);
@@ -419,7 +419,7 @@ Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& 
     QByteArray tail;
     appendFrameTail(tail);
     if (Status alone = readsBackAlone(head, frame, tail); !alone)
-        return Error{alone.error()};
+        return alone.failure();
     return PackedFrame(std::move(head), frame.image.pixels, std::move(tail));
 }
 } // namespace quill

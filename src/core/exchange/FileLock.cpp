@@ -3,10 +3,8 @@
 
 #include "core/pix/FileTrust.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -24,47 +22,7 @@ namespace {
 // Short steps, so that of several waiting writers none sleeps through the
 // moment the file is free.
 constexpr std::chrono::milliseconds kRetryPause{20};
-// What a holder writes into the lock file: a line each.
-
-QByteArray holderLines()
-{
-    QString program = QCoreApplication::applicationName();
-    if (program.isEmpty())
-        program = QStringLiteral("unnamed");
-    return QByteArray::number(qint64(::getpid())) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-}
-
-Error cannotMake(const QString& file, const QString& lockPath, int error)
-{
-    // One there already that this user may not open is another user's, or
-    // left by a crash of theirs.
-    if (factsAt(lockPath))
-        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
-                                    "the file, delete the lock file (or ask its owner to) and try again.")
-                         .arg(file, lockPath, systemErrorText(error))};
-    return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, systemErrorText(error))};
-}
-
-// Something another user may have planted under the lock's name: a link
-// (whose target a holder would write), a pipe or a folder (which nobody can
-// lock), a second name of someone's file. Never used, never removed.
-Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
-{
-    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
-                                "Look at it, then delete it or move it away and try again.")
-                     .arg(file, lockPath, wordsForFacts(facts))};
-}
-
 enum class Attempt { Held, Busy, Retry, Failed, Planted };
-
-// What the name holds when it cannot serve as a lock file, if that is why.
-std::optional<FileFacts> plantedAt(const QString& lockPath)
-{
-    const std::optional<FileFacts> facts = factsAt(lockPath);
-    if (facts && (!facts->isFile() || facts->names != 1))
-        return facts;
-    return std::nullopt;
-}
 
 // One try without waiting; `error` tells why it Failed.
 Attempt tryOnce(const QString& lockPath, FileHandle& handle, int& error)
@@ -81,7 +39,7 @@ Attempt tryOnce(const QString& lockPath, FileHandle& handle, int& error)
     if (handle.fd() < 0)
         return plantedAt(lockPath) ? Attempt::Planted : Attempt::Failed;
     const std::optional<FileFacts> opened = factsOf(handle);
-    if (!opened || !opened->isFile() || opened->names != 1)
+    if (!opened || isPlanted(*opened))
         return Attempt::Planted;
     int locked = 0;
     do
@@ -119,7 +77,7 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
             continue; // gone since the look
         }
         if (attempt == Attempt::Failed)
-            return cannotMake(file, lockPath, error);
+            return cannotMake(file, lockPath, systemErrorText(error));
         if (attempt == Attempt::Held) {
             // Only for the message of a writer that has to wait; not synced.
             writeHolder(handle);

@@ -4,7 +4,9 @@
 #include "core/exchange/FileLock.h"
 #include "core/exchange/FileLockShared.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QSysInfo>
 
 #include <cerrno>
 
@@ -41,6 +43,44 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 FileLock::~FileLock()
 {
     release();
+}
+
+QByteArray holderLines()
+{
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("unnamed");
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+bool isPlanted(const FileFacts& facts)
+{
+    return !facts.isFile() || facts.names != 1;
+}
+
+std::optional<FileFacts> plantedAt(const QString& lockPath)
+{
+    const std::optional<FileFacts> facts = factsAt(lockPath);
+    if (facts && isPlanted(*facts))
+        return facts;
+    return std::nullopt;
+}
+
+Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
+{
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
+                                "Look at it, then delete it or move it away and try again.")
+                     .arg(file, lockPath, wordsForFacts(facts))};
+}
+
+Error cannotMake(const QString& file, const QString& lockPath, const QString& why, bool mayBeAnothers)
+{
+    if (mayBeAnothers && factsAt(lockPath))
+        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
+                                    "the file, delete the lock file (or ask its owner to) and try again.")
+                         .arg(file, lockPath, why)};
+    return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, why)};
 }
 
 } // namespace quill

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/pix/FileTrust.h"
 #include "core/pix/Result.h"
 #include "core/pix/SystemFiles.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace quill {
 
@@ -12,5 +16,23 @@ namespace quill {
 // opened, never by name again, and at most a few kilobytes of it. Of kind
 // System with EWOULDBLOCK, so a window can wait instead of failing.
 Error lockInUse(const FileHandle& held, const QString& lockPath, const QString& file);
+
+// What a holder writes into the lock file, a line each: its process, its
+// program and its machine, for the message of a writer that has to wait.
+QByteArray holderLines();
+
+// Whether what is under a lock file's name cannot serve as one: a link
+// (whose target a holder would write), a folder, a pipe or a device (which
+// nobody can lock), a second name of someone's file. Such a thing may have
+// been planted by another user: it is never used, never removed.
+bool isPlanted(const FileFacts& facts);
+// What the name holds when it cannot serve as a lock file, if that is why.
+std::optional<FileFacts> plantedAt(const QString& lockPath);
+Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts);
+
+// The lock file could not be opened or made, for the system's reason `why`.
+// When one is there and `mayBeAnothers`, it is another user's, or left by a
+// crash of theirs, and the message says how to clear it.
+Error cannotMake(const QString& file, const QString& lockPath, const QString& why, bool mayBeAnothers = true);
 
 } // namespace quill

@@ -7,9 +7,7 @@
 #include "core/pix/FileTrust.h"
 #include "core/pix/WindowsFiles.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -24,49 +22,6 @@ constexpr std::chrono::milliseconds kRetryPause{20};
 // Windows locks are binding on every reader: the lock covers one byte far
 // past the end, so a waiting writer can still read who holds the file.
 constexpr DWORD kLockedByteHigh = 0x7fffffff;
-
-QByteArray holderLines()
-{
-    QString program = QCoreApplication::applicationName();
-    if (program.isEmpty())
-        program = QStringLiteral("unnamed");
-    return QByteArray::number(qint64(::GetCurrentProcessId())) + '\n' + program.toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n';
-}
-
-Error cannotMake(const QString& file, const QString& lockPath, DWORD error)
-{
-    // One there already that this user may not open is another user's, or
-    // left by a crash of theirs.
-    if (error != ERROR_SHARING_VIOLATION && factsAt(lockPath))
-        return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be opened: %3. If no other program is changing "
-                                    "the file, delete the lock file (or ask its owner to) and try again.")
-                         .arg(file, lockPath, errorText(error))};
-    return Error{QStringLiteral("Cannot change %1: its lock file %2 cannot be made: %3").arg(file, lockPath, errorText(error))};
-}
-
-// Something planted under the lock's name: a link (whose target a holder
-// would write), a folder or a device (which nobody can lock), a second name
-// of someone's file. Never used, never removed.
-Error notALockFile(const QString& file, const QString& lockPath, const FileFacts& facts)
-{
-    return Error{QStringLiteral("Cannot change %1: its lock file %2 is %3, which this program did not make, so it is not used. "
-                                "Look at it, then delete it or move it away and try again.")
-                     .arg(file, lockPath, wordsForFacts(facts))};
-}
-
-bool plantedFacts(const FileFacts& facts)
-{
-    return !facts.isFile() || facts.names != 1;
-}
-
-std::optional<FileFacts> plantedAt(const QString& lockPath)
-{
-    const std::optional<FileFacts> facts = factsAt(lockPath);
-    if (facts && plantedFacts(*facts))
-        return facts;
-    return std::nullopt;
-}
 
 enum class Attempt { Held, Busy, Retry, Failed, Planted };
 
@@ -94,7 +49,7 @@ Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
     handle = std::move(adopted).value();
     const HANDLE held = handleOf(handle);
     const std::optional<FileFacts> facts = factsOf(handle);
-    if (!facts || plantedFacts(*facts))
+    if (!facts || isPlanted(*facts))
         return Attempt::Planted;
     OVERLAPPED at{};
     at.OffsetHigh = kLockedByteHigh;
@@ -121,7 +76,8 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
             continue; // gone since the look
         }
         if (attempt == Attempt::Failed)
-            return cannotMake(file, lockPath, error);
+            // One there already that cannot be shared is held, not another user's.
+            return cannotMake(file, lockPath, errorText(error), error != ERROR_SHARING_VIOLATION);
         if (attempt == Attempt::Held) {
             // Over what a holder before wrote, never truncating: the lines
             // come first, and a reader takes only those.
@@ -134,7 +90,7 @@ Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file,
             continue;
         if (deadline.hasExpired()) {
             if (error == ERROR_ACCESS_DENIED)
-                return cannotMake(file, lockPath, error);
+                return cannotMake(file, lockPath, errorText(error));
             return lockInUse(handle, lockPath, file);
         }
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));

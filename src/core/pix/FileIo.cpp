@@ -133,38 +133,21 @@ Status writeNewFileStreamed(const QString& path, const ContentStream& content)
     return written;
 }
 
-Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links links)
+bool FileBytes::mapWhole(FileHandle& handle, qint64 size)
 {
-    qint64 size = 0;
-    Result<FileHandle> handle = openRegularForReading(path, &size, links);
-    if (!handle)
-        return handle.failure();
-    if (size > maxBytes)
-        return fileTooLarge(path, size, maxBytes);
-    FileBytes result;
-    if (const std::optional<FileFacts> facts = factsOf(handle.value()))
-        result.m_facts = *facts;
-    if (size > 0) {
-        result.m_file = std::make_unique<QFile>();
-        if (result.m_file->open(handle->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            if (const uchar* data = result.m_file->map(0, size)) {
-                result.m_mapped = reinterpret_cast<const char*>(data);
-                result.m_size = qsizetype(size);
-                result.m_handle = std::move(handle).value();
-                return result;
-            }
+    if (size <= 0)
+        return false;
+    m_file = std::make_unique<QFile>();
+    if (m_file->open(handle.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        if (const uchar* data = m_file->map(0, size)) {
+            m_mapped = reinterpret_cast<const char*>(data);
+            m_size = qsizetype(size);
+            m_handle = std::move(handle);
+            return true;
         }
-        result.m_file.reset();
     }
-    // Read from what was opened, not opened again by name: the name may lead
-    // elsewhere by now.
-    Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
-    if (!read)
-        return read.failure();
-    if (read->size() > maxBytes)
-        return fileTooLarge(path, read->size(), maxBytes);
-    result.m_read = std::move(read).value();
-    return result;
+    m_file.reset();
+    return false;
 }
 
 } // namespace quill

@@ -48,6 +48,10 @@ public:
     const FileFacts& facts() const { return m_facts; }
 
 private:
+    // Maps the whole opened file where the system allows it, keeping `handle`;
+    // otherwise leaves both as they were and the file is read whole.
+    bool mapWhole(FileHandle& handle, qint64 size);
+
     FileHandle m_handle; // outlives m_file, which maps through it
     std::unique_ptr<QFile> m_file;
     const char* m_mapped = nullptr;

@@ -80,24 +80,9 @@ Status writeNewFileStreamed(const QString& path, const ContentStream& content)
 // Always read whole, from the handle that was opened: a file Windows has
 // mapped cannot be replaced or deleted until the mapping goes, which would
 // make every rewrite of an open file fail.
-Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links links)
+bool FileBytes::mapWhole(FileHandle&, qint64)
 {
-    qint64 size = 0;
-    Result<FileHandle> handle = openRegularForReading(path, &size, links);
-    if (!handle)
-        return handle.failure();
-    if (size > maxBytes)
-        return fileTooLarge(path, size, maxBytes);
-    FileBytes result;
-    if (const std::optional<FileFacts> facts = factsOf(handle.value()))
-        result.m_facts = *facts;
-    Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
-    if (!read)
-        return read.failure();
-    if (read->size() > maxBytes)
-        return fileTooLarge(path, read->size(), maxBytes);
-    result.m_read = std::move(read).value();
-    return result;
+    return false;
 }
 
 } // namespace quill

@@ -37,4 +37,28 @@ Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links lin
     return readAtMost(file.value(), path, size, maxBytes);
 }
 
+Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links links)
+{
+    qint64 size = 0;
+    Result<FileHandle> handle = openRegularForReading(path, &size, links);
+    if (!handle)
+        return handle.failure();
+    if (size > maxBytes)
+        return fileTooLarge(path, size, maxBytes);
+    FileBytes result;
+    if (const std::optional<FileFacts> facts = factsOf(handle.value()))
+        result.m_facts = *facts;
+    if (result.mapWhole(handle.value(), size))
+        return result;
+    // Read from what was opened, not opened again by name: the name may lead
+    // elsewhere by now.
+    Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
+    if (!read)
+        return read.failure();
+    if (read->size() > maxBytes)
+        return fileTooLarge(path, read->size(), maxBytes);
+    result.m_read = std::move(read).value();
+    return result;
+}
+
 } // namespace quill

@@ -21,7 +21,6 @@ namespace {
 
 // Pieces this large are mapped in before they are written; a call for each
 // small one would cost more than the faults it saves.
-constexpr qsizetype kMapInAtLeast = 64 * 1024;
 
 #ifdef IOV_MAX
 constexpr size_t kMaxPiecesPerWrite = IOV_MAX;
@@ -131,33 +130,12 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Link
     return file;
 }
 
-Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
+Result<qint64> readSome(const FileHandle& file, const QString& path, char* into, qint64 room)
 {
-    constexpr qint64 kChunk = 1 << 16;
-    const qint64 told = std::min(std::max<qint64>(expectedSize, 0), limit);
-    // Room for one chunk past the told size: the read that finds the end
-    // then needs no larger buffer, so a whole file is never copied twice.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
-    if (told >= kMapInAtLeast)
-        mapInForWriting(QByteArrayView(bytes.constData(), bytes.capacity()));
-    qint64 held = 0;
-    while (held < limit) {
-        const qint64 room = std::min(limit - held, std::max(kChunk, told - held));
-        bytes.resize(qsizetype(held + room));
-        const ssize_t got = retried([&] { return ::read(file.fd(), bytes.data() + held, size_t(room)); });
-        if (got < 0)
-            return systemError(QStringLiteral("Cannot read"), path, errno);
-        if (got == 0)
-            break;
-        held += got;
-    }
-    bytes.resize(qsizetype(held));
-    // Cut short since it was opened: the pages made ready for the told size
-    // are handed back, not kept as long as these bytes.
-    if (held < told)
-        bytes.squeeze();
-    return bytes;
+    const ssize_t got = retried([&] { return ::read(file.fd(), into, size_t(room)); });
+    if (got < 0)
+        return systemError(QStringLiteral("Cannot read"), path, errno);
+    return qint64(got);
 }
 
 Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)

@@ -77,6 +77,8 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nul
 // Reads from the file until its end or until `limit` bytes are in, whichever
 // comes first; `expectedSize` (the size told at opening) only sizes the buffer.
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit);
+// One read of at most `room` bytes at the file's position; 0 at its end.
+Result<qint64> readSome(const FileHandle& file, const QString& path, char* into, qint64 room);
 
 // Up to `length` bytes of the file from `offset` on, without moving its
 // position; fewer only where the file ends first.
@@ -109,6 +111,8 @@ Error replacedMeanwhile(const QString& path, const QString& temp);
 // of a file as read, and the new bytes between them), written one after the
 // other without first being joined in one buffer.
 using FilePieces = QList<QByteArrayView>;
+// Buffers from this size on are worth a mapping-in hint.
+inline constexpr qsizetype kMapInAtLeast = 64 * 1024;
 // Asks the system to map in the pages under `bytes` at once. A write copies
 // from memory with page faults held off: a page of a file's mapping not yet
 // mapped in cuts the copy short, the rest of the new page is cleared and the

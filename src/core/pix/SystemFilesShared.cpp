@@ -3,6 +3,7 @@
 
 #include "core/pix/SystemFiles.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace quill {
@@ -15,6 +16,35 @@ QString systemErrorText(int error)
 Error systemError(const QString& what, const QString& path, int error)
 {
     return Error::system(QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error)), error);
+}
+
+Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
+{
+    constexpr qint64 kChunk = 1 << 16;
+    const qint64 told = std::min(std::max<qint64>(expectedSize, 0), limit);
+    // Room for one chunk past the told size: the read that finds the end
+    // then needs no larger buffer, so a whole file is never copied twice.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
+    if (told >= kMapInAtLeast)
+        mapInForWriting(QByteArrayView(bytes.constData(), bytes.capacity()));
+    qint64 held = 0;
+    while (held < limit) {
+        const qint64 room = std::min(limit - held, std::max(kChunk, told - held));
+        bytes.resize(qsizetype(held + room));
+        const Result<qint64> got = readSome(file, path, bytes.data() + held, room);
+        if (!got)
+            return got.failure();
+        if (got.value() == 0)
+            break;
+        held += got.value();
+    }
+    bytes.resize(qsizetype(held));
+    // Cut short since it was opened: the pages made ready for the told size
+    // are handed back, not kept as long as these bytes.
+    if (held < told)
+        bytes.squeeze();
+    return bytes;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept

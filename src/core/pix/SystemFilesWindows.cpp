@@ -133,29 +133,13 @@ Result<FileHandle> openRegularForReading(const QString& path, qint64* size, Link
     return file;
 }
 
-Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
+Result<qint64> readSome(const FileHandle& file, const QString& path, char* into, qint64 room)
 {
-    constexpr qint64 kChunk = 1 << 16;
-    const qint64 told = std::min(std::max<qint64>(expectedSize, 0), limit);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
-    const HANDLE handle = handleOf(file);
-    qint64 held = 0;
-    while (held < limit) {
-        // One call reads at most what a DWORD counts.
-        const qint64 room = std::min({limit - held, std::max(kChunk, told - held), qint64(1) << 30});
-        bytes.resize(qsizetype(held + room));
-        DWORD got = 0;
-        if (!::ReadFile(handle, bytes.data() + held, DWORD(room), &got, nullptr))
-            return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
-        if (got == 0)
-            break;
-        held += got;
-    }
-    bytes.resize(qsizetype(held));
-    if (held < told)
-        bytes.squeeze();
-    return bytes;
+    DWORD got = 0;
+    // One call reads at most what a DWORD counts.
+    if (!::ReadFile(handleOf(file), into, DWORD(std::min(room, qint64(1) << 30)), &got, nullptr))
+        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
+    return qint64(got);
 }
 
 Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)

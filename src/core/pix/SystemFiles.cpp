@@ -186,8 +186,18 @@ Result<FileHandle> openSpecialForWriting(const QString& path)
     return file;
 }
 
+void reserveRoom(int fd, qint64 bytes)
+{
+    if (bytes < kReserveAtLeast)
+        return;
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at >= 0)
+        (void)retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, off_t(bytes)); });
+}
+
 Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes)
 {
+    reserveRoom(file.fd(), bytes.size());
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = retried([&] { return ::write(file.fd(), bytes.data() + done, size_t(bytes.size() - done)); });
@@ -255,12 +265,15 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
 {
     std::vector<iovec> pending;
     pending.reserve(size_t(pieces.size()));
+    qint64 total = 0;
     for (const QByteArrayView piece : pieces) {
+        total += piece.size();
         if (piece.size() >= kMapInAtLeast)
             mapInForReading(piece);
         if (!piece.isEmpty())
             pending.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     }
+    reserveRoom(fd, total);
     size_t next = 0;
     while (next < pending.size()) {
         const int count = int(std::min<size_t>(pending.size() - next, kMaxPiecesPerWrite));

@@ -125,6 +125,14 @@ void mapInForWriting(QByteArrayView bytes);
 // of a file, whose pages come back from the file on use; memory of its own
 // would be lost.
 void releaseMappedPages(QByteArrayView bytes);
+// Writes from this size on first reserve their room on the disk.
+inline constexpr qint64 kReserveAtLeast = 256 * 1024;
+// Asks the file system to set aside `bytes` from the file's position on,
+// without changing the file's size, so a large write finds its blocks
+// already there instead of claiming them a block at a time. Only a hint: a
+// file system without it, or a pipe, writes as before, and a disk too full
+// for it says so at the write.
+void reserveRoom(int fd, qint64 bytes);
 Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces);
 inline Status writeAllPieces(const FileHandle& file, const QString& path, const FilePieces& pieces)
 {

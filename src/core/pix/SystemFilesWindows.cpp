@@ -212,6 +212,10 @@ void mapInForReading(QByteArrayView) {}
 void mapInForWriting(QByteArrayView) {}
 void releaseMappedPages(QByteArrayView) {}
 
+// Left to the system: NTFS claims room for a growing file in large runs of
+// its own, and no disk here could show that asking first pays.
+void reserveRoom(int, qint64) {}
+
 Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
 {
     const HANDLE handle = handleOf(fd);

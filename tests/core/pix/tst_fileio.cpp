@@ -34,6 +34,7 @@ private slots:
     void theLimitCountsTheBytesRead();
     void aFileThatShrankKeepsNoRoomForItsOldSize();
     void replacedFileKeepsItsMode();
+    void roomIsReservedWithoutGrowingTheFile();
     void failuresSayWhatKindTheyAre_data();
     void failuresSayWhatKindTheyAre();
 };
@@ -266,6 +267,25 @@ void TestFileIo::failuresSayWhatKindTheyAre()
     QVERIFY2(!failure.message.isEmpty(), qPrintable(step));
     QCOMPARE(failure.kind, kind);
     QCOMPARE(failure.systemCode, systemCode);
+}
+
+// A large write first sets its room aside; the file must still end at its
+// last byte written, and a write after the reservation land where it would
+// have without one.
+void TestFileIo::roomIsReservedWithoutGrowingTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("room.pix"));
+    test::writeFileOrFail(path, "lead-in");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+    const int fd = file.handle();
+    reserveRoom(fd, 4 * kReserveAtLeast);
+    QCOMPARE(QFileInfo(path).size(), qint64(7)); // set aside, not written
+    const QByteArray large(qsizetype(2 * kReserveAtLeast), 'p');
+    QVERIFY(writeAllPieces(fd, path, {QByteArrayView(large), QByteArrayView("end")}).ok());
+    file.close();
+    QCOMPARE(test::readFileOrFail(path), QByteArray("lead-in") + large + "end");
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

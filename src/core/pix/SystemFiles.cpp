@@ -138,20 +138,34 @@ Result<qint64> readSome(const FileHandle& file, const QString& path, char* into,
     return qint64(got);
 }
 
-Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length)
 {
-    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
-    qsizetype held = 0;
-    while (held < bytes.size()) {
-        const ssize_t got =
-            retried([&] { return ::pread(file.fd(), bytes.data() + held, size_t(bytes.size() - held), off_t(offset + held)); });
+    qint64 held = 0;
+    while (held < length) {
+        const ssize_t got = retried([&] { return ::pread(file.fd(), into + held, size_t(length - held), off_t(offset + held)); });
         if (got < 0)
             return systemError(QStringLiteral("Cannot read"), path, errno);
         if (got == 0)
             break;
         held += got;
     }
-    bytes.truncate(held);
+    return held;
+}
+
+Status seekTo(const FileHandle& file, const QString& path, qint64 offset)
+{
+    if (::lseek(file.fd(), off_t(offset), SEEK_SET) < 0)
+        return systemError(QStringLiteral("Cannot read"), path, errno);
+    return {};
+}
+
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    const Result<qint64> held = readFullyAt(file, path, bytes.data(), offset, bytes.size());
+    if (!held)
+        return held.failure();
+    bytes.truncate(qsizetype(held.value()));
     return bytes;
 }
 

@@ -83,6 +83,11 @@ Result<qint64> readSome(const FileHandle& file, const QString& path, char* into,
 // Up to `length` bytes of the file from `offset` on, without moving its
 // position; fewer only where the file ends first.
 Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length);
+// The same into `into`, giving how many came. Several threads may read one
+// file so at once; where the file's position is after it is not said.
+Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length);
+// Where the next readSome begins.
+Status seekTo(const FileHandle& file, const QString& path, qint64 offset);
 
 // A new, empty file beside `target` whose name no other file has:
 // ".NAME.xxxxxxxx.tmp", so a file cut short by a crash can be recognised

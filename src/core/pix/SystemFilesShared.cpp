@@ -3,7 +3,15 @@
 
 #include "core/pix/SystemFiles.h"
 
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace quill {
@@ -18,6 +26,76 @@ Error systemError(const QString& what, const QString& path, int error)
     return Error::system(QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error)), error);
 }
 
+namespace {
+
+// A large file is read in pieces by several threads at once. Most of such a
+// read is the system giving the new buffer its pages, one by one, which
+// threads do side by side; four pieces read a 16 MB file in about half the
+// time one does. Below the size the threads would cost what they save.
+constexpr qint64 kPiecesAtLeast = 4 * 1024 * 1024;
+constexpr int kMostPieces = 4;
+
+// The pieces of one read, shared by whoever takes them: the calling thread
+// and the pool's threads. A pool thread that begins only after the call has
+// returned finds no piece left and touches nothing else.
+struct PieceRead {
+    const FileHandle* file = nullptr;
+    QString path;
+    char* data = nullptr;
+    qint64 total = 0;
+    int count = 0;
+    std::atomic<int> next{0};
+    QMutex mutex;
+    QWaitCondition finished;
+    int done = 0;             // under the mutex, as the two below
+    bool allThere = true;     // each piece came whole: the file was not cut short meanwhile
+    std::optional<Error> error;
+
+    void takePieces()
+    {
+        for (int piece = next.fetch_add(1); piece < count; piece = next.fetch_add(1)) {
+            const qint64 from = total * piece / count;
+            const qint64 length = total * (piece + 1) / count - from;
+            mapInForWriting(QByteArrayView(data + from, qsizetype(length)));
+            const Result<qint64> got = readFullyAt(*file, path, data + from, from, length);
+            const QMutexLocker lock(&mutex);
+            if (!got && !error)
+                error = got.failure();
+            allThere = allThere && got && got.value() == length;
+            ++done;
+            finished.wakeAll();
+        }
+    }
+};
+
+// The first `told` bytes into `bytes`, read in pieces at once. Gives how many
+// are held with the file's position after them: `told`, or none when the file
+// was cut short since it was opened, to be read again from its start.
+Result<qint64> readInPieces(const FileHandle& file, const QString& path, QByteArray& bytes, qint64 told, int pieces)
+{
+    bytes.resize(qsizetype(told));
+    auto read = std::make_shared<PieceRead>();
+    read->file = &file;
+    read->path = path;
+    read->data = bytes.data();
+    read->total = told;
+    read->count = pieces;
+    for (int helper = 1; helper < pieces; ++helper)
+        static_cast<void>(QThreadPool::globalInstance()->tryStart([read] { read->takePieces(); }));
+    read->takePieces();
+    const QMutexLocker lock(&read->mutex);
+    while (read->done < read->count)
+        read->finished.wait(&read->mutex);
+    if (read->error)
+        return *read->error;
+    const qint64 held = read->allThere ? told : 0;
+    if (Status placed = seekTo(file, path, held); !placed)
+        return placed.failure();
+    return held;
+}
+
+} // namespace
+
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit)
 {
     constexpr qint64 kChunk = 1 << 16;
@@ -26,9 +104,17 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     // then needs no larger buffer, so a whole file is never copied twice.
     QByteArray bytes;
     bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
-    if (told >= kMapInAtLeast)
-        mapInForWriting(QByteArrayView(bytes.constData(), bytes.capacity()));
     qint64 held = 0;
+    const int pieces = told >= kPiecesAtLeast ? std::min(kMostPieces, QThread::idealThreadCount()) : 1;
+    if (pieces > 1) {
+        const Result<qint64> first = readInPieces(file, path, bytes, told, pieces);
+        if (!first)
+            return first.failure();
+        held = first.value();
+    } else if (told >= kMapInAtLeast) {
+        mapInForWriting(QByteArrayView(bytes.constData(), bytes.capacity()));
+    }
+    // What is left: the whole of a small file, or what a large one grew by.
     while (held < limit) {
         const qint64 room = std::min(limit - held, std::max(kChunk, told - held));
         bytes.resize(qsizetype(held + room));

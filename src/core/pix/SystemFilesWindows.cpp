@@ -142,37 +142,52 @@ Result<qint64> readSome(const FileHandle& file, const QString& path, char* into,
     return qint64(got);
 }
 
-Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length)
 {
-    const HANDLE handle = handleOf(file);
-    // A read at an offset moves the position of a handle opened for plain
-    // reads; it is put back after.
-    LARGE_INTEGER was{};
-    const LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(handle, zero, &was, FILE_CURRENT))
-        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
-    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
-    qsizetype held = 0;
-    DWORD error = ERROR_SUCCESS;
-    while (held < bytes.size()) {
+    qint64 held = 0;
+    while (held < length) {
         OVERLAPPED at{};
         const quint64 from = quint64(offset + held);
         at.Offset = DWORD(from & 0xffffffffu);
         at.OffsetHigh = DWORD(from >> 32);
-        const DWORD step = DWORD(std::min<qsizetype>(bytes.size() - held, qsizetype(1) << 30));
+        const DWORD step = DWORD(std::min<qint64>(length - held, qint64(1) << 30));
         DWORD got = 0;
-        if (!::ReadFile(handle, bytes.data() + held, step, &got, &at)) {
-            error = ::GetLastError();
-            break;
+        if (!::ReadFile(handleOf(file), into + held, step, &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            return failure(QStringLiteral("Cannot read"), path, error);
         }
         if (got == 0)
             break;
         held += got;
     }
-    ::SetFilePointerEx(handle, was, nullptr, FILE_BEGIN);
-    if (error != ERROR_SUCCESS && error != ERROR_HANDLE_EOF)
-        return failure(QStringLiteral("Cannot read"), path, error);
-    bytes.truncate(held);
+    return held;
+}
+
+Status seekTo(const FileHandle& file, const QString& path, qint64 offset)
+{
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN))
+        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
+    return {};
+}
+
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    // A read at an offset moves the position of a handle opened for plain
+    // reads; it is put back after.
+    LARGE_INTEGER was{};
+    const LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(handleOf(file), zero, &was, FILE_CURRENT))
+        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    const Result<qint64> held = readFullyAt(file, path, bytes.data(), offset, bytes.size());
+    ::SetFilePointerEx(handleOf(file), was, nullptr, FILE_BEGIN);
+    if (!held)
+        return held.failure();
+    bytes.truncate(qsizetype(held.value()));
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifndef Q_OS_WIN
@@ -33,6 +34,8 @@ private slots:
     void readersTakeOnlyRegularFiles();
     void theLimitCountsTheBytesRead();
     void aFileThatShrankKeepsNoRoomForItsOldSize();
+    void aLargeFileIsReadAsItIsWhenRead_data();
+    void aLargeFileIsReadAsItIsWhenRead();
     void replacedFileKeepsItsMode();
     void roomIsReservedWithoutGrowingTheFile();
     void failuresSayWhatKindTheyAre_data();
@@ -212,6 +215,45 @@ void TestFileIo::aFileThatShrankKeepsNoRoomForItsOldSize()
     QVERIFY(bytes.ok());
     QCOMPARE(bytes.value(), QByteArray("x"));
     QVERIFY2(bytes.value().capacity() < kTold / 4, qPrintable(QStringLiteral("room kept for %1 bytes").arg(bytes.value().capacity())));
+}
+
+// A large file is read in pieces at once; what it holds when read comes
+// back whole and in order, though it grew or was cut short since it was
+// opened (and its size told).
+void TestFileIo::aLargeFileIsReadAsItIsWhenRead_data()
+{
+    constexpr int kMiB = 1024 * 1024;
+    QTest::addColumn<int>("atOpening");
+    QTest::addColumn<int>("whenRead");
+    QTest::newRow("unchanged") << 6 * kMiB + 5 << 6 * kMiB + 5;
+    QTest::newRow("grown since it was opened") << 5 * kMiB << 6 * kMiB + 3;
+    QTest::newRow("cut short since it was opened") << 6 * kMiB << 5 * kMiB + 3;
+}
+
+void TestFileIo::aLargeFileIsReadAsItIsWhenRead()
+{
+    QFETCH(int, atOpening);
+    QFETCH(int, whenRead);
+    QByteArray content(std::max(atOpening, whenRead), Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 4096); // a byte out of place shows
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.pix"));
+    test::writeFileOrFail(path, content.left(atOpening));
+    qint64 told = 0;
+    Result<FileHandle> file = openRegularForReading(path, &told);
+    QVERIFY(file.ok());
+    QCOMPARE(told, qint64(atOpening));
+    QFile changed(path);
+    QVERIFY(changed.open(QIODevice::ReadWrite));
+    QVERIFY(changed.resize(whenRead));
+    QVERIFY(changed.seek(0));
+    QCOMPARE(changed.write(content.left(whenRead)), qint64(whenRead));
+    changed.close();
+    const Result<QByteArray> bytes = readAtMost(file.value(), path, told, kMaxWholeFileBytes);
+    QVERIFY(bytes.ok());
+    QCOMPARE(bytes.value().size(), qsizetype(whenRead));
+    QVERIFY(bytes.value() == content.left(whenRead));
 }
 
 void TestFileIo::replacedFileKeepsItsMode()

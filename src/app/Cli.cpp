@@ -232,11 +232,11 @@ const Command kCommands[] = {
     {"remove", "FILE FRAME", 2, 2, kNoOptions, "Removes the frame; the last frame of a file stays.", PixRead::None,
      nullptr, runRemove},
     {"rename", "FILE FRAME NEWNAME", 3, 3, kNoOptions, "Gives the frame a new name, valid as add's NAME and not another frame's.",
-     PixRead::Mapped, nullptr, runRename},
+     PixRead::None, nullptr, runRename},
     {"move", "FILE FRAME", 2, 2, kMove,
      "Moves the frame to place N (0 is first) with --to N, the frames between shifting by one; each frame's bytes "
      "stay as they are.",
-     PixRead::Mapped, checkMove, runMove},
+     PixRead::None, checkMove, runMove},
     {"edit", "FILE FRAME", 2, 2, kEdit,
      "Opens the frame, as an indexed PNG in the game's palette at gamma 0, in another program (--with, else the "
      "desktop's program for PNG files, whose opener returns at once: then Enter on standard input says the picture "

@@ -52,10 +52,18 @@ Result<PictureRule> pictureRule(const Invocation& call, const QString& place)
                        importChoice(call.match, call.dither, call.keepIndices, call.transparentIndex)};
 }
 
+// What a command finds already so under the lock (a frame given the name it
+// has, or moved to where it is) it declines with alreadySo(): a rewrite would
+// only back up an unchanged file, so nothing is written and no backup made.
+Error alreadySo()
+{
+    return Error::cancelled();
+}
+
 int finish(const Console& console, const Status& written, const QString& report)
 {
     if (!written)
-        return console.fail(written.error());
+        return written.failure().isCancelled() ? kExitOk : console.fail(written.error());
     console.note(report.toUtf8());
     return kExitOk;
 }
@@ -127,36 +135,32 @@ int runRemove(const Console& console, const PixDocument*, const Invocation& call
     return finish(console, written, {});
 }
 
-int runRename(const Console& console, const PixDocument* document, const Invocation& call)
+int runRename(const Console& console, const PixDocument*, const Invocation& call)
 {
     const QByteArray newName = call.operands[3].toUtf8();
     if (Status valid = checkFrameName(newName); !valid)
         return console.fail(valid.error());
-    // A frame given the name it has is left as it is: a rewrite would only
-    // make a backup of an unchanged file. A change of letter case is a change.
-    const Result<int> named = findFrame(document->index(), call.operands[2]);
-    if (named && document->index().frames[named.value()].name == newName)
-        return kExitOk;
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
+        // A change of letter case is a change.
+        if (file.index().frames[k.value()].name == newName)
+            return alreadySo();
         return renameFrameSplice(file.bytes(), k.value(), newName);
     });
     return finish(console, written, {});
 }
 
-int runMove(const Console& console, const PixDocument* document, const Invocation& call)
+int runMove(const Console& console, const PixDocument*, const Invocation& call)
 {
     const int to = call.to.value_or(0);
-    // A frame already at its place is left there, with no backup of an unchanged file.
-    const Result<int> named = findFrame(document->index(), call.operands[2]);
-    if (named && named.value() == to && to < document->index().frames.size())
-        return kExitOk;
     const Status written = rewriteWhole(call.operands[1], [&](const PixDocument& file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
+        if (k.value() == to)
+            return alreadySo();
         return moveFrame(file.bytes(), k.value(), to);
     });
     return finish(console, written, {});

@@ -209,21 +209,6 @@ void reserveRoom(int fd, qint64 bytes)
         (void)retried([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, off_t(bytes)); });
 }
 
-Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes)
-{
-    reserveRoom(file.fd(), bytes.size());
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = retried([&] { return ::write(file.fd(), bytes.data() + done, size_t(bytes.size() - done)); });
-        if (wrote < 0)
-            return systemError(QStringLiteral("Cannot write"), path, errno);
-        if (wrote == 0)
-            return systemError(QStringLiteral("Cannot write"), path, ENOSPC);
-        done += wrote;
-    }
-    return {};
-}
-
 namespace {
 
 // The whole pages the bytes lie on.

@@ -133,6 +133,11 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     return bytes;
 }
 
+Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes)
+{
+    return writeAllPieces(file.fd(), path, {bytes});
+}
+
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {

@@ -216,11 +216,6 @@ Result<FileHandle> openSpecialForWriting(const QString& path)
     return adopted(openExisting(path, GENERIC_WRITE), QStringLiteral("Cannot write"), path);
 }
 
-Status writeAll(const FileHandle& file, const QString& path, QByteArrayView bytes)
-{
-    return writeAllPieces(file.fd(), path, {bytes});
-}
-
 // No mapping here (Windows would keep a mapped file from being replaced), so
 // there are no pages to ask for or to give back.
 void mapInForReading(QByteArrayView) {}

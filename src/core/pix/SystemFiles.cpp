@@ -159,16 +159,6 @@ Status seekTo(const FileHandle& file, const QString& path, qint64 offset)
     return {};
 }
 
-Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
-{
-    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
-    const Result<qint64> held = readFullyAt(file, path, bytes.data(), offset, bytes.size());
-    if (!held)
-        return held.failure();
-    bytes.truncate(qsizetype(held.value()));
-    return bytes;
-}
-
 Result<TempFile> createTempBeside(const QString& target)
 {
     const QFileInfo info(target);

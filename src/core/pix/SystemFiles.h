@@ -84,7 +84,7 @@ Result<qint64> readSome(const FileHandle& file, const QString& path, char* into,
 // position; fewer only where the file ends first.
 Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length);
 // The same into `into`, giving how many came. Several threads may read one
-// file so at once; where the file's position is after it is not said.
+// file so at once; the file's position after them is then not said.
 Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length);
 // Where the next readSome begins.
 Status seekTo(const FileHandle& file, const QString& path, qint64 offset);

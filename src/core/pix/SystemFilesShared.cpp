@@ -26,6 +26,16 @@ Error systemError(const QString& what, const QString& path, int error)
     return Error::system(QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(error)), error);
 }
 
+Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    const Result<qint64> held = readFullyAt(file, path, bytes.data(), offset, bytes.size());
+    if (!held)
+        return held.failure();
+    bytes.truncate(qsizetype(held.value()));
+    return bytes;
+}
+
 namespace {
 
 // A large file is read in pieces by several threads at once. Most of such a

@@ -142,7 +142,9 @@ Result<qint64> readSome(const FileHandle& file, const QString& path, char* into,
     return qint64(got);
 }
 
-Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length)
+namespace {
+
+Result<qint64> readAtOffsets(HANDLE handle, const QString& path, char* into, qint64 offset, qint64 length)
 {
     qint64 held = 0;
     while (held < length) {
@@ -152,7 +154,7 @@ Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* in
         at.OffsetHigh = DWORD(from >> 32);
         const DWORD step = DWORD(std::min<qint64>(length - held, qint64(1) << 30));
         DWORD got = 0;
-        if (!::ReadFile(handleOf(file), into + held, step, &got, &at)) {
+        if (!::ReadFile(handle, into + held, step, &got, &at)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF)
                 break;
@@ -165,6 +167,22 @@ Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* in
     return held;
 }
 
+} // namespace
+
+// A read at an offset moves the position of a handle opened for plain
+// reads; it is put back after.
+Result<qint64> readFullyAt(const FileHandle& file, const QString& path, char* into, qint64 offset, qint64 length)
+{
+    const HANDLE handle = handleOf(file);
+    LARGE_INTEGER was{};
+    const LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(handle, zero, &was, FILE_CURRENT))
+        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
+    const Result<qint64> held = readAtOffsets(handle, path, into, offset, length);
+    ::SetFilePointerEx(handle, was, nullptr, FILE_BEGIN);
+    return held;
+}
+
 Status seekTo(const FileHandle& file, const QString& path, qint64 offset)
 {
     LARGE_INTEGER to{};
@@ -172,23 +190,6 @@ Status seekTo(const FileHandle& file, const QString& path, qint64 offset)
     if (!::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN))
         return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
     return {};
-}
-
-Result<QByteArray> readAt(const FileHandle& file, const QString& path, qint64 offset, qint64 length)
-{
-    // A read at an offset moves the position of a handle opened for plain
-    // reads; it is put back after.
-    LARGE_INTEGER was{};
-    const LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(handleOf(file), zero, &was, FILE_CURRENT))
-        return failure(QStringLiteral("Cannot read"), path, ::GetLastError());
-    QByteArray bytes(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
-    const Result<qint64> held = readFullyAt(file, path, bytes.data(), offset, bytes.size());
-    ::SetFilePointerEx(handleOf(file), was, nullptr, FILE_BEGIN);
-    if (!held)
-        return held.failure();
-    bytes.truncate(qsizetype(held.value()));
-    return bytes;
 }
 
 Result<TempFile> createTempBeside(const QString& target)

@@ -2,6 +2,7 @@
 
 #include "core/exchange/BmpRle.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill {
@@ -211,12 +212,8 @@ Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& 
     bmp.resize(qsizetype(width * rows));
     char* data = bmp.data();
     if (!header.topDown) {
-        QByteArray spare(qsizetype(width), Qt::Uninitialized);
-        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-            std::memcpy(spare.data(), data + top * width, size_t(width));
-            std::memcpy(data + top * width, data + bottom * width, size_t(width));
-            std::memcpy(data + bottom * width, spare.constData(), size_t(width));
-        }
+        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(data + top * width, data + (top + 1) * width, data + bottom * width);
     }
     return IndexedImage{header.width, header.height, std::move(bmp)};
 }

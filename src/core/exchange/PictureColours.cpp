@@ -137,10 +137,10 @@ std::optional<ColourDisagreement> firstDisagreement(const IndexedImage& indices,
     std::array<bool, kMaxEntries> used{};
     for (char pixel : indices.pixels) {
         const auto k = static_cast<unsigned char>(pixel);
-        used[k] = used[k] || differs[k];
+        used[k] = true;
     }
     for (int k = 0; k < kMaxEntries; ++k) {
-        if (used[size_t(k)])
+        if (used[size_t(k)] && differs[size_t(k)])
             return ColourDisagreement{k, entryColour(ownTable, k), game.colour(k), game.fileColour(k)};
     }
     return std::nullopt;

@@ -12,6 +12,21 @@ Error fileTooLarge(const QString& path, qint64 size, qint64 maxBytes)
     return Error::refused(QStringLiteral("Cannot read %1: at %2 bytes it is larger than the %3 bytes a texture file can be.").arg(path).arg(size).arg(maxBytes));
 }
 
+namespace {
+
+// What was opened, read to its end but never past `maxBytes`. One byte more
+// than allowed tells a file that grew while it was read.
+Result<QByteArray> readBounded(const FileHandle& file, const QString& path, qint64 size, qint64 maxBytes)
+{
+    Result<QByteArray> bytes = readAtMost(file, path, size, maxBytes + 1);
+    if (bytes && bytes->size() > maxBytes)
+        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
+                         .arg(path).arg(maxBytes)};
+    return bytes;
+}
+
+} // namespace
+
 Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
 {
     qint64 size = 0;
@@ -20,12 +35,7 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes)
         return file.failure();
     if (size > maxBytes)
         return fileTooLarge(path, size, maxBytes);
-    // One byte more than allowed tells a file that grew while it was read.
-    Result<QByteArray> bytes = readAtMost(file.value(), path, size, maxBytes + 1);
-    if (bytes && bytes->size() > maxBytes)
-        return Error{QStringLiteral("Cannot read %1: while it was read it grew past %2 bytes, the most read from one file.")
-                         .arg(path).arg(maxBytes)};
-    return bytes;
+    return readBounded(file.value(), path, size, maxBytes);
 }
 
 Result<QByteArray> readFileStart(const QString& path, qint64 maxBytes, Links links)
@@ -52,11 +62,9 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         return result;
     // Read from what was opened, not opened again by name: the name may lead
     // elsewhere by now.
-    Result<QByteArray> read = readAtMost(handle.value(), path, size, maxBytes + 1);
+    Result<QByteArray> read = readBounded(handle.value(), path, size, maxBytes);
     if (!read)
         return read.failure();
-    if (read->size() > maxBytes)
-        return fileTooLarge(path, read->size(), maxBytes);
     result.m_read = std::move(read).value();
     return result;
 }

@@ -39,7 +39,7 @@ public:
     // Bytes the caller read itself, as far as it needs them (a thumbnailer,
     // through a descriptor it opened with its own checks), held by the
     // document. The name is not looked at again: there is no identity to
-    // compare, and changedOnDisk() has nothing to go by.
+    // compare, so changedOnDisk() says nothing of use and is not asked.
     static std::shared_ptr<const PixDocument> readBytes(const QString& path, QByteArray bytes);
 
     const QString& path() const { return m_path; }

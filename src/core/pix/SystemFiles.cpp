@@ -19,9 +19,6 @@ namespace quill {
 
 namespace {
 
-// Pieces this large are mapped in before they are written; a call for each
-// small one would cost more than the faults it saves.
-
 #ifdef IOV_MAX
 constexpr size_t kMaxPiecesPerWrite = IOV_MAX;
 #else

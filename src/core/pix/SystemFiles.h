@@ -75,7 +75,9 @@ enum class Links { Followed, Refused };
 Result<FileHandle> openRegularForReading(const QString& path, qint64* size = nullptr, Links links = Links::Followed);
 
 // Reads from the file until its end or until `limit` bytes are in, whichever
-// comes first; `expectedSize` (the size told at opening) only sizes the buffer.
+// comes first. `expectedSize` is the size told at opening, with the file at
+// its start: it sizes the buffer, and a large file's first `expectedSize`
+// bytes are read from offset 0 in pieces at once.
 Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint64 expectedSize, qint64 limit);
 // One read of at most `room` bytes at the file's position; 0 at its end.
 Result<qint64> readSome(const FileHandle& file, const QString& path, char* into, qint64 room);
@@ -116,7 +118,8 @@ Error replacedMeanwhile(const QString& path, const QString& temp);
 // of a file as read, and the new bytes between them), written one after the
 // other without first being joined in one buffer.
 using FilePieces = QList<QByteArrayView>;
-// Buffers from this size on are worth a mapping-in hint.
+// Buffers from this size on are worth a mapping-in hint: for each smaller
+// one the call would cost more than the faults it saves.
 inline constexpr qsizetype kMapInAtLeast = 64 * 1024;
 // Asks the system to map in the pages under `bytes` at once. A write copies
 // from memory with page faults held off: a page of a file's mapping not yet

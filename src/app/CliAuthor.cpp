@@ -53,17 +53,22 @@ Result<PictureRule> pictureRule(const Invocation& call, const QString& place)
 }
 
 // What a command finds already so under the lock (a frame given the name it
-// has, or moved to where it is) it declines with alreadySo(): a rewrite would
-// only back up an unchanged file, so nothing is written and no backup made.
-Error alreadySo()
-{
-    return Error::cancelled();
-}
+// has, or moved to where it is) it declines: a rewrite would only back up an
+// unchanged file, so nothing is written and no backup made, and the command
+// has done what it was asked.
+struct AlreadySo {
+    bool seen = false;
+    Error decline()
+    {
+        seen = true;
+        return Error::cancelled();
+    }
+};
 
 int finish(const Console& console, const Status& written, const QString& report)
 {
     if (!written)
-        return written.failure().isCancelled() ? kExitOk : console.fail(written.error());
+        return console.fail(written.error());
     console.note(report.toUtf8());
     return kExitOk;
 }
@@ -140,30 +145,32 @@ int runRename(const Console& console, const PixDocument*, const Invocation& call
     const QByteArray newName = call.operands[3].toUtf8();
     if (Status valid = checkFrameName(newName); !valid)
         return console.fail(valid.error());
+    AlreadySo already;
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) -> Result<PixSplice> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
         // A change of letter case is a change.
         if (file.index().frames[k.value()].name == newName)
-            return alreadySo();
+            return already.decline();
         return renameFrameSplice(file.bytes(), k.value(), newName);
     });
-    return finish(console, written, {});
+    return already.seen ? kExitOk : finish(console, written, {});
 }
 
 int runMove(const Console& console, const PixDocument*, const Invocation& call)
 {
     const int to = call.to.value_or(0);
+    AlreadySo already;
     const Status written = rewriteWhole(call.operands[1], [&](const PixDocument& file) -> Result<QByteArray> {
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
         if (k.value() == to)
-            return alreadySo();
+            return already.decline();
         return moveFrame(file.bytes(), k.value(), to);
     });
-    return finish(console, written, {});
+    return already.seen ? kExitOk : finish(console, written, {});
 }
 
 Status checkMove(const Invocation& call)

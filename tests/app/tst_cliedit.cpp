@@ -272,8 +272,11 @@ void TestCliEdit::editLoop()
             frame = option.mid(7);
         else if (option == QLatin1String("@with=@spaced"))
             program = spacedCopy(m_dir.path());
-        else if (option == QLatin1String("@with=@steps-as-arguments"))
+        else if (option == QLatin1String("@with=@steps-as-arguments")) {
             program = quotedWords(QStringList{kStandIn} + editor(kind));
+            // Steps from the environment would fail the edit: only the arguments can make it pass.
+            setStandInSteps({QStringLiteral("exit"), QStringLiteral("7")});
+        }
         else if (option.startsWith(QLatin1String("@with=")))
             program = option.mid(6);
         else

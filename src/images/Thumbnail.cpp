@@ -30,8 +30,9 @@ QSize fittedSize(int width, int height, int size)
 }
 
 // The file's bytes as far as the end of its first frame's pixels, read from
-// the descriptor in two reads (the frame's fields and name, then the rest),
-// looked at through a document. Only frame 0 is asked of it.
+// the descriptor in two reads (the frame's fields and name, then all up to
+// the pixels' end), looked at through a document, which finds the frame
+// again in what the second read saw. Only frame 0 is asked of it.
 Result<PixDocumentPtr> readFirstFrame(const QString& path)
 {
     qint64 fileSize = 0;
@@ -61,10 +62,12 @@ Result<PixDocumentPtr> readFirstFrame(const QString& path)
     if (end <= bytes.size()) {
         bytes.truncate(qsizetype(end));
     } else {
-        Result<QByteArray> rest = readAt(file.value(), path, bytes.size(), end - bytes.size());
-        if (!rest)
-            return rest.failure();
-        bytes.append(rest.value());
+        // Read again from the start, the few head bytes with the pixels, into
+        // the one buffer the document keeps: a large frame is held once.
+        Result<QByteArray> whole = readAt(file.value(), path, 0, end);
+        if (!whole)
+            return whole.failure();
+        bytes = std::move(whole).value();
     }
     PixDocumentPtr document = PixDocument::readBytes(path, std::move(bytes));
     if (document->frameCount() < 1)

@@ -2,7 +2,6 @@
 
 #include "core/exchange/BmpRle.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace quill {
@@ -212,8 +211,13 @@ Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& 
     bmp.resize(qsizetype(width * rows));
     char* data = bmp.data();
     if (!header.topDown) {
-        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(data + top * width, data + (top + 1) * width, data + bottom * width);
+        // Through a spare row: a byte-wise swap is several times slower than three copies.
+        QByteArray spare(qsizetype(width), Qt::Uninitialized);
+        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+            std::memcpy(spare.data(), data + top * width, size_t(width));
+            std::memcpy(data + top * width, data + bottom * width, size_t(width));
+            std::memcpy(data + bottom * width, spare.constData(), size_t(width));
+        }
     }
     return IndexedImage{header.width, header.height, std::move(bmp)};
 }

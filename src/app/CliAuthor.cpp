@@ -83,7 +83,7 @@ int resizeFrame(const Console& console, const Invocation& call, const PictureRul
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
-        return replaceFrameSplice(file.bytes(), k.value(), picture->pixels);
+        return replaceFrameSplice(file.bytes(), file.index(), k.value(), picture->pixels);
     });
     return finish(console, written, picture->report);
 }
@@ -124,7 +124,7 @@ int runAdd(const Console& console, const PixDocument*, const Invocation& call)
         return console.fail(picture.error());
     const PixFrame frame{name, picture->pixels};
     const Status written = rewriteSpliced(call.operands[1], [&](const PixDocument& file) {
-        return addFrameSplice(file.bytes(), frame, call.at.value_or(kAfterLastFrame));
+        return addFrameSplice(file.bytes(), file.index(), frame, call.at.value_or(kAfterLastFrame));
     });
     return finish(console, written, picture->report);
 }
@@ -135,7 +135,7 @@ int runRemove(const Console& console, const PixDocument*, const Invocation& call
         const Result<int> k = frameIn(file, call.operands[2]);
         if (!k)
             return k.failure();
-        return removeFrameSplice(file.bytes(), k.value());
+        return removeFrameSplice(file.bytes(), file.index(), k.value());
     });
     return finish(console, written, {});
 }
@@ -153,7 +153,7 @@ int runRename(const Console& console, const PixDocument*, const Invocation& call
         // A change of letter case is a change.
         if (file.index().frames[k.value()].name == newName)
             return already.decline();
-        return renameFrameSplice(file.bytes(), k.value(), newName);
+        return renameFrameSplice(file.bytes(), file.index(), k.value(), newName);
     });
     return already.seen ? kExitOk : finish(console, written, {});
 }

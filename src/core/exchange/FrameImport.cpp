@@ -57,7 +57,7 @@ Status writeFoundFrame(const QString& pixPath, const FrameFinder& find, const Fr
             const Result<int> k = decided(file);
             if (!k)
                 return k.failure();
-            return replaceFrameSplice(file.bytes(), k.value(), pixels);
+            return replaceFrameSplice(file.bytes(), file.index(), k.value(), pixels);
         }));
     }
     return runRewrite(ops, pixPath, DocumentChange([&](const PixDocument& file) -> Result<QList<Patch>> {

@@ -61,16 +61,15 @@ Status checkImage(const IndexedImage& image)
 // The frames of a file that can be changed: indexed to the end without damage,
 // the last one whole up to its end block. A new file is built from these
 // frames' spans, so a frame the index only half reached is never copied.
-Result<QList<FrameLocation>> wholeFrames(QByteArrayView pix)
+Result<QList<FrameLocation>> wholeFrames(QByteArrayView pix, const FrameIndex& index)
 {
-    FrameIndex index = indexFrames(pix);
     if (!index.ok())
         return Error{QStringLiteral("The file cannot be changed: %1").arg(index.error)};
     const FrameLocation& last = index.frames.last();
     if (frameEnd(last) > pix.size())
         return Error{QStringLiteral("The file cannot be changed: it is cut short inside its last frame \"%1\".")
                          .arg(printable(last.name))};
-    return std::move(index.frames);
+    return index.frames;
 }
 
 Status checkFrameNumber(int k, qsizetype count)
@@ -81,9 +80,9 @@ Status checkFrameNumber(int k, qsizetype count)
 }
 
 // The whole frames of a file that holds frame k.
-Result<QList<FrameLocation>> framesHolding(QByteArrayView pix, int k)
+Result<QList<FrameLocation>> framesHolding(QByteArrayView pix, const FrameIndex& index, int k)
 {
-    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    Result<QList<FrameLocation>> frames = wholeFrames(pix, index);
     if (!frames)
         return frames;
     if (Status exists = checkFrameNumber(k, frames->size()); !exists)
@@ -237,11 +236,11 @@ Status checkNextFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
 
 } // namespace
 
-Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image)
+Result<PixSplice> replaceFrameSplice(QByteArrayView pix, const FrameIndex& index, int k, const IndexedImage& image)
 {
     if (Status valid = checkImage(image); !valid)
         return valid.failure();
-    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, index, k);
     if (!frames)
         return frames.failure();
     const FrameLocation& frame = frames.value()[k];
@@ -264,13 +263,13 @@ Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedIma
     return checkedSplice(pix, {start, frameEnd(frame), std::move(out)}, {frame.name, image});
 }
 
-Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int at)
+Result<PixSplice> addFrameSplice(QByteArrayView pix, const FrameIndex& index, const PixFrame& frame, int at)
 {
     if (Status valid = checkFrameName(frame.name); !valid)
         return valid.failure();
     if (Status valid = checkImage(frame.image); !valid)
         return valid.failure();
-    Result<QList<FrameLocation>> frames = wholeFrames(pix);
+    Result<QList<FrameLocation>> frames = wholeFrames(pix, index);
     if (!frames)
         return frames.failure();
     const auto count = int(frames->size());
@@ -284,9 +283,9 @@ Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int 
     return checkedSplice(pix, {where, where, encodeFrame(frame)}, frame);
 }
 
-Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k)
+Result<PixSplice> removeFrameSplice(QByteArrayView pix, const FrameIndex& index, int k)
 {
-    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, index, k);
     if (!frames)
         return frames.failure();
     if (frames->size() == 1)
@@ -296,11 +295,11 @@ Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k)
     return PixSplice{frameStart(frame), frameEnd(frame), {}};
 }
 
-Result<PixSplice> renameFrameSplice(QByteArrayView pix, int k, const QByteArray& newName)
+Result<PixSplice> renameFrameSplice(QByteArrayView pix, const FrameIndex& index, int k, const QByteArray& newName)
 {
     if (Status valid = checkFrameName(newName); !valid)
         return valid.failure();
-    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, index, k);
     if (!frames)
         return frames.failure();
     if (Status unused = checkUnused(frames.value(), newName, k); !unused)
@@ -325,11 +324,12 @@ QByteArray applySplice(QByteArrayView pix, const PixSplice& splice)
 namespace {
 
 // The whole new file, read back in full: what the splice promises, checked again.
-Result<QByteArray> appliedAndReadBack(QByteArrayView pix, const Result<PixSplice>& splice, const std::function<void(QList<PixFrame>&)>& intend)
+Result<QByteArray> appliedAndReadBack(QByteArrayView pix, const FrameIndex& index, const Result<PixSplice>& splice,
+                                      const std::function<void(QList<PixFrame>&)>& intend)
 {
     if (!splice)
         return splice.failure();
-    QList<PixFrame> intended = framesOf(pix, wholeFrames(pix).value());
+    QList<PixFrame> intended = framesOf(pix, wholeFrames(pix, index).value());
     intend(intended);
     return readBack(applySplice(pix, splice.value()), intended);
 }
@@ -338,29 +338,34 @@ Result<QByteArray> appliedAndReadBack(QByteArrayView pix, const Result<PixSplice
 
 Result<QByteArray> replaceFrame(QByteArrayView pix, int k, const IndexedImage& image)
 {
-    return appliedAndReadBack(pix, replaceFrameSplice(pix, k, image), [&](QList<PixFrame>& frames) { frames[k].image = image; });
+    const FrameIndex index = indexFrames(pix);
+    return appliedAndReadBack(pix, index, replaceFrameSplice(pix, index, k, image), [&](QList<PixFrame>& frames) { frames[k].image = image; });
 }
 
 Result<QByteArray> addFrame(QByteArrayView pix, const PixFrame& frame, int at)
 {
-    return appliedAndReadBack(pix, addFrameSplice(pix, frame, at), [&](QList<PixFrame>& frames) {
+    const FrameIndex index = indexFrames(pix);
+    return appliedAndReadBack(pix, index, addFrameSplice(pix, index, frame, at), [&](QList<PixFrame>& frames) {
         frames.insert(at == kAfterLastFrame ? frames.size() : at, frame);
     });
 }
 
 Result<QByteArray> removeFrame(QByteArrayView pix, int k)
 {
-    return appliedAndReadBack(pix, removeFrameSplice(pix, k), [&](QList<PixFrame>& frames) { frames.removeAt(k); });
+    const FrameIndex index = indexFrames(pix);
+    return appliedAndReadBack(pix, index, removeFrameSplice(pix, index, k), [&](QList<PixFrame>& frames) { frames.removeAt(k); });
 }
 
 Result<QByteArray> renameFrame(QByteArrayView pix, int k, const QByteArray& newName)
 {
-    return appliedAndReadBack(pix, renameFrameSplice(pix, k, newName), [&](QList<PixFrame>& frames) { frames[k].name = newName; });
+    const FrameIndex index = indexFrames(pix);
+    return appliedAndReadBack(pix, index, renameFrameSplice(pix, index, k, newName),
+                              [&](QList<PixFrame>& frames) { frames[k].name = newName; });
 }
 
 Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to)
 {
-    Result<QList<FrameLocation>> frames = framesHolding(pix, k);
+    Result<QList<FrameLocation>> frames = framesHolding(pix, indexFrames(pix), k);
     if (!frames)
         return frames.failure();
     const auto count = int(frames->size());

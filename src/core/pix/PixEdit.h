@@ -89,11 +89,12 @@ struct PixSplice {
 // The same changes as splices. Each has been checked before it is returned:
 // the frame it writes (if any) reads back alone as exactly the one intended,
 // and it replaces whole frames only, so the frames around it keep their
-// bytes and read as before.
-Result<PixSplice> replaceFrameSplice(QByteArrayView pix, int k, const IndexedImage& image);
-Result<PixSplice> addFrameSplice(QByteArrayView pix, const PixFrame& frame, int at = kAfterLastFrame);
-Result<PixSplice> removeFrameSplice(QByteArrayView pix, int k);
-Result<PixSplice> renameFrameSplice(QByteArrayView pix, int k, const QByteArray& newName);
+// bytes and read as before. `index` is indexFrames(pix), which the caller
+// has made already: a large file is then walked once, not again here.
+Result<PixSplice> replaceFrameSplice(QByteArrayView pix, const FrameIndex& index, int k, const IndexedImage& image);
+Result<PixSplice> addFrameSplice(QByteArrayView pix, const FrameIndex& index, const PixFrame& frame, int at = kAfterLastFrame);
+Result<PixSplice> removeFrameSplice(QByteArrayView pix, const FrameIndex& index, int k);
+Result<PixSplice> renameFrameSplice(QByteArrayView pix, const FrameIndex& index, int k, const QByteArray& newName);
 
 // The file with the splice applied.
 QByteArray applySplice(QByteArrayView pix, const PixSplice& splice);

@@ -372,22 +372,22 @@ void TestPixEdit::splicesReplaceWholeFramesOnly_data()
     const IndexedImage image = patternImage(3, 5, 9);
     const PixFrame added{"NEW.PIX", image};
     QTest::newRow("same-size pixels of the middle frame")
-        << SpliceEdit([](QByteArrayView pix) { return replaceFrameSplice(pix, 1, patternImage(5, 3, 4)); })
+        << SpliceEdit([](QByteArrayView pix) { return replaceFrameSplice(pix, indexFrames(pix), 1, patternImage(5, 3, 4)); })
         << WholeEdit([](QByteArrayView pix) { return replaceFrame(pix, 1, patternImage(5, 3, 4)); }) << 1;
     QTest::newRow("the last frame resized")
-        << SpliceEdit([=](QByteArrayView pix) { return replaceFrameSplice(pix, 2, image); })
+        << SpliceEdit([=](QByteArrayView pix) { return replaceFrameSplice(pix, indexFrames(pix), 2, image); })
         << WholeEdit([=](QByteArrayView pix) { return replaceFrame(pix, 2, image); }) << 2;
-    QTest::newRow("added first") << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, added, 0); })
+    QTest::newRow("added first") << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, indexFrames(pix), added, 0); })
                                  << WholeEdit([=](QByteArrayView pix) { return addFrame(pix, added, 0); }) << 0;
     QTest::newRow("added after the last, before the stray bytes")
-        << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, added); })
+        << SpliceEdit([=](QByteArrayView pix) { return addFrameSplice(pix, indexFrames(pix), added); })
         << WholeEdit([=](QByteArrayView pix) { return addFrame(pix, added); }) << 3;
-    QTest::newRow("middle removed") << SpliceEdit([](QByteArrayView pix) { return removeFrameSplice(pix, 1); })
+    QTest::newRow("middle removed") << SpliceEdit([](QByteArrayView pix) { return removeFrameSplice(pix, indexFrames(pix), 1); })
                                     << WholeEdit([](QByteArrayView pix) { return removeFrame(pix, 1); }) << -1;
     QTest::newRow("first renamed longer")
-        << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, 0, "ROADSIDE.PIX"); })
+        << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, indexFrames(pix), 0, "ROADSIDE.PIX"); })
         << WholeEdit([](QByteArrayView pix) { return renameFrame(pix, 0, "ROADSIDE.PIX"); }) << 0;
-    QTest::newRow("last renamed shorter") << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, 2, "S.PIX"); })
+    QTest::newRow("last renamed shorter") << SpliceEdit([](QByteArrayView pix) { return renameFrameSplice(pix, indexFrames(pix), 2, "S.PIX"); })
                                           << WholeEdit([](QByteArrayView pix) { return renameFrame(pix, 2, "S.PIX"); }) << 2;
 }
 

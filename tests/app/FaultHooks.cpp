@@ -24,7 +24,7 @@ public:
     {
         return step(), FileOps::hardLink(existing, newName);
     }
-    Status writeSynced(const TempFile& temp, const FilePieces& pieces) override
+    Status writeSynced(const TempFile& temp, const FilePieces& pieces, const WrittenPiece& written) override
     {
         if (m_left == 1) {
             QByteArray whole;
@@ -33,7 +33,7 @@ public:
             static_cast<void>(writeAll(temp.handle, temp.path, whole.first(whole.size() / 2)));
         }
         step();
-        return FileOps::writeSynced(temp, pieces);
+        return FileOps::writeSynced(temp, pieces, written);
     }
 
 private:

@@ -48,8 +48,10 @@ public:
     // file has (see removeStaleTemps), open for writing.
     virtual Result<TempFile> createTemp(const QString& target);
     // Writes the pieces, in order, as the whole content of the temporary
-    // file, through its open handle, and waits until the disk holds them.
-    virtual Status writeSynced(const TempFile& temp, const FilePieces& pieces);
+    // file, through its open handle, and waits until the disk holds them;
+    // `written`, when given, is told of them a stretch at a time as they go
+    // out (see writeAllPieces).
+    virtual Status writeSynced(const TempFile& temp, const FilePieces& pieces, const WrittenPiece& written);
     // The same for content made while it is written.
     virtual Status writeStreamedSynced(const TempFile& temp, const ContentStream& content);
     // Gives the file `existing` the further name `newName`, which must be
@@ -68,7 +70,8 @@ public:
 // owner and permissions of `like` before any byte goes in, and returns it
 // open; a failure removes it again. Never reopened by name: another user of a
 // shared folder could have put something else under it meanwhile.
-Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like);
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like,
+                           const WrittenPiece& written = {});
 // stageFile for content made while it is written: only the piece at hand is held.
 Result<TempFile> stageStreamed(FileOps& ops, const QString& target, const ContentStream& content,
                                const std::optional<FileFacts>& like);

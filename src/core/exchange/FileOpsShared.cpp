@@ -51,10 +51,11 @@ Result<TempFile> FileOps::createTemp(const QString& target)
     return createTempBeside(target);
 }
 
-Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces)
+Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces, const WrittenPiece& written)
 {
-    if (Status written = writeAllPieces(temp.handle, temp.path, pieces); !written)
-        return written;
+    const Status wrote = written ? writeAllPieces(temp.handle.fd(), temp.path, pieces, written) : writeAllPieces(temp.handle, temp.path, pieces);
+    if (!wrote)
+        return wrote;
     return syncToDisk(temp.handle, temp.path);
 }
 
@@ -87,9 +88,10 @@ Result<TempFile> stageWith(FileOps& ops, const QString& target, const std::optio
 
 } // namespace
 
-Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like)
+Result<TempFile> stageFile(FileOps& ops, const QString& target, const FilePieces& pieces, const std::optional<FileFacts>& like,
+                           const WrittenPiece& written)
 {
-    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeSynced(temp, pieces); });
+    return stageWith(ops, target, like, [&](const TempFile& temp) { return ops.writeSynced(temp, pieces, written); });
 }
 
 Result<TempFile> stageStreamed(FileOps& ops, const QString& target, const ContentStream& content,

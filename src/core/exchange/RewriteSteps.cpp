@@ -41,18 +41,31 @@ bool isOldWorkingCopy(const QString& path)
     return start && startsWithPixHeader(start.value());
 }
 
+// What changes in the file as read under its lock.
+using LockedChange = std::function<Result<QList<Patch>>(const FileBytes& file)>;
+
+// What a write from a mapping of the file hands back as it goes, so the
+// file's unchanged stretches are never all in memory at once; nothing for a
+// file read whole.
+WrittenPiece handingBack(const FileBytes& file)
+{
+    if (!file.mapped())
+        return {};
+    return [&file](QByteArrayView piece) { file.handBack(piece); };
+}
+
 // One rewrite. Every failure after the backup goes through fail(), which
 // takes the backup away again when this rewrite made it.
 class Rewrite {
 public:
     Rewrite(FileOps& ops, const RewriteTarget& target) : m_ops(ops), m_pix(target.pix), m_names(target.names) {}
 
-    Status run(const ContentChange& change);
+    Status run(const LockedChange& change);
     Status runStreamed(const ContentStream& content);
 
 private:
     Status runWith(const std::function<Result<TempFile>(const FileBytes&)>& staging);
-    Result<TempFile> stage(const FileBytes& original, const ContentChange& change);
+    Result<TempFile> stage(const FileBytes& original, const LockedChange& change);
     Status makeBackup(const FileBytes& original);
     Error fail(const QString& message);
 
@@ -62,7 +75,7 @@ private:
     bool m_madeBackup = false;
 };
 
-Status Rewrite::run(const ContentChange& change)
+Status Rewrite::run(const LockedChange& change)
 {
     return runWith([&](const FileBytes& original) { return stage(original, change); });
 }
@@ -114,9 +127,9 @@ Status Rewrite::runWith(const std::function<Result<TempFile>(const FileBytes&)>&
 
 // Makes the backup and writes the new content beside the file, whole on disk
 // before it takes the old one's name.
-Result<TempFile> Rewrite::stage(const FileBytes& original, const ContentChange& change)
+Result<TempFile> Rewrite::stage(const FileBytes& original, const LockedChange& change)
 {
-    Result<QList<Patch>> patches = change(original.view());
+    Result<QList<Patch>> patches = change(original);
     if (!patches)
         return patches.failure();
     const Result<FilePieces> content = piecesOf(original.view(), std::move(patches).value());
@@ -125,7 +138,7 @@ Result<TempFile> Rewrite::stage(const FileBytes& original, const ContentChange& 
     if (Status backedUp = makeBackup(original); !backedUp)
         return backedUp.failure();
     // The replacement is the user's file as before: same owner, same permissions.
-    Result<TempFile> staged = stageFile(m_ops, m_pix, content.value(), original.facts());
+    Result<TempFile> staged = stageFile(m_ops, m_pix, content.value(), original.facts(), handingBack(original));
     if (!staged)
         return fail(QStringLiteral("Cannot write the new %1. %2").arg(m_pix, staged.error()));
     return staged;
@@ -147,7 +160,7 @@ Status Rewrite::makeBackup(const FileBytes& original)
         return linked.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, linked.error()));
     if (linked.value() == Linked::Unsupported) {
         // As private as the file itself, from its first byte.
-        Result<TempFile> copy = stageFile(m_ops, m_names.backup, {original.view()}, original.facts());
+        Result<TempFile> copy = stageFile(m_ops, m_names.backup, {original.view()}, original.facts(), handingBack(original));
         Status copied = copy ? commitFile(m_ops, copy.value(), m_names.backup) : Status(copy.failure());
         if (!copied)
             return copied.failure().reworded(QStringLiteral("Cannot make the backup %1. %2").arg(m_names.backup, copied.error()));
@@ -219,18 +232,32 @@ Status underLock(FileOps& ops, const QString& pixPath, const std::function<Statu
     return work(rewrite);
 }
 
+Status runLocked(FileOps& ops, const QString& pixPath, const LockedChange& change)
+{
+    return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.run(change); });
+}
+
+// The splice as the one patch it is; `made` holds its bytes for the rewrite.
+Result<QList<Patch>> asPatch(Result<PixSplice> splice, PixSplice& made)
+{
+    if (!splice)
+        return splice.failure();
+    made = std::move(splice).value();
+    return QList<Patch>{Patch{made.from, made.insert, made.to - made.from}};
+}
+
 } // namespace
 
 Status runRewrite(FileOps& ops, const QString& pixPath, const ContentChange& change)
 {
-    return underLock(ops, pixPath, [&](Rewrite& rewrite) { return rewrite.run(change); });
+    return runLocked(ops, pixPath, [&](const FileBytes& file) { return change(file.view()); });
 }
 
 // The document looks at the locked bytes in place: the unchanged stretches
 // are still streamed from them, never copied.
 Status runRewrite(FileOps& ops, const QString& pixPath, const DocumentChange& change)
 {
-    return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) { return change(PixDocument::lockedBytes(pixPath, file)); }));
+    return runLocked(ops, pixPath, [&](const FileBytes& file) { return change(PixDocument::lockedFile(pixPath, file)); });
 }
 
 Status runStreamedRewrite(FileOps& ops, const QString& pixPath, const ContentStream& content)
@@ -258,18 +285,13 @@ Status runWholeRewrite(FileOps& ops, const QString& pixPath, const DocumentWhole
 Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const SpliceChange& make)
 {
     PixSplice made; // outlives the rewrite, as its patch must
-    return runRewrite(ops, pixPath, ContentChange([&](QByteArrayView file) -> Result<QList<Patch>> {
-        Result<PixSplice> splice = make(file);
-        if (!splice)
-            return splice.failure();
-        made = std::move(splice).value();
-        return QList<Patch>{Patch{made.from, made.insert, made.to - made.from}};
-    }));
+    return runLocked(ops, pixPath, [&](const FileBytes& file) { return asPatch(make(file.view()), made); });
 }
 
 Status runSplicedRewrite(FileOps& ops, const QString& pixPath, const DocumentSplice& make)
 {
-    return runSplicedRewrite(ops, pixPath, SpliceChange([&](QByteArrayView file) { return make(PixDocument::lockedBytes(pixPath, file)); }));
+    PixSplice made;
+    return runLocked(ops, pixPath, [&](const FileBytes& file) { return asPatch(make(PixDocument::lockedFile(pixPath, file)), made); });
 }
 
 } // namespace quill

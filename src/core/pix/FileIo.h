@@ -44,6 +44,11 @@ public:
     QByteArray bytes() const { return m_mapped ? QByteArray::fromRawData(m_mapped, m_size) : m_read; }
     // Whether view() is a shared mapping of the file (else a copy read whole).
     bool mapped() const { return m_mapped != nullptr; }
+    // Hands back the mapping's pages under `part`, which come back from the
+    // file when next read: a large file looked at once from end to end is
+    // then never all in memory at one time. Bytes outside the mapping, and
+    // a copy read whole, are left as they are.
+    void handBack(QByteArrayView part) const;
     // The file that was opened, as it was then: what a copy of it is given.
     const FileFacts& facts() const { return m_facts; }
 

@@ -69,4 +69,12 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
     return result;
 }
 
+void FileBytes::handBack(QByteArrayView part) const
+{
+    const auto begin = reinterpret_cast<quintptr>(m_mapped);
+    const auto at = reinterpret_cast<quintptr>(part.data());
+    if (m_mapped && !part.isEmpty() && at >= begin && at - begin + quintptr(part.size()) <= quintptr(m_size))
+        releaseMappedPages(part);
+}
+
 } // namespace quill

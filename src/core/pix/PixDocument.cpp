@@ -1,5 +1,7 @@
 #include "core/pix/PixDocument.h"
 
+#include "core/pix/SystemFiles.h"
+
 #include <QFileInfo>
 
 namespace quill {
@@ -27,13 +29,40 @@ Result<std::shared_ptr<const PixDocument>> PixDocument::open(const QString& path
     return std::shared_ptr<const PixDocument>(std::move(document));
 }
 
-PixDocument PixDocument::lockedBytes(const QString& path, QByteArrayView bytes)
+PixDocument PixDocument::borrowing(const QString& path, QByteArrayView bytes)
 {
     PixDocument document;
     document.m_path = path;
     document.m_identity = FileIdentity::of(path);
     document.m_borrowed = bytes;
+    return document;
+}
+
+PixDocument PixDocument::lockedBytes(const QString& path, QByteArrayView bytes)
+{
+    PixDocument document = borrowing(path, bytes);
     document.m_index = indexFrames(bytes);
+    return document;
+}
+
+PixDocument PixDocument::lockedFile(const QString& path, const FileBytes& file)
+{
+    const QByteArrayView bytes = file.view();
+    PixDocument document = borrowing(path, bytes);
+    // Whole stretches behind the walk: a call per frame would cost more
+    // than the pages it saves.
+    qint64 handedBack = 0;
+    document.m_index.error = walkFrames(bytes, [&](const FrameLocation& frame) {
+        document.m_index.frames.append(frame);
+        const char* reached = bytes.data() + frame.offset;
+        const qint64 stretchStart = frame.offset - (kWriteStretch - bytesToStretchEnd(reached));
+        if (stretchStart > handedBack) {
+            file.handBack(bytes.sliced(handedBack, stretchStart - handedBack));
+            handedBack = stretchStart;
+        }
+        return true;
+    });
+    file.handBack(bytes.sliced(handedBack));
     return document;
 }
 

@@ -36,6 +36,10 @@ public:
     // document is good only as long as they are, and no one else can change
     // them meanwhile.
     static PixDocument lockedBytes(const QString& path, QByteArrayView bytes);
+    // The same for the whole file as the rewrite read it: a mapping's pages
+    // are handed back as the index walks past them, so a large file is never
+    // all in memory at one time (they come back from the file when read).
+    static PixDocument lockedFile(const QString& path, const FileBytes& file);
     // Bytes the caller read itself, as far as it needs them (a thumbnailer,
     // through a descriptor it opened with its own checks), held by the
     // document. The name is not looked at again: there is no identity to
@@ -72,6 +76,7 @@ public:
 
 private:
     PixDocument() = default;
+    static PixDocument borrowing(const QString& path, QByteArrayView bytes);
 
     QString m_path;
     FileIdentity m_identity;

@@ -247,19 +247,27 @@ void releaseMappedPages(QByteArrayView bytes)
     advisePages(bytes, MADV_DONTNEED); // the pages come back from the file on use
 }
 
-Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
+namespace {
+
+qint64 totalSize(const FilePieces& pieces)
+{
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    return total;
+}
+
+// The pieces in order, as few calls as the system lets one call take.
+Status writeGathered(int fd, const QString& path, const FilePieces& pieces)
 {
     std::vector<iovec> pending;
     pending.reserve(size_t(pieces.size()));
-    qint64 total = 0;
     for (const QByteArrayView piece : pieces) {
-        total += piece.size();
         if (piece.size() >= kMapInAtLeast)
             mapInForReading(piece);
         if (!piece.isEmpty())
             pending.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
     }
-    reserveRoom(fd, total);
     size_t next = 0;
     while (next < pending.size()) {
         const int count = int(std::min<size_t>(pending.size() - next, kMaxPiecesPerWrite));
@@ -278,6 +286,42 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
         }
     }
     return {};
+}
+
+} // namespace
+
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
+{
+    reserveRoom(fd, totalSize(pieces));
+    return writeGathered(fd, path, pieces);
+}
+
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written)
+{
+    reserveRoom(fd, totalSize(pieces));
+    FilePieces stretch;
+    qsizetype held = 0;
+    const auto writeStretch = [&]() -> Status {
+        Status done = writeGathered(fd, path, stretch);
+        for (const QByteArrayView piece : std::as_const(stretch))
+            written(piece);
+        stretch.clear();
+        held = 0;
+        return done;
+    };
+    for (QByteArrayView piece : pieces) {
+        while (!piece.isEmpty()) {
+            const qsizetype part = std::min(piece.size(), bytesToStretchEnd(piece.data()));
+            stretch.append(piece.first(part));
+            held += part;
+            piece = piece.sliced(part);
+            if (held < kWriteStretch)
+                continue;
+            if (Status done = writeStretch(); !done)
+                return done;
+        }
+    }
+    return writeStretch();
 }
 
 Status syncToDisk(const FileHandle& file, const QString& path)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quill {
@@ -146,6 +147,23 @@ inline Status writeAllPieces(const FileHandle& file, const QString& path, const 
 {
     return writeAllPieces(file.fd(), path, pieces);
 }
+// Told of each piece, or part of one, once it has been written.
+using WrittenPiece = std::function<void(QByteArrayView piece)>;
+// What writeAllPieces with a hand-back writes at a time.
+inline constexpr qsizetype kWriteStretch = 256 * 1024;
+// The bytes from `at` to the next address that is a multiple of
+// kWriteStretch. A mapping cut there is cut where the system's read-around
+// (64 KiB) is, so reading one stretch maps in no page of the one before it,
+// handed back already, which would then stay.
+inline qsizetype bytesToStretchEnd(const char* at)
+{
+    return kWriteStretch - qsizetype(reinterpret_cast<quintptr>(at) % kWriteStretch);
+}
+// writeAllPieces a stretch of at most kWriteStretch bytes at a time, telling
+// `written` of what each stretch held once it is written: pages of a mapping
+// that `written` hands back then never add up to more than one stretch,
+// however large the file.
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written);
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);
 

@@ -244,6 +244,17 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
     return {};
 }
 
+// Nothing here is mapped, so nothing waits to be handed back: the pieces go
+// out as one write and are told of after.
+Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written)
+{
+    if (Status done = writeAllPieces(fd, path, pieces); !done)
+        return done;
+    for (const QByteArrayView piece : pieces)
+        written(piece);
+    return {};
+}
+
 Status syncToDisk(const FileHandle& file, const QString& path)
 {
     if (!::FlushFileBuffers(handleOf(file)))

@@ -27,14 +27,14 @@ public:
     {
         return fails("create") ? Result<TempFile>(Error{injected()}) : FileOps::createTemp(target);
     }
-    Status writeSynced(const TempFile& temp, const FilePieces& pieces) override
+    Status writeSynced(const TempFile& temp, const FilePieces& pieces, const WrittenPiece& written) override
     {
         if (!fails("write"))
-            return FileOps::writeSynced(temp, pieces);
+            return FileOps::writeSynced(temp, pieces, written);
         QByteArray whole;
         for (const QByteArrayView piece : pieces)
             whole.append(piece);
-        static_cast<void>(FileOps::writeSynced(temp, {whole.first(whole.size() / 2)}));
+        static_cast<void>(FileOps::writeSynced(temp, {whole.first(whole.size() / 2)}, {}));
         return Error{injected()};
     }
     Status writeStreamedSynced(const TempFile& temp, const ContentStream& content) override

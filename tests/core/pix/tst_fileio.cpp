@@ -2,6 +2,7 @@
 #include "support/SymbolicLinks.h"
 #include "core/pix/SystemFiles.h"
 #include "support/Fixtures.h"
+#include "support/MappedResidency.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@ private slots:
     void aLargeFileIsReadAsItIsWhenRead();
     void replacedFileKeepsItsMode();
     void roomIsReservedWithoutGrowingTheFile();
+    void aMappingIsHandedBackAsItIsWritten();
     void failuresSayWhatKindTheyAre_data();
     void failuresSayWhatKindTheyAre();
 };
@@ -328,6 +330,40 @@ void TestFileIo::roomIsReservedWithoutGrowingTheFile()
     QVERIFY(writeAllPieces(fd, path, {QByteArrayView(large), QByteArrayView("end")}).ok());
     file.close();
     QCOMPARE(test::readFileOrFail(path), QByteArray("lead-in") + large + "end");
+}
+
+// The pieces of a mapping go out whole and in order, yet no more than about
+// two stretches of it are ever in memory; memory of the program's own, given
+// to the same hand-back, keeps its bytes.
+void TestFileIo::aMappingIsHandedBackAsItIsWritten()
+{
+    QByteArray content(8 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13 + i / 4096);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.pix"));
+    test::writeFileOrFail(source, content);
+    const Result<FileBytes> file = FileBytes::open(source);
+    QVERIFY(file.ok());
+    if (!file->mapped() || !test::residentKiBAround(file->view().data()))
+        QSKIP("no shared mappings whose pages can be counted here");
+    const QByteArrayView mapped = file->view();
+    const QByteArray own(qsizetype(kWriteStretch + 7), 'o');
+    const QString target = dir.filePath(QStringLiteral("target.pix"));
+    QFile out(target);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    qint64 mostResident = 0;
+    const Status written = writeAllPieces(out.handle(), target, {mapped.first(4097), QByteArrayView(own), mapped.sliced(4097)},
+                                          [&](QByteArrayView piece) {
+                                              file->handBack(piece);
+                                              mostResident = std::max(mostResident, *test::residentKiBAround(mapped.data()));
+                                          });
+    out.close();
+    QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.error()));
+    QVERIFY(own == QByteArray(own.size(), 'o'));
+    QVERIFY(test::readFileOrFail(target) == content.first(4097) + own + content.sliced(4097));
+    QVERIFY2(mostResident <= 2 * kWriteStretch / 1024, qPrintable(QStringLiteral("%1 KiB of the mapping held").arg(mostResident)));
+    QVERIFY(mapped == QByteArrayView(content)); // the pages come back from the file
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

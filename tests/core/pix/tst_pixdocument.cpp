@@ -1,5 +1,7 @@
 #include "core/pix/PixDocument.h"
+#include "core/pix/SystemFiles.h"
 #include "support/Fixtures.h"
+#include "support/MappedResidency.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@ private slots:
     void framesReadThroughTheIndex();
     void damagedFileOpensWithTheFramesBeforeTheDamage();
     void replacedFileShowsAsChanged();
+    void aLockedFileIsIndexedWithoutHoldingItAll();
 };
 
 void TestPixDocument::framesReadThroughTheIndex_data()
@@ -95,6 +98,35 @@ void TestPixDocument::replacedFileShowsAsChanged()
     QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
     QVERIFY(document.value()->changedOnDisk());
     QCOMPARE(document.value()->frame(0)->pixels, test::patternFrame("A.PIX", 4, 4, 1).image.pixels);
+}
+
+// A rewrite's index of a large mapped file is the index of its bytes, yet
+// leaves no more than a stretch of them in memory.
+void TestPixDocument::aLockedFileIsIndexedWithoutHoldingItAll()
+{
+    QList<PixFrame> frames;
+    for (int k = 0; k < 600; ++k)
+        frames.append(test::patternFrame("F" + QByteArray::number(k) + ".PIX", 64, 64, k));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MANY.PIX"));
+    test::writeFileOrFail(path, encodePix(frames));
+    const Result<FileBytes> file = FileBytes::open(path);
+    QVERIFY(file.ok());
+    if (!file->mapped() || !test::residentKiBAround(file->view().data()))
+        QSKIP("no shared mappings whose pages can be counted here");
+
+    const PixDocument locked = PixDocument::lockedFile(path, file.value());
+    const qint64 resident = *test::residentKiBAround(file->view().data());
+    const FrameIndex expected = indexFrames(file->view());
+    QVERIFY(locked.complete());
+    QCOMPARE(locked.frameCount(), 600);
+    QCOMPARE(locked.index().frames.size(), expected.frames.size());
+    for (qsizetype k = 0; k < expected.frames.size(); ++k) {
+        QCOMPARE(locked.index().frames[k].name, expected.frames[k].name);
+        QCOMPARE(locked.index().frames[k].pixelOffset, expected.frames[k].pixelOffset);
+    }
+    QVERIFY(locked.framePixels(599) == QByteArrayView(frames[599].image.pixels));
+    QVERIFY2(resident <= kWriteStretch / 1024, qPrintable(QStringLiteral("%1 KiB of the mapping held").arg(resident)));
 }
 
 QTEST_GUILESS_MAIN(TestPixDocument)

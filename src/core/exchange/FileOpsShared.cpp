@@ -9,8 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QDirIterator>
 
+#include <algorithm>
 #include <functional>
 
 namespace quill {
@@ -123,18 +124,42 @@ Status replaceFile(FileOps& ops, const QString& path, QByteArrayView bytes)
     return commitFile(ops, staged.value(), path);
 }
 
+namespace {
+
+bool isLowerHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+}
+
+// Whether `name` is what createTempBeside calls a temporary file for a file
+// named `target`: "." target "." eight lower-case hex digits ".tmp".
+bool isTempNameOf(QStringView name, QStringView target)
+{
+    constexpr qsizetype kTagLength = 8;
+    const QStringView ending = u".tmp";
+    if (name.size() != 1 + target.size() + 1 + kTagLength + ending.size() || !name.startsWith(u'.') || !name.endsWith(ending))
+        return false;
+    if (name.sliced(1, target.size()) != target || name[1 + target.size()] != u'.')
+        return false;
+    const QStringView tag = name.sliced(1 + target.size() + 1, kTagLength);
+    return std::all_of(tag.begin(), tag.end(), isLowerHexDigit);
+}
+
+} // namespace
+
 void removeStaleTemps(FileOps& ops, const QStringList& targets)
 {
     if (targets.isEmpty())
         return;
     QStringList names;
     for (const QString& target : targets)
-        names.append(QRegularExpression::escape(QFileInfo(target).fileName()));
-    const QRegularExpression ours(QStringLiteral("^\\.(%1)\\.[0-9a-f]{8}\\.tmp$").arg(names.join(QLatin1Char('|'))));
-    // One listing for all: a game's folder holds hundreds of files.
+        names.append(QFileInfo(target).fileName());
+    // One listing for all, unsorted: a game's folder holds hundreds of files.
     const QDir folder = QFileInfo(targets.first()).absoluteDir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (ours.match(name).hasMatch())
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden);
+    while (entries.hasNext()) {
+        const QString name = entries.nextFileInfo().fileName();
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString& target) { return isTempNameOf(name, target); }))
             static_cast<void>(ops.remove(folder.filePath(name)));
     }
 }

@@ -105,6 +105,8 @@ private slots:
     void everyFailingStepKeepsTheFile();
     void everyFailingRestoreStepKeepsTheBackup();
     void aRestoreTellsTheBackupKeptFromNothingRestored();
+    void onlyTheTargetsTemporaryFilesAreCleared_data();
+    void onlyTheTargetsTemporaryFilesAreCleared();
 };
 
 void TestRewriteFaults::everyFailingStepKeepsTheFile_data()
@@ -224,6 +226,37 @@ void TestRewriteFaults::aRestoreTellsTheBackupKeptFromNothingRestored()
     QVERIFY(sawBackupKept);
     QCOMPARE(readFileOrFail(f.pixPath), f.kept);
     QCOMPARE(filesIn(f.dir.path()), QStringList{"ROAD.PIX"});
+}
+
+void TestRewriteFaults::onlyTheTargetsTemporaryFilesAreCleared_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("the file's own") << ".CAR.PIX.0a1b2c3d.tmp" << true;
+    QTest::newRow("its backup's") << ".CAR.BAK.ffffffff.tmp" << true;
+    QTest::newRow("another file's") << ".CARS.PIX.0a1b2c3d.tmp" << false;
+    QTest::newRow("the name without its leading dot") << "CAR.PIX.0a1b2c3d.tmp" << false;
+    QTest::newRow("seven hex digits") << ".CAR.PIX.0a1b2c3.tmp" << false;
+    QTest::newRow("nine hex digits") << ".CAR.PIX.0a1b2c3d4.tmp" << false;
+    QTest::newRow("upper-case hex digits") << ".CAR.PIX.0A1B2C3D.tmp" << false;
+    QTest::newRow("not hex") << ".CAR.PIX.0a1b2c3g.tmp" << false;
+    QTest::newRow("another ending") << ".CAR.PIX.0a1b2c3d.tmp2" << false;
+    QTest::newRow("the name in another case") << ".car.pix.0a1b2c3d.tmp" << false;
+}
+
+// What a crash left between writing a temporary file and renaming it goes;
+// a user's file that only looks like one stays.
+void TestRewriteFaults::onlyTheTargetsTemporaryFilesAreCleared()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cleared);
+    QTemporaryDir dir;
+    writeFileOrFail(dir.filePath(name), "left");
+    writeFileOrFail(dir.filePath(QStringLiteral("CAR.PIX")), "pix");
+    FileOps& ops = FileOps::system();
+    removeStaleTemps(ops, {dir.filePath(QStringLiteral("CAR.PIX")), dir.filePath(QStringLiteral("CAR.BAK"))});
+    QCOMPARE(QFileInfo::exists(dir.filePath(name)), !cleared);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("CAR.PIX"))));
 }
 
 QTEST_GUILESS_MAIN(TestRewriteFaults)

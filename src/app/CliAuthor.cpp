@@ -4,6 +4,9 @@
 
 #include "app/Cli.h"
 #include "app/CliImport.h"
+#include "core/exchange/BmpImport.h"
+#include "core/exchange/ImportPlan.h"
+#include "core/exchange/PictureColours.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
@@ -180,6 +183,10 @@ Status checkMove(const Invocation& call)
     return {};
 }
 
+// A BMP's headers and colour table lie in its first 1,078 bytes or so; one
+// whose pixels start further on than this is read whole.
+constexpr qint64 kStoredHeadBytes = 64 * 1024;
+
 // The frames of pack, read, checked and written one at a time: no more than
 // one picture's frame is held, however many the file gets.
 class PackStream {
@@ -190,7 +197,7 @@ public:
     {
         if (m_pictures.isEmpty())
             return Error{QStringLiteral("A PIX file needs at least one frame.")};
-        if (Status written = write(packHeader()); !written)
+        if (Status written = write({packHeader()}); !written)
             return written;
         for (const QString& path : m_pictures) {
             if (Status written = writeFrame(path, write); !written)
@@ -207,6 +214,8 @@ private:
         const Result<QByteArray> name = frameNameForPicture(path);
         if (!name)
             return name.failure();
+        if (std::optional<Status> sent = sendAsStored(path, name.value(), write))
+            return *sent;
         Result<PicturePixels> picture = pictureAtOwnSize(path, m_rule.game, m_rule.choice);
         if (!picture)
             return picture.failure();
@@ -216,11 +225,42 @@ private:
         m_names.append(name.value());
         if (!picture->report.isEmpty())
             m_report += QString::fromLatin1(name.value()) + QStringLiteral(": ") + picture->report;
-        for (const QByteArrayView piece : packed->pieces()) {
-            if (Status written = write(piece); !written)
-                return written;
-        }
-        return {};
+        return write(packed->pieces());
+    }
+
+    // An uncompressed 8-bit BMP whose indices are taken as they are goes out
+    // from a mapping of its file, row by row in the frame's order: its pixels
+    // are never read into memory nor turned there, only copied by the system
+    // (a large picture as fast as cp copies it). The mapping is never read
+    // here: a picture cut short meanwhile fails the write, never the program.
+    // Nothing when the picture is of another kind, or the system does not
+    // map: it is then read whole.
+    std::optional<Status> sendAsStored(const QString& path, const QByteArray& name, const ByteSink& write)
+    {
+        qint64 size = 0;
+        Result<FileHandle> file = openRegularForReading(path, &size);
+        if (!file || size > kMaxWholeFileBytes)
+            return std::nullopt;
+        const Result<QByteArray> head = readAtMost(file.value(), path, size, std::min<qint64>(size, kStoredHeadBytes));
+        const std::optional<StoredRows> rows = head ? storedIndexedRows(head.value(), size) : std::nullopt;
+        if (!rows || !keepsIndicesUnseen(bmpColourTable(head.value()), m_rule.game, m_rule.choice))
+            return std::nullopt;
+        const std::optional<FileBytes> picture = FileBytes::mapOpened(file.value(), size);
+        if (!picture)
+            return std::nullopt;
+        const Result<PackedFrame> packed = packFrameAround(m_names, name, rows->width, rows->height);
+        if (!packed)
+            return Status(packed.failure());
+        m_names.append(name);
+        FilePieces inOrder;
+        inOrder.reserve(rows->height);
+        for (int y = 0; y < rows->height; ++y)
+            inOrder.append(picture->view().sliced(rows->rowOffset(y), rows->width));
+        const Status written = write(packed->piecesAround(inOrder));
+        // What a write from pages no longer there says would name the wrong file.
+        if (!written && QFileInfo(path).size() < size)
+            return Status(Error{QStringLiteral("%1 was cut short while it was read.").arg(path)});
+        return written;
     }
 
     const QStringList& m_pictures;

@@ -153,25 +153,26 @@ void unpackRow(const char* stored, char* out, int width, int bitsPerPixel)
     }
 }
 
-// The distance between stored rows, once the file is known to hold them all.
-Result<qint64> storedStride(QByteArrayView bmp, const BmpHeader& header)
+// The distance between stored rows, once the file of `fileSize` bytes is
+// known to hold them all.
+Result<qint64> storedStride(qint64 fileSize, const BmpHeader& header)
 {
     const qint64 width = header.width;
     const qint64 rows = header.height;
     const qint64 rowBytes = (width * header.bitsPerPixel + 7) / 8;
     qint64 stride = (rowBytes + 3) / 4 * 4;
-    if (header.bitsPerPixel == 8 && width % 4 != 0 && bmp.size() == header.pixelOffset + width * rows)
+    if (header.bitsPerPixel == 8 && width % 4 != 0 && fileSize == header.pixelOffset + width * rows)
         stride = width; // this program's old exports: rows back to back
     const qint64 needed = header.pixelOffset + stride * (rows - 1) + rowBytes;
-    if (bmp.size() < needed)
+    if (fileSize < needed)
         return Error::damaged(QStringLiteral("The BMP file is cut short: its %1 x %2 pixels end at byte %3 but the file has %4 bytes.")
-                         .arg(width).arg(rows).arg(needed).arg(bmp.size()));
+                         .arg(width).arg(rows).arg(needed).arg(fileSize));
     return stride;
 }
 
 Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& header)
 {
-    const Result<qint64> stride = storedStride(bmp, header);
+    const Result<qint64> stride = storedStride(bmp.size(), header);
     if (!stride)
         return stride.failure();
     const qint64 width = header.width;
@@ -196,7 +197,7 @@ Result<IndexedImage> readUncompressed(QByteArrayView bmp, const BmpHeader& heade
 // was stored, so none is overwritten unread.
 Result<IndexedImage> readUncompressedInPlace(QByteArray&& bmp, const BmpHeader& header)
 {
-    const Result<qint64> stride = storedStride(bmp, header);
+    const Result<qint64> stride = storedStride(bmp.size(), header);
     if (!stride)
         return stride.failure();
     const qint64 width = header.width;
@@ -247,6 +248,17 @@ Result<IndexedImage> decodeIndexedBmp(QByteArray&& bmp)
     if (header->bitsPerPixel != 8 || header->compression != Compression::None)
         return readPixels(bmp, header.value());
     return readUncompressedInPlace(std::move(bmp), header.value());
+}
+
+std::optional<StoredRows> storedIndexedRows(QByteArrayView head, qint64 fileSize)
+{
+    const Result<BmpHeader> header = readHeader(head);
+    if (!header || header->bitsPerPixel != 8 || header->compression != Compression::None)
+        return std::nullopt;
+    const Result<qint64> stride = storedStride(fileSize, header.value());
+    if (!stride)
+        return std::nullopt;
+    return StoredRows{header->width, header->height, header->pixelOffset, stride.value(), header->topDown};
 }
 
 } // namespace quill

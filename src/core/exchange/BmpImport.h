@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 namespace quill {
 
 // Reads a BMP file of palette indices (1, 2, 4 or 8 bits per pixel;
@@ -23,5 +25,21 @@ Result<IndexedImage> decodeIndexedBmp(QByteArrayView bmp);
 // picture is uncompressed 8-bit: a large picture is then held once, not
 // twice. `bmp` is left empty or as it was.
 Result<IndexedImage> decodeIndexedBmp(QByteArray&& bmp);
+
+// Where the rows of an uncompressed 8-bit BMP lie in its file.
+struct StoredRows {
+    int width = 0;
+    int height = 0;
+    qint64 pixelOffset = 0;
+    qint64 stride = 0; // from one stored row to the next
+    bool topDown = false;
+
+    // Where the row `y` (0 is the top) starts in the file.
+    qint64 rowOffset(int y) const { return pixelOffset + stride * (topDown ? y : height - 1 - y); }
+};
+// The rows of a file of `fileSize` bytes that starts with `head` (its headers
+// and colour table at least), as decodeIndexedBmp would read them; nothing
+// for a picture of another kind, or one it would refuse.
+std::optional<StoredRows> storedIndexedRows(QByteArrayView head, qint64 fileSize);
 
 } // namespace quill

@@ -62,7 +62,7 @@ Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces, cons
 
 Status FileOps::writeStreamedSynced(const TempFile& temp, const ContentStream& content)
 {
-    if (Status written = content([&](QByteArrayView piece) { return writeAll(temp.handle, temp.path, piece); }); !written)
+    if (Status written = content([&](const FilePieces& pieces) { return writeAllPieces(temp.handle, temp.path, pieces); }); !written)
         return written;
     return syncToDisk(temp.handle, temp.path);
 }

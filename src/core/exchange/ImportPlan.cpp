@@ -155,4 +155,15 @@ ImportPlan refusedPicture(const QString& reason)
     return refused(Refusal::Damaged, ColourFit::ColoursOnly, reason);
 }
 
+bool keepsIndicesUnseen(QByteArrayView ownTable, const std::optional<Palette>& game, ImportChoice choice)
+{
+    if (!game || choice.colours == ColourChoice::KeepIndices)
+        return true;
+    for (int k = 0; k < 256; ++k) {
+        if (!entryAgrees(ownTable, k, *game))
+            return false;
+    }
+    return true;
+}
+
 } // namespace quill

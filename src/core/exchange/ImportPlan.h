@@ -100,6 +100,12 @@ struct ImportPlan {
 // taking `indices` of that same plan.
 ImportPlan planImport(const DecodedPicture& picture, QSize frame, const std::optional<Palette>& game, ImportChoice choice);
 
+// Whether planImport takes the indices of a picture with the colour table
+// `ownTable` as they are, whatever they are: with no game palette, when the
+// user keeps indices, or when every entry agrees with `game`. Then the
+// pixels need no look at all.
+bool keepsIndicesUnseen(QByteArrayView ownTable, const std::optional<Palette>& game, ImportChoice choice);
+
 // What a match did, as one line without its full stop: "N pixels matched
 // exactly, K approximated", with ", M moved to another index of the same
 // colour" after the first count when pixels changed index without changing

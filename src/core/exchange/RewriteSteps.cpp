@@ -92,8 +92,8 @@ Status Rewrite::runStreamed(const ContentStream& content)
         std::optional<Error> refused;
         const ContentStream watched = [&](const ByteSink& write) {
             bool writeFailed = false;
-            Status made = content([&](QByteArrayView piece) {
-                Status written = write(piece);
+            Status made = content([&](const FilePieces& pieces) {
+                Status written = write(pieces);
                 writeFailed = writeFailed || !written;
                 return written;
             });

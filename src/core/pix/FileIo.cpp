@@ -114,7 +114,7 @@ Status writeNewFileStreamed(const QString& path, const ContentStream& content)
     Result<TempFile> temp = createTempBeside(path);
     if (!temp)
         return temp.failure();
-    Status written = content([&](QByteArrayView piece) { return writeAll(temp->handle, path, piece); });
+    Status written = content([&](const FilePieces& pieces) { return writeAllPieces(temp->handle, path, pieces); });
     if (written)
         written = syncToDisk(temp->handle, path);
     if (written && !stillNamed(temp->handle, temp->path))

@@ -38,6 +38,10 @@ class FileBytes {
 public:
     // A file above `maxBytes` is refused before it is mapped or read, as readWholeFile refuses it.
     static Result<FileBytes> open(const QString& path, qint64 maxBytes = kMaxWholeFileBytes, Links links = Links::Followed);
+    // A mapping of the file opened as `handle`, of `size` bytes, which it
+    // then keeps; nothing where the system does not map (the handle stays
+    // the caller's).
+    static std::optional<FileBytes> mapOpened(FileHandle& handle, qint64 size);
 
     QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
     // A QByteArray over the same bytes, valid while this object lives.
@@ -84,10 +88,11 @@ Status writeFileAtomically(const QString& path, QByteArrayView bytes, Durability
 // the name done earlier cannot be raced into replacing a user's file.
 Status writeNewFileAtomically(const QString& path, QByteArrayView bytes);
 
-// A new file's content handed over as it is made, piece by piece, to
-// `write`, which puts each piece after the last; a failure of either stops
-// both. A piece need only stay valid until `write` has returned.
-using ByteSink = std::function<Status(QByteArrayView piece)>;
+// A new file's content handed over as it is made, a few pieces at a time,
+// to `write`, which puts them after the last, in order, in as few writes as
+// it can; a failure of either stops both. Pieces need only stay valid until
+// `write` has returned.
+using ByteSink = std::function<Status(const FilePieces& pieces)>;
 using ContentStream = std::function<Status(const ByteSink& write)>;
 
 // writeNewFileAtomically for content made while it is written: only the

@@ -73,7 +73,7 @@ Status writeNewFileAtomically(const QString& path, QByteArrayView bytes)
 Status writeNewFileStreamed(const QString& path, const ContentStream& content)
 {
     return writeNewFileWith(path, [&](const FileHandle& file) {
-        return content([&](QByteArrayView piece) { return writeAll(file, path, piece); });
+        return content([&](const FilePieces& pieces) { return writeAllPieces(file, path, pieces); });
     });
 }
 

@@ -43,19 +43,24 @@ QString printable(QByteArrayView name)
     return frameNameText(name);
 }
 
-Status checkImage(const IndexedImage& image)
+// A frame of `width` x `height` whose pixels are `pixelBytes` long.
+Status checkImage(int width, int height, qint64 pixelBytes)
 {
-    if (image.width < 1 || image.height < 1 || image.width > kMaxDimension || image.height > kMaxDimension)
+    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
         return Error{QStringLiteral("A frame is 1 to %1 pixels wide and high; the picture is %2 x %3.")
-                         .arg(kMaxDimension).arg(image.width).arg(image.height)};
-    const qint64 count = qint64(image.width) * image.height;
+                         .arg(kMaxDimension).arg(width).arg(height)};
+    const qint64 count = qint64(width) * height;
     if (count > kMaxFramePixels)
         return Error{QStringLiteral("A frame has at most %1 pixels; the picture is %2 x %3.")
-                         .arg(kMaxFramePixels).arg(image.width).arg(image.height)};
-    if (image.pixels.size() != count)
-        return Error{QStringLiteral("The picture's pixels are %1 bytes, not %2 x %3.")
-                         .arg(image.pixels.size()).arg(image.width).arg(image.height)};
+                         .arg(kMaxFramePixels).arg(width).arg(height)};
+    if (pixelBytes != count)
+        return Error{QStringLiteral("The picture's pixels are %1 bytes, not %2 x %3.").arg(pixelBytes).arg(width).arg(height)};
     return {};
+}
+
+Status checkImage(const IndexedImage& image)
+{
+    return checkImage(image.width, image.height, image.pixels.size());
 }
 
 // The frames of a file that can be changed: indexed to the end without damage,
@@ -189,49 +194,71 @@ Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixF
                      .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
 }
 
-// What the index finds in `head`, the frame's pixels and `tail` as one
-// file: the frame alone, named and sized as intended, its pixels right after
-// the head. The index reads the fields and the name only, never the pixels,
-// so the three are read where they lie instead of joined.
-Status readsBackAlone(const QByteArray& head, const PixFrame& intended, const QByteArray& tail)
+// What the index finds in `head`, a frame's `width` x `height` pixels and
+// `tail` as one file: the frame alone, named and sized as intended, its
+// pixels right after the head. The index reads the fields and the name only,
+// which the head holds whole: what it asks of the pixels' place it is given
+// as 0s, so the pixels are never looked at, wherever they are.
+Status readsBackAlone(const QByteArray& head, const QByteArray& name, int width, int height, const QByteArray& tail)
 {
-    const QByteArrayView parts[] = {head, intended.image.pixels, tail};
-    const qint64 total = head.size() + intended.image.pixels.size() + tail.size();
+    const qint64 pixelBytes = qint64(width) * height;
+    const qint64 total = head.size() + pixelBytes + tail.size();
     const FrameIndex index = indexFramesRead([&](qint64 offset, qint64 length) {
+        const qint64 end = std::min(offset + length, total);
         QByteArray bytes;
-        qint64 start = 0;
-        for (const QByteArrayView part : parts) {
-            const qint64 from = std::max(offset, start);
-            const qint64 to = std::min(offset + length, start + part.size());
-            if (from < to)
-                bytes.append(part.sliced(from - start, to - from));
-            start += part.size();
-        }
+        if (offset < head.size())
+            bytes.append(QByteArrayView(head).sliced(offset, std::min<qint64>(end, head.size()) - offset));
+        const qint64 pixelsFrom = std::max<qint64>(offset, head.size());
+        const qint64 pixelsTo = std::min(end, head.size() + pixelBytes);
+        if (pixelsFrom < pixelsTo)
+            bytes.append(QByteArray(qsizetype(pixelsTo - pixelsFrom), '\0'));
+        const qint64 tailFrom = std::max(offset, head.size() + pixelBytes);
+        if (tailFrom < end)
+            bytes.append(QByteArrayView(tail).sliced(tailFrom - head.size() - pixelBytes, end - tailFrom));
         return bytes;
     });
-    const bool same = index.ok() && index.frames.size() == 1 && index.frames[0].name == intended.name &&
-                      index.frames[0].rowLength == intended.image.width && index.frames[0].height == intended.image.height &&
-                      index.frames[0].pixelOffset == head.size() && frameEnd(index.frames[0]) == total;
+    const bool same = index.ok() && index.frames.size() == 1 && index.frames[0].name == name && index.frames[0].rowLength == width &&
+                      index.frames[0].height == height && index.frames[0].pixelOffset == head.size() &&
+                      frameEnd(index.frames[0]) == total;
     if (same)
         return {};
     return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
-                     .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
+                     .arg(printable(name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
 }
 
-// A frame that may follow `earlier` (the names before it) in a new file.
-Status checkNextFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
+// A frame of `name`, `width` x `height`, with `pixelBytes` of pixels, that
+// may follow `earlier` (the names before it) in a new file.
+Status checkNextFrame(const QList<QByteArray>& earlier, const QByteArray& name, int width, int height, qint64 pixelBytes)
 {
-    if (Status valid = checkFrameName(frame.name); !valid)
+    if (Status valid = checkFrameName(name); !valid)
         return valid;
-    if (Status valid = checkImage(frame.image); !valid)
-        return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(frame.name), valid.error()));
+    if (Status valid = checkImage(width, height, pixelBytes); !valid)
+        return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(name), valid.error()));
     const auto k = int(earlier.size());
     for (int j = 0; j < k; ++j) {
-        if (sameFrameName(earlier[j], frame.name))
+        if (sameFrameName(earlier[j], name))
             return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
-                                        "could not be chosen by name.").arg(printable(frame.name)).arg(j).arg(k)};
+                                        "could not be chosen by name.").arg(printable(name)).arg(j).arg(k)};
     }
     return {};
+}
+
+Status checkNextFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
+{
+    return checkNextFrame(earlier, frame.name, frame.image.width, frame.image.height, frame.image.pixels.size());
+}
+
+// The head and tail of a frame already checked, found by the index as
+// intended and alone.
+Result<PackedFrame> packedAround(const QByteArray& name, int width, int height, QByteArray pixels)
+{
+    QByteArray head = packHeader();
+    appendFrameHead(head, name, width, height);
+    QByteArray tail;
+    appendFrameTail(tail);
+    if (Status alone = readsBackAlone(head, name, width, height, tail); !alone)
+        return alone.failure();
+    return PackedFrame(std::move(head), std::move(pixels), std::move(tail));
 }
 
 } // namespace
@@ -412,19 +439,29 @@ QByteArray packHeader()
 
 QList<QByteArrayView> PackedFrame::pieces() const
 {
-    return {QByteArrayView(m_head).sliced(kFileHeaderBytes), m_pixels, m_tail};
+    return piecesAround({m_pixels});
+}
+
+QList<QByteArrayView> PackedFrame::piecesAround(const QList<QByteArrayView>& rows) const
+{
+    QList<QByteArrayView> pieces{QByteArrayView(m_head).sliced(kFileHeaderBytes)};
+    pieces.reserve(rows.size() + 2);
+    pieces.append(rows);
+    pieces.append(m_tail);
+    return pieces;
 }
 
 Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
 {
     if (Status valid = checkNextFrame(earlier, frame); !valid)
         return valid.failure();
-    QByteArray head = packHeader();
-    appendFrameHead(head, frame);
-    QByteArray tail;
-    appendFrameTail(tail);
-    if (Status alone = readsBackAlone(head, frame, tail); !alone)
-        return alone.failure();
-    return PackedFrame(std::move(head), frame.image.pixels, std::move(tail));
+    return packedAround(frame.name, frame.image.width, frame.image.height, frame.image.pixels);
+}
+
+Result<PackedFrame> packFrameAround(const QList<QByteArray>& earlier, const QByteArray& name, int width, int height)
+{
+    if (Status valid = checkNextFrame(earlier, name, width, height, qint64(width) * height); !valid)
+        return valid.failure();
+    return packedAround(name, width, height, {});
 }
 } // namespace quill

@@ -118,6 +118,8 @@ public:
         : m_head(std::move(head)), m_pixels(std::move(pixels)), m_tail(std::move(tail)) {}
     // The frame's bytes as they follow the frames before it, in order.
     QList<QByteArrayView> pieces() const;
+    // The same with `rows`, top first, in the place of the pixels.
+    QList<QByteArrayView> piecesAround(const QList<QByteArrayView>& rows) const;
 
 private:
     QByteArray m_head; // the file's header, then the frame's up to its pixels
@@ -125,5 +127,8 @@ private:
     QByteArray m_tail;
 };
 Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame);
+// The same for a frame whose `width` x `height` pixels the caller sends
+// itself (piecesAround), checked as a frame of that name and size is.
+Result<PackedFrame> packFrameAround(const QList<QByteArray>& earlier, const QByteArray& name, int width, int height);
 
 } // namespace quill

@@ -20,27 +20,35 @@ void appendBlockHeader(QByteArray& out, char type, quint32 length)
     appendBigEndian(out, length, 4);
 }
 
-} // namespace
-
-void appendFrameHead(QByteArray& out, const PixFrame& frame)
+// The count is what the pixels block says it holds, which only a frame's
+// own pixels may make other than width x height.
+void appendHead(QByteArray& out, const QByteArray& name, quint32 width, quint32 height, quint32 count)
 {
-    const auto width = quint32(frame.image.width);
-    const auto height = quint32(frame.image.height);
-    const auto count = quint32(frame.image.pixels.size());
-
-    appendBlockHeader(out, kPixelMapBlock, quint32(11 + frame.name.size() + 1));
+    appendBlockHeader(out, kPixelMapBlock, quint32(11 + name.size() + 1));
     out.append(kEightBitPixels);
     appendBigEndian(out, width, 2);
     appendBigEndian(out, width, 2);
     appendBigEndian(out, height, 2);
     appendBigEndian(out, width / 2, 2);
     appendBigEndian(out, height / 2, 2);
-    out.append(frame.name);
+    out.append(name);
     out.append('\0');
 
     appendBlockHeader(out, kPixelsBlock, count + 8);
     appendBigEndian(out, count, 4);
     appendBigEndian(out, 1, 4);
+}
+
+} // namespace
+
+void appendFrameHead(QByteArray& out, const PixFrame& frame)
+{
+    appendHead(out, frame.name, quint32(frame.image.width), quint32(frame.image.height), quint32(frame.image.pixels.size()));
+}
+
+void appendFrameHead(QByteArray& out, const QByteArray& name, int width, int height)
+{
+    appendHead(out, name, quint32(width), quint32(height), quint32(width) * quint32(height));
 }
 
 void appendFrameTail(QByteArray& out)

@@ -20,6 +20,8 @@ QByteArray encodePix(const QList<PixFrame>& frames);
 // One frame of encodePix's layout is its head, its pixels and its tail: for
 // a writer that sends the pixels from where they are rather than copy them.
 void appendFrameHead(QByteArray& out, const PixFrame& frame);
+// The same for a frame of `name` and `width` x `height` pixels, wherever they are.
+void appendFrameHead(QByteArray& out, const QByteArray& name, int width, int height);
 void appendFrameTail(QByteArray& out);
 
 } // namespace quill

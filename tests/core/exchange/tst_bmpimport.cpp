@@ -189,6 +189,14 @@ void TestBmpImport::readsEveryLayout()
             QCOMPARE(decoded->height, height);
             QCOMPARE(decoded->pixels, image.pixels);
         }
+        // And where the rows lie, told from the headers alone, for a writer
+        // that sends them from the file as they are.
+        const auto pixelOffset = qsizetype(static_cast<unsigned char>(bmp[10]) | static_cast<unsigned char>(bmp[11]) << 8);
+        const std::optional<StoredRows> rows = storedIndexedRows(QByteArrayView(bmp).first(pixelOffset + 1), bmp.size());
+        QVERIFY(rows);
+        QCOMPARE(rows->width, width);
+        for (int y = 0; y < height; ++y)
+            QCOMPARE(QByteArrayView(bmp).sliced(rows->rowOffset(y), width), QByteArrayView(image.pixels).sliced(y * width, width));
     }
 }
 

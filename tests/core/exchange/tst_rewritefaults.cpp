@@ -43,11 +43,11 @@ public:
             return FileOps::writeStreamedSynced(temp, content);
         // The first piece goes in, then the disk is full.
         bool first = true;
-        static_cast<void>(content([&](QByteArrayView piece) -> Status {
+        static_cast<void>(content([&](const FilePieces& pieces) -> Status {
             if (!first)
                 return Error{injected()};
             first = false;
-            return writeAll(temp.handle, temp.path, piece);
+            return writeAllPieces(temp.handle, temp.path, pieces);
         }));
         return Error{injected()};
     }
@@ -145,8 +145,8 @@ void TestRewriteFaults::everyFailingStepKeepsTheFile()
         FailingOps ops(failAt, linksWork);
         const Status status = streamed ? runStreamedRewrite(ops, pixPath, [&](const ByteSink& write) {
             const QByteArray made = encodePix({PixFrame{"NEW.PIX", replacement}});
-            const Status head = write(QByteArrayView(made).first(16));
-            return head ? write(QByteArrayView(made).sliced(16)) : head;
+            const Status head = write({QByteArrayView(made).first(16)});
+            return head ? write({QByteArrayView(made).sliced(16)}) : head;
         }) : importBmp(pixPath, 1, bmpPath, ops);
         if (status.ok()) {
             QVERIFY2(!ops.failed(), qPrintable(QStringLiteral("a failed %1 was not reported").arg(ops.injected())));

@@ -40,6 +40,7 @@ private slots:
     void replacedFileKeepsItsMode();
     void roomIsReservedWithoutGrowingTheFile();
     void aMappingIsHandedBackAsItIsWritten();
+    void aWriteFromAMappingCutShortFails();
     void failuresSayWhatKindTheyAre_data();
     void failuresSayWhatKindTheyAre();
 };
@@ -364,6 +365,27 @@ void TestFileIo::aMappingIsHandedBackAsItIsWritten()
     QVERIFY(test::readFileOrFail(target) == content.first(4097) + own + content.sliced(4097));
     QVERIFY2(mostResident <= 2 * kWriteStretch / 1024, qPrintable(QStringLiteral("%1 KiB of the mapping held").arg(mostResident)));
     QVERIFY(mapped == QByteArrayView(content)); // the pages come back from the file
+}
+
+// What a writer sends straight from a mapping of another's file: when the
+// file is cut short meanwhile, the pages past its end are gone, and the
+// write says so instead of the program being stopped by the system.
+void TestFileIo::aWriteFromAMappingCutShortFails()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("picture.bmp"));
+    test::writeFileOrFail(source, QByteArray(1024 * 1024, 'p'));
+    const Result<FileBytes> file = FileBytes::open(source);
+    QVERIFY(file.ok());
+    if (!file->mapped())
+        QSKIP("the system does not map files here");
+    QVERIFY(QFile::resize(source, 4096));
+    const QString target = dir.filePath(QStringLiteral("out.pix"));
+    QFile out(target);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    const Status written = writeAllPieces(out.handle(), target, {file->view().first(4096), file->view().sliced(512 * 1024)});
+    QVERIFY(!written.ok());
+    QVERIFY2(written.error().contains(target), qPrintable(written.error()));
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

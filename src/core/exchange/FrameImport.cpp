@@ -43,9 +43,11 @@ Status writeFoundFrame(const QString& pixPath, const FrameFinder& find, const Fr
         const Result<int> k = find(file);
         if (!k)
             return k;
-        Result<FrameLocation> frame = wholeFrame(file.bytes(), k.value());
-        if (!frame)
-            return frame.failure();
+        // Found in the index the lock's read made: only its pixels are left to check.
+        if (k.value() < 0 || k.value() >= file.frameCount())
+            return Error::missing(QStringLiteral("The file has no frame number %1.").arg(k.value()));
+        if (Status whole = pixelsInside(file.location(k.value()), file.bytes()); !whole)
+            return whole.failure();
         Result<IndexedImage> made = decide(file, k.value());
         if (!made)
             return made.failure();

@@ -196,10 +196,17 @@ Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber)
         return Error::damaged(damage);
     if (!frame)
         return Error::missing(QStringLiteral("The file has no frame number %1: it holds %2 frames.").arg(frameNumber).arg(walked));
-    if (frame->pixelOffset + frame->pixelCount() > bytes.size())
-        return Error::damaged(QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
-                                  .arg(QString::fromLatin1(frame->name)));
+    if (Status whole = pixelsInside(*frame, bytes); !whole)
+        return whole.failure();
     return *frame;
+}
+
+Status pixelsInside(const FrameLocation& frame, QByteArrayView bytes)
+{
+    if (frame.pixelOffset + frame.pixelCount() > bytes.size())
+        return Error::damaged(QStringLiteral("The file is cut short: the pixels of frame \"%1\" run past its end.")
+                                  .arg(QString::fromLatin1(frame.name)));
+    return {};
 }
 
 Result<Patch> framePatch(const FrameLocation& frame, const IndexedImage& pixels)

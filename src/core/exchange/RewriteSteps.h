@@ -24,6 +24,8 @@ namespace quill {
 // file: a rewrite keeps the file's length, so it cannot extend a frame that a
 // truncated file has lost.
 Result<FrameLocation> wholeFrame(QByteArrayView bytes, int frameNumber);
+// The last of wholeFrame's checks, for a frame an index has found already.
+Status pixelsInside(const FrameLocation& frame, QByteArrayView bytes);
 
 // New bytes for one stretch of the file: `bytes` replace `replaced` bytes
 // from `offset` on (as many as they are, unless said otherwise: only frames

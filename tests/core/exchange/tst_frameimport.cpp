@@ -41,6 +41,7 @@ private slots:
     void findsTheFrameByNumberThenName();
     void writesWhatHoldsUnderTheLock_data();
     void writesWhatHoldsUnderTheLock();
+    void aFrameCutShortIsNotWritten();
 };
 
 void TestFrameImport::findsTheFrameByNumberThenName_data()
@@ -121,6 +122,23 @@ void TestFrameImport::writesWhatHoldsUnderTheLock()
     expected[written].image = image;
     QCOMPARE(readFileOrFail(pix), encodePix(expected));
     QCOMPARE(readFileOrFail(backup), changed);
+}
+
+// A file cut short inside the frame's pixels keeps its length in a rewrite,
+// so the frame cannot be given back what it lost: nothing is written.
+void TestFrameImport::aFrameCutShortIsNotWritten()
+{
+    QTemporaryDir dir;
+    const QString pix = dir.filePath(QStringLiteral("ROADS.PIX"));
+    const QByteArray cut = encodePix(threeFrames()).chopped(12);
+    writeFileOrFail(pix, cut);
+    FrameImport import = importOf(patternImage(4, 2, 9));
+    QCOMPARE(import.planFor(QSize(4, 2)).action, ImportAction::Keep);
+    const Result<ImportPlan> done = importUnderLock(pix, [](const PixDocument& file) { return frameNamed(file, 2, "B.PIX"); }, import);
+    QVERIFY(!done);
+    QVERIFY2(done.error().contains(QLatin1String("cut short")), qPrintable(done.error()));
+    QCOMPARE(readFileOrFail(pix), cut);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ROADS.BAK"))));
 }
 
 QTEST_MAIN(TestFrameImport)

@@ -252,6 +252,8 @@ private:
         if (!packed)
             return Status(packed.failure());
         m_names.append(name);
+        // One hint for all rows, each too short to be worth its own.
+        mapInForReading(picture->view().sliced(rows->pixelOffset, picture->view().size() - rows->pixelOffset));
         FilePieces inOrder;
         inOrder.reserve(rows->height);
         for (int y = 0; y < rows->height; ++y)

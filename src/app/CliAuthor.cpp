@@ -11,6 +11,7 @@
 #include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixEdit.h"
+#include "core/pix/PixPack.h"
 
 #include <QFileInfo>
 
@@ -183,9 +184,10 @@ Status checkMove(const Invocation& call)
     return {};
 }
 
-// A BMP's headers and colour table lie in its first 1,078 bytes or so; one
-// whose pixels start further on than this is read whole.
-constexpr qint64 kStoredHeadBytes = 64 * 1024;
+// A BMP's headers and colour table lie in its first 1,078 bytes or so (1,162
+// with the largest header); one whose pixels start further on than this is
+// read whole, as is every other kind of picture, after this much was read.
+constexpr qint64 kStoredHeadBytes = 4096;
 
 // The frames of pack, read, checked and written one at a time: no more than
 // one picture's frame is held, however many the file gets.
@@ -237,6 +239,8 @@ private:
     // map: it is then read whole.
     std::optional<Status> sendAsStored(const QString& path, const QByteArray& name, const ByteSink& write)
     {
+        if (!FileBytes::systemMaps())
+            return std::nullopt;
         qint64 size = 0;
         Result<FileHandle> file = openRegularForReading(path, &size);
         if (!file || size > kMaxWholeFileBytes)
@@ -260,7 +264,7 @@ private:
             inOrder.append(picture->view().sliced(rows->rowOffset(y), rows->width));
         const Status written = write(packed->piecesAround(inOrder));
         // What a write from pages no longer there says would name the wrong file.
-        if (!written && QFileInfo(path).size() < size)
+        if (!written && picture->cutShortSince())
             return Status(Error{QStringLiteral("%1 was cut short while it was read.").arg(path)});
         return written;
     }

@@ -11,7 +11,7 @@ set(QUILLMARK_CORE_SOURCES
   core/pix/ParallelWrite.cpp core/pix/ParallelWrite.h
   core/pix/PaletteFiles.cpp core/pix/PaletteFiles.h
   core/pix/PixDocument.cpp core/pix/PixDocument.h
-  core/pix/PixEdit.cpp core/pix/FrameNames.cpp core/pix/PixEdit.h
+  core/pix/PixEdit.cpp core/pix/FrameNames.cpp core/pix/PixEdit.h core/pix/PixEditParts.h core/pix/PixPack.cpp core/pix/PixPack.h
   core/pix/PixLayout.cpp core/pix/PixLayout.h
   core/pix/PixSignature.h
   core/pix/PixWriter.cpp core/pix/PixWriter.h

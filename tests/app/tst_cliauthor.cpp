@@ -2,6 +2,7 @@
 #include "core/pix/BmpWriter.h"
 #include "core/pix/Palette.h"
 #include "core/pix/PixEdit.h"
+#include "core/pix/PixPack.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/PixWriter.h"
 #include "images/PngExchange.h"

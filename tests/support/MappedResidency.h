@@ -32,4 +32,25 @@ inline std::optional<qint64> residentKiBAround(const void* address)
     return std::nullopt;
 }
 
+// Starts a new count of the most memory this process holds at once (the
+// peak the system reports as VmHWM); false where it cannot be restarted.
+inline bool restartPeakCount()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), or nothing.
+inline std::optional<qint64> statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return std::nullopt;
+}
+
 } // namespace quill::test

@@ -158,7 +158,8 @@ void removeStaleTemps(FileOps& ops, const QStringList& targets)
     const QDir folder = QFileInfo(targets.first()).absoluteDir();
     QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
-        const QString name = entries.nextFileInfo().fileName();
+        entries.next();
+        const QString name = entries.fileName();
         if (std::any_of(names.cbegin(), names.cend(), [&](const QString& target) { return isTempNameOf(name, target); }))
             static_cast<void>(ops.remove(folder.filePath(name)));
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +149,17 @@ bool FileBytes::mapWhole(FileHandle& handle, qint64 size)
     }
     m_file.reset();
     return false;
+}
+
+bool FileBytes::systemMaps()
+{
+    return true;
+}
+
+bool FileBytes::cutShortSince() const
+{
+    struct stat now {};
+    return m_mapped && ::fstat(m_handle.fd(), &now) == 0 && now.st_size < m_size;
 }
 
 } // namespace quill

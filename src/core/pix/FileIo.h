@@ -42,6 +42,8 @@ public:
     // then keeps; nothing where the system does not map (the handle stays
     // the caller's).
     static std::optional<FileBytes> mapOpened(FileHandle& handle, qint64 size);
+    // Whether this system maps files at all (else every FileBytes is a copy).
+    static bool systemMaps();
 
     QByteArrayView view() const { return m_mapped ? QByteArrayView(m_mapped, m_size) : QByteArrayView(m_read); }
     // A QByteArray over the same bytes, valid while this object lives.
@@ -53,6 +55,9 @@ public:
     // then never all in memory at one time. Bytes outside the mapping, and
     // a copy read whole, are left as they are.
     void handBack(QByteArrayView part) const;
+    // Whether the mapped file has since been cut short by another program,
+    // as the opened file itself says: the mapping's last pages are gone.
+    bool cutShortSince() const;
     // The file that was opened, as it was then: what a copy of it is given.
     const FileFacts& facts() const { return m_facts; }
 

@@ -85,4 +85,14 @@ bool FileBytes::mapWhole(FileHandle&, qint64)
     return false;
 }
 
+bool FileBytes::systemMaps()
+{
+    return false;
+}
+
+bool FileBytes::cutShortSince() const
+{
+    return false; // nothing is mapped
+}
+
 } // namespace quill

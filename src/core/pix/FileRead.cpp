@@ -55,11 +55,11 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
         return handle.failure();
     if (size > maxBytes)
         return fileTooLarge(path, size, maxBytes);
-    if (std::optional<FileBytes> mapped = mapOpened(handle.value(), size))
-        return std::move(*mapped);
     FileBytes result;
     if (const std::optional<FileFacts> facts = factsOf(handle.value()))
         result.m_facts = *facts;
+    if (result.mapWhole(handle.value(), size))
+        return result;
     // Read from what was opened, not opened again by name: the name may lead
     // elsewhere by now.
     Result<QByteArray> read = readBounded(handle.value(), path, size, maxBytes);
@@ -72,10 +72,10 @@ Result<FileBytes> FileBytes::open(const QString& path, qint64 maxBytes, Links li
 std::optional<FileBytes> FileBytes::mapOpened(FileHandle& handle, qint64 size)
 {
     FileBytes result;
-    if (const std::optional<FileFacts> facts = factsOf(handle))
-        result.m_facts = *facts;
     if (!result.mapWhole(handle, size))
         return std::nullopt;
+    if (const std::optional<FileFacts> facts = factsOf(result.m_handle))
+        result.m_facts = *facts;
     return result;
 }
 

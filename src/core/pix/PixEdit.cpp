@@ -1,5 +1,6 @@
 #include "core/pix/PixEdit.h"
 
+#include "core/pix/PixEditParts.h"
 #include "core/pix/PixLayout.h"
 
 #include <algorithm>
@@ -7,43 +8,13 @@
 
 namespace quill {
 
-namespace {
-
-// The file's own header before the first frame's block header.
-constexpr qsizetype kFileHeaderBytes = 16;
-// A frame's header block header (type and length) and its pixel-type byte
-// come before its row-length field.
-constexpr qint64 kBytesBeforeRowLength = 9;
-constexpr qint64 kEndBlockBytes = 8;
-// Past its 8-byte block header, the header block holds the pixel type, three
-// size values, two more 2-byte values, the name and its 0.
-constexpr quint32 kHeaderBlockFixedBytes = 12;
-// Past its 8-byte block header, the pixel block holds the pixel count and the
-// bytes per pixel before the pixels.
-constexpr quint32 kPixelBlockFixedBytes = 8;
-
-qint64 frameStart(const FrameLocation& frame)
-{
-    return frame.offset - kBytesBeforeRowLength;
-}
+namespace pixparts {
 
 qint64 frameEnd(const FrameLocation& frame)
 {
     return frame.pixelOffset + frame.pixelCount() + kEndBlockBytes;
 }
 
-void putBigEndian(QByteArray& out, qint64 at, quint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
-}
-
-QString printable(QByteArrayView name)
-{
-    return frameNameText(name);
-}
-
-// A frame of `width` x `height` whose pixels are `pixelBytes` long.
 Status checkImage(int width, int height, qint64 pixelBytes)
 {
     if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
@@ -58,9 +29,63 @@ Status checkImage(int width, int height, qint64 pixelBytes)
     return {};
 }
 
+Result<QByteArray> readBack(QByteArray bytes, const QList<PixFrame>& intended)
+{
+    const FrameIndex index = indexFrames(bytes);
+    auto refuse = [](const QString& why) {
+        return Error{QStringLiteral("The new file would not read back as intended (%1); nothing was changed.").arg(why)};
+    };
+    if (!index.ok())
+        return refuse(index.error);
+    if (index.frames.size() != intended.size())
+        return refuse(QStringLiteral("%1 frames instead of %2").arg(index.frames.size()).arg(intended.size()));
+    for (int k = 0; k < intended.size(); ++k) {
+        const FrameLocation& found = index.frames[k];
+        const PixFrame& wanted = intended[k];
+        if (found.name != wanted.name || found.rowLength != wanted.image.width || found.height != wanted.image.height)
+            return refuse(QStringLiteral("frame #%1 reads as \"%2\", %3 x %4").arg(k).arg(frameNameText(found.name))
+                              .arg(found.rowLength).arg(found.height));
+        if (found.pixelOffset + found.pixelCount() > bytes.size()
+            || QByteArrayView(bytes).sliced(found.pixelOffset, found.pixelCount()) != QByteArrayView(wanted.image.pixels))
+            return refuse(QStringLiteral("the pixels of frame #%1 differ").arg(k));
+    }
+    return bytes;
+}
+
+} // namespace pixparts
+
+using namespace pixparts;
+
+namespace {
+// A frame's header block header (type and length) and its pixel-type byte
+// come before its row-length field.
+constexpr qint64 kBytesBeforeRowLength = 9;
+// Past its 8-byte block header, the header block holds the pixel type, three
+// size values, two more 2-byte values, the name and its 0.
+constexpr quint32 kHeaderBlockFixedBytes = 12;
+// Past its 8-byte block header, the pixel block holds the pixel count and the
+// bytes per pixel before the pixels.
+constexpr quint32 kPixelBlockFixedBytes = 8;
+
+qint64 frameStart(const FrameLocation& frame)
+{
+    return frame.offset - kBytesBeforeRowLength;
+}
+
+void putBigEndian(QByteArray& out, qint64 at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+QString printable(QByteArrayView name)
+{
+    return frameNameText(name);
+}
+
 Status checkImage(const IndexedImage& image)
 {
-    return checkImage(image.width, image.height, image.pixels.size());
+    return pixparts::checkImage(image.width, image.height, image.pixels.size());
 }
 
 // The frames of a file that can be changed: indexed to the end without damage,
@@ -118,30 +143,6 @@ QList<PixFrame> framesOf(QByteArrayView pix, const QList<FrameLocation>& frames)
     return result;
 }
 
-// The new bytes only if the frame index finds in them exactly `intended`.
-Result<QByteArray> readBack(QByteArray bytes, const QList<PixFrame>& intended)
-{
-    const FrameIndex index = indexFrames(bytes);
-    auto refuse = [](const QString& why) {
-        return Error{QStringLiteral("The new file would not read back as intended (%1); nothing was changed.").arg(why)};
-    };
-    if (!index.ok())
-        return refuse(index.error);
-    if (index.frames.size() != intended.size())
-        return refuse(QStringLiteral("%1 frames instead of %2").arg(index.frames.size()).arg(intended.size()));
-    for (int k = 0; k < intended.size(); ++k) {
-        const FrameLocation& found = index.frames[k];
-        const PixFrame& wanted = intended[k];
-        if (found.name != wanted.name || found.rowLength != wanted.image.width || found.height != wanted.image.height)
-            return refuse(QStringLiteral("frame #%1 reads as \"%2\", %3 x %4").arg(k).arg(printable(found.name))
-                              .arg(found.rowLength).arg(found.height));
-        if (found.pixelOffset + found.pixelCount() > bytes.size()
-            || QByteArrayView(bytes).sliced(found.pixelOffset, found.pixelCount()) != QByteArrayView(wanted.image.pixels))
-            return refuse(QStringLiteral("the pixels of frame #%1 differ").arg(k));
-    }
-    return bytes;
-}
-
 // One frame as encodePix lays it out, without the file header.
 QByteArray encodeFrame(const PixFrame& frame)
 {
@@ -192,73 +193,6 @@ Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixF
     }
     return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
                      .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
-}
-
-// What the index finds in `head`, a frame's `width` x `height` pixels and
-// `tail` as one file: the frame alone, named and sized as intended, its
-// pixels right after the head. The index reads the fields and the name only,
-// which the head holds whole: what it asks of the pixels' place it is given
-// as 0s, so the pixels are never looked at, wherever they are.
-Status readsBackAlone(const QByteArray& head, const QByteArray& name, int width, int height, const QByteArray& tail)
-{
-    const qint64 pixelBytes = qint64(width) * height;
-    const qint64 total = head.size() + pixelBytes + tail.size();
-    const FrameIndex index = indexFramesRead([&](qint64 offset, qint64 length) {
-        const qint64 end = std::min(offset + length, total);
-        QByteArray bytes;
-        if (offset < head.size())
-            bytes.append(QByteArrayView(head).sliced(offset, std::min<qint64>(end, head.size()) - offset));
-        const qint64 pixelsFrom = std::max<qint64>(offset, head.size());
-        const qint64 pixelsTo = std::min(end, head.size() + pixelBytes);
-        if (pixelsFrom < pixelsTo)
-            bytes.append(QByteArray(qsizetype(pixelsTo - pixelsFrom), '\0'));
-        const qint64 tailFrom = std::max(offset, head.size() + pixelBytes);
-        if (tailFrom < end)
-            bytes.append(QByteArrayView(tail).sliced(tailFrom - head.size() - pixelBytes, end - tailFrom));
-        return bytes;
-    });
-    const bool same = index.ok() && index.frames.size() == 1 && index.frames[0].name == name && index.frames[0].rowLength == width &&
-                      index.frames[0].height == height && index.frames[0].pixelOffset == head.size() &&
-                      frameEnd(index.frames[0]) == total;
-    if (same)
-        return {};
-    return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
-                     .arg(printable(name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
-}
-
-// A frame of `name`, `width` x `height`, with `pixelBytes` of pixels, that
-// may follow `earlier` (the names before it) in a new file.
-Status checkNextFrame(const QList<QByteArray>& earlier, const QByteArray& name, int width, int height, qint64 pixelBytes)
-{
-    if (Status valid = checkFrameName(name); !valid)
-        return valid;
-    if (Status valid = checkImage(width, height, pixelBytes); !valid)
-        return valid.failure().reworded(QStringLiteral("%1: %2").arg(printable(name), valid.error()));
-    const auto k = int(earlier.size());
-    for (int j = 0; j < k; ++j) {
-        if (sameFrameName(earlier[j], name))
-            return Error{QStringLiteral("Two frames would be named \"%1\" (#%2 and #%3, letter case aside); the second "
-                                        "could not be chosen by name.").arg(printable(name)).arg(j).arg(k)};
-    }
-    return {};
-}
-
-Status checkNextFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
-{
-    return checkNextFrame(earlier, frame.name, frame.image.width, frame.image.height, frame.image.pixels.size());
-}
-
-// The head and tail of a frame already checked, found by the index as
-// intended and alone.
-Result<PackedFrame> packedAround(const QByteArray& name, int width, int height, QByteArray pixels)
-{
-    QByteArray head = packHeader();
-    appendFrameHead(head, name, width, height);
-    QByteArray tail;
-    appendFrameTail(tail);
-    if (Status alone = readsBackAlone(head, name, width, height, tail); !alone)
-        return alone.failure();
-    return PackedFrame(std::move(head), std::move(pixels), std::move(tail));
 }
 
 } // namespace
@@ -419,49 +353,4 @@ Result<QByteArray> moveFrame(QByteArrayView pix, int k, int to)
     return readBack(std::move(out), intended);
 }
 
-Result<QByteArray> packFrames(const QList<PixFrame>& frames)
-{
-    if (frames.isEmpty())
-        return Error{QStringLiteral("A PIX file needs at least one frame.")};
-    QList<QByteArray> earlier;
-    for (const PixFrame& frame : frames) {
-        if (Status valid = checkNextFrame(earlier, frame); !valid)
-            return valid.failure();
-        earlier.append(frame.name);
-    }
-    return readBack(encodePix(frames), frames);
-}
-
-QByteArray packHeader()
-{
-    return encodePix({});
-}
-
-QList<QByteArrayView> PackedFrame::pieces() const
-{
-    return piecesAround({m_pixels});
-}
-
-QList<QByteArrayView> PackedFrame::piecesAround(const QList<QByteArrayView>& rows) const
-{
-    QList<QByteArrayView> pieces{QByteArrayView(m_head).sliced(kFileHeaderBytes)};
-    pieces.reserve(rows.size() + 2);
-    pieces.append(rows);
-    pieces.append(m_tail);
-    return pieces;
-}
-
-Result<PackedFrame> packFrame(const QList<QByteArray>& earlier, const PixFrame& frame)
-{
-    if (Status valid = checkNextFrame(earlier, frame); !valid)
-        return valid.failure();
-    return packedAround(frame.name, frame.image.width, frame.image.height, frame.image.pixels);
-}
-
-Result<PackedFrame> packFrameAround(const QList<QByteArray>& earlier, const QByteArray& name, int width, int height)
-{
-    if (Status valid = checkNextFrame(earlier, name, width, height, qint64(width) * height); !valid)
-        return valid.failure();
-    return packedAround(name, width, height, {});
-}
 } // namespace quill

@@ -303,8 +303,10 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, con
     qsizetype held = 0;
     const auto writeStretch = [&]() -> Status {
         Status done = writeGathered(fd, path, stretch);
-        for (const QByteArrayView piece : std::as_const(stretch))
-            written(piece);
+        if (done) {
+            for (const QByteArrayView piece : std::as_const(stretch))
+                written(piece);
+        }
         stretch.clear();
         held = 0;
         return done;

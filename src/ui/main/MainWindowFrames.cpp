@@ -7,6 +7,7 @@
 #include "core/exchange/RewriteSteps.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixEdit.h"
+#include "core/pix/PixPack.h"
 #include "core/pix/PixLayout.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/FileChooser.h"

@@ -115,6 +115,8 @@ private slots:
     void readsTheProgramsOwnFiles();
     void readsEveryLayout_data();
     void readsEveryLayout();
+    void onlyPlainEightBitRowsAreTakenAsStored_data();
+    void onlyPlainEightBitRowsAreTakenAsStored();
     void readsRle8();
     void readsLowDepths_data();
     void readsLowDepths();
@@ -198,6 +200,32 @@ void TestBmpImport::readsEveryLayout()
         for (int y = 0; y < height; ++y)
             QCOMPARE(QByteArrayView(bmp).sliced(rows->rowOffset(y), width), QByteArrayView(image.pixels).sliced(y * width, width));
     }
+}
+
+void TestBmpImport::onlyPlainEightBitRowsAreTakenAsStored_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<int>("headBytes");
+    const QByteArray good = buildBmp(patternImage(13, 5), {});
+    const auto depth = [&good](quint32 bits) {
+        QByteArray bmp = good;
+        putLittleEndian(bmp, 28, bits, 2);
+        return bmp;
+    };
+    QTest::newRow("RLE8") << buildBmp(IndexedImage{2, 2, {}}, {}, bytes({2, 4, 0, 0, 2, 6, 0, 1}), 1) << 2000;
+    QTest::newRow("4 bits") << depth(4) << 2000;
+    QTest::newRow("1 bit") << depth(1) << 2000;
+    QTest::newRow("cut short inside its rows") << good.chopped(5) << 2000;
+    QTest::newRow("pixels past the bytes read") << good << 1000;
+}
+
+// A writer that sends rows from the file as they lie takes none that are
+// packed, compressed or missing: those are read whole, or refused.
+void TestBmpImport::onlyPlainEightBitRowsAreTakenAsStored()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(int, headBytes);
+    QVERIFY(!storedIndexedRows(QByteArrayView(bmp).first(std::min<qsizetype>(headBytes, bmp.size())), bmp.size()));
 }
 
 void TestBmpImport::readsRle8()

@@ -236,6 +236,9 @@ void TestRewriteFaults::onlyTheTargetsTemporaryFilesAreCleared_data()
     QTest::newRow("its backup's") << ".CAR.BAK.ffffffff.tmp" << true;
     QTest::newRow("another file's") << ".CARS.PIX.0a1b2c3d.tmp" << false;
     QTest::newRow("the name without its leading dot") << "CAR.PIX.0a1b2c3d.tmp" << false;
+    QTest::newRow("another first character") << "xCAR.PIX.0a1b2c3d.tmp" << false;
+    QTest::newRow("no dot after the name") << ".CAR.PIXx0a1b2c3d.tmp" << false;
+    QTest::newRow("another ending of the same length") << ".CAR.PIX.0a1b2c3d.tmq" << false;
     QTest::newRow("seven hex digits") << ".CAR.PIX.0a1b2c3.tmp" << false;
     QTest::newRow("nine hex digits") << ".CAR.PIX.0a1b2c3d4.tmp" << false;
     QTest::newRow("upper-case hex digits") << ".CAR.PIX.0A1B2C3D.tmp" << false;

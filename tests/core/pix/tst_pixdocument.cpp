@@ -101,31 +101,37 @@ void TestPixDocument::replacedFileShowsAsChanged()
 }
 
 // A rewrite's index of a large mapped file is the index of its bytes, yet
-// leaves no more than a stretch of them in memory.
+// never holds much of them in memory at once, nor keeps any. How much at
+// the most is the system's: a read may map in a whole block of the file's
+// cache (a few MiB on some), so the bound is a quarter of the file.
 void TestPixDocument::aLockedFileIsIndexedWithoutHoldingItAll()
 {
+    constexpr int kFrames = 8000;
     QList<PixFrame> frames;
-    for (int k = 0; k < 600; ++k)
+    for (int k = 0; k < kFrames; ++k)
         frames.append(test::patternFrame("F" + QByteArray::number(k) + ".PIX", 64, 64, k));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("MANY.PIX"));
     test::writeFileOrFail(path, encodePix(frames));
     const Result<FileBytes> file = FileBytes::open(path);
     QVERIFY(file.ok());
-    if (!file->mapped() || !test::residentKiBAround(file->view().data()))
+    if (!file->mapped() || !test::residentKiBAround(file->view().data()) || !test::restartPeakCount())
         QSKIP("no shared mappings whose pages can be counted here");
 
+    const qint64 before = *test::statusKiB("VmRSS:");
     const PixDocument locked = PixDocument::lockedFile(path, file.value());
+    const qint64 peak = *test::statusKiB("VmHWM:") - before;
     const qint64 resident = *test::residentKiBAround(file->view().data());
     const FrameIndex expected = indexFrames(file->view());
     QVERIFY(locked.complete());
-    QCOMPARE(locked.frameCount(), 600);
+    QCOMPARE(locked.frameCount(), kFrames);
     QCOMPARE(locked.index().frames.size(), expected.frames.size());
     for (qsizetype k = 0; k < expected.frames.size(); ++k) {
         QCOMPARE(locked.index().frames[k].name, expected.frames[k].name);
         QCOMPARE(locked.index().frames[k].pixelOffset, expected.frames[k].pixelOffset);
     }
-    QVERIFY(locked.framePixels(599) == QByteArrayView(frames[599].image.pixels));
+    QVERIFY(locked.framePixels(kFrames - 1) == QByteArrayView(frames.last().image.pixels));
+    QVERIFY2(peak <= file->view().size() / 4 / 1024, qPrintable(QStringLiteral("%1 KiB more held at the most").arg(peak)));
     QVERIFY2(resident <= kWriteStretch / 1024, qPrintable(QStringLiteral("%1 KiB of the mapping held").arg(resident)));
 }
 

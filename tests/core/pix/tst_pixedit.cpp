@@ -1,6 +1,7 @@
 #include "core/game/SampleGame.h"
 #include "core/pix/IndexedImage.h"
 #include "core/pix/PixEdit.h"
+#include "core/pix/PixPack.h"
 #include "core/pix/PixLayout.h"
 #include "core/pix/PixSignature.h"
 #include "core/pix/PixWriter.h"

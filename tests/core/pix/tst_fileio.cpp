@@ -335,8 +335,8 @@ void TestFileIo::roomIsReservedWithoutGrowingTheFile()
 
 // The pieces of a mapping go out whole and in order, yet never much of it is
 // in memory at once (a quarter of the file at the most: how much a read maps
-// in at a time is the system's), and none is kept; memory of the program's
-// own, given to the same hand-back, keeps its bytes.
+// in at a time is the system's), and next to none is kept; memory of the
+// program's own, given to the same hand-back, keeps its bytes.
 void TestFileIo::aMappingIsHandedBackAsItIsWritten()
 {
     QByteArray content(32 * 1024 * 1024 + 123, Qt::Uninitialized);
@@ -362,7 +362,9 @@ void TestFileIo::aMappingIsHandedBackAsItIsWritten()
     QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.error()));
     QVERIFY(own == QByteArray(own.size(), 'o'));
     QVERIFY2(peak <= mapped.size() / 4 / 1024, qPrintable(QStringLiteral("%1 KiB more held at the most").arg(peak)));
-    QCOMPARE(*test::residentKiBAround(mapped.data()), 0);
+    // A read of one page may map in those around it (64 KiB): no more is kept.
+    const qint64 kept = *test::residentKiBAround(mapped.data());
+    QVERIFY2(kept <= 64, qPrintable(QStringLiteral("%1 KiB of the mapping kept").arg(kept)));
     QVERIFY(test::readFileOrFail(target) == content.first(4097) + own + content.sliced(4097));
     QVERIFY(mapped == QByteArrayView(content)); // the pages come back from the file
 }

@@ -76,6 +76,16 @@ void bmpDecoder(QByteArrayView bytes)
     require(image ? taken && taken->width == image->width && taken->height == image->height && taken->pixels == image->pixels
                   : !taken && taken.error() == image.error(),
             "a file read whole decodes as its bytes in place do");
+    // Rows sent from the file as they lie are the rows it decodes to, from
+    // any start of it that holds its headers.
+    const std::optional<StoredRows> rows = storedIndexedRows(bytes.first(std::min<qsizetype>(bytes.size(), 4096)), bytes.size());
+    require(!rows || image, "rows taken as stored only of a picture that decodes");
+    if (rows) {
+        require(rows->width == image->width && rows->height == image->height, "stored rows of the decoded size");
+        for (int y = 0; y < rows->height; ++y)
+            require(bytes.sliced(rows->rowOffset(y), rows->width) == QByteArrayView(image->pixels).sliced(qsizetype(y) * rows->width, rows->width),
+                    "a stored row is the decoded row");
+    }
     if (!image) {
         require(!image.error().isEmpty(), "a refusal says why");
         return;

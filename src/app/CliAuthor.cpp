@@ -4,11 +4,9 @@
 
 #include "app/Cli.h"
 #include "app/CliImport.h"
-#include "core/exchange/BmpImport.h"
-#include "core/exchange/ImportPlan.h"
-#include "core/exchange/PictureColours.h"
 #include "core/exchange/PixRewrite.h"
 #include "core/exchange/RewriteSteps.h"
+#include "core/exchange/StoredPicture.h"
 #include "core/pix/FileIo.h"
 #include "core/pix/PixEdit.h"
 #include "core/pix/PixPack.h"
@@ -184,11 +182,6 @@ Status checkMove(const Invocation& call)
     return {};
 }
 
-// A BMP's headers and colour table lie in its first 1,078 bytes or so (1,162
-// with the largest header); one whose pixels start further on than this is
-// read whole, as is every other kind of picture, after this much was read.
-constexpr qint64 kStoredHeadBytes = 4096;
-
 // The frames of pack, read, checked and written one at a time: no more than
 // one picture's frame is held, however many the file gets.
 class PackStream {
@@ -230,43 +223,17 @@ private:
         return write(packed->pieces());
     }
 
-    // An uncompressed 8-bit BMP whose indices are taken as they are goes out
-    // from a mapping of its file, row by row in the frame's order: its pixels
-    // are never read into memory nor turned there, only copied by the system
-    // (a large picture as fast as cp copies it). The mapping is never read
-    // here: a picture cut short meanwhile fails the write, never the program.
-    // Nothing when the picture is of another kind, or the system does not
-    // map: it is then read whole.
+    // A picture the system can send from its file as it lies is not read.
     std::optional<Status> sendAsStored(const QString& path, const QByteArray& name, const ByteSink& write)
     {
-        if (!FileBytes::systemMaps())
-            return std::nullopt;
-        qint64 size = 0;
-        Result<FileHandle> file = openRegularForReading(path, &size);
-        if (!file || size > kMaxWholeFileBytes)
-            return std::nullopt;
-        const Result<QByteArray> head = readAtMost(file.value(), path, size, std::min<qint64>(size, kStoredHeadBytes));
-        const std::optional<StoredRows> rows = head ? storedIndexedRows(head.value(), size) : std::nullopt;
-        if (!rows || !keepsIndicesUnseen(bmpColourTable(head.value()), m_rule.game, m_rule.choice))
-            return std::nullopt;
-        const std::optional<FileBytes> picture = FileBytes::mapOpened(file.value(), size);
+        const std::optional<StoredPicture> picture = StoredPicture::open(path, m_rule.game, m_rule.choice);
         if (!picture)
             return std::nullopt;
-        const Result<PackedFrame> packed = packFrameAround(m_names, name, rows->width, rows->height);
+        const Result<PackedFrame> packed = packFrameAround(m_names, name, picture->width(), picture->height());
         if (!packed)
             return Status(packed.failure());
         m_names.append(name);
-        // One hint for all rows, each too short to be worth its own.
-        mapInForReading(picture->view().sliced(rows->pixelOffset, picture->view().size() - rows->pixelOffset));
-        FilePieces inOrder;
-        inOrder.reserve(rows->height);
-        for (int y = 0; y < rows->height; ++y)
-            inOrder.append(picture->view().sliced(rows->rowOffset(y), rows->width));
-        const Status written = write(packed->piecesAround(inOrder));
-        // What a write from pages no longer there says would name the wrong file.
-        if (!written && picture->cutShortSince())
-            return Status(Error{QStringLiteral("%1 was cut short while it was read.").arg(path)});
-        return written;
+        return picture->asWritten(write(packed->piecesAround(picture->rowsTopFirst())));
     }
 
     const QStringList& m_pictures;

@@ -38,7 +38,7 @@ set(QUILLMARK_CORE_EXCHANGE_SOURCES
   core/exchange/ImportPlan.cpp core/exchange/ImportPlan.h
   core/exchange/Manifest.cpp core/exchange/Manifest.h
   core/exchange/NearestEntry.cpp core/exchange/NearestEntry.h
-  core/exchange/PictureCodecs.cpp core/exchange/PictureCodecs.h
+  core/exchange/PictureCodecs.cpp core/exchange/PictureCodecs.h core/exchange/StoredPicture.cpp core/exchange/StoredPicture.h
   core/exchange/PictureColours.cpp core/exchange/PictureColours.h
   core/exchange/PixRewrite.cpp core/exchange/PixRewrite.h
   core/exchange/RewriteSteps.cpp core/exchange/RewriteSteps.h

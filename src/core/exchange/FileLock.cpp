@@ -1,11 +1,12 @@
+// The POSIX side of FileLock: flock on the lock file, which ends with the
+// descriptor however the program ends.
+
 #include "core/exchange/FileLock.h"
 #include "core/exchange/FileLockShared.h"
 
 #include "core/pix/FileTrust.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <cerrno>
 #include <optional>
@@ -17,15 +18,7 @@
 
 namespace quill {
 
-namespace {
-
-// Short steps, so that of several waiting writers none sleeps through the
-// moment the file is free.
-constexpr std::chrono::milliseconds kRetryPause{20};
-enum class Attempt { Held, Busy, Retry, Failed, Planted };
-
-// One try without waiting; `error` tells why it Failed.
-Attempt tryOnce(const QString& lockPath, FileHandle& handle, int& error)
+LockAttempt tryLockOnce(const QString& lockPath, FileHandle& handle, LockError& error)
 {
     const QByteArray name = QFile::encodeName(lockPath);
     // Never through a link, and never waiting on a FIFO planted under the name.
@@ -37,58 +30,36 @@ Attempt tryOnce(const QString& lockPath, FileHandle& handle, int& error)
         handle = FileHandle(::open(name.constData(), O_RDONLY | kFlags, mode_t(0666)));
     error = errno;
     if (handle.fd() < 0)
-        return plantedAt(lockPath) ? Attempt::Planted : Attempt::Failed;
+        return plantedAt(lockPath) ? LockAttempt::Planted : LockAttempt::Failed;
     const std::optional<FileFacts> opened = factsOf(handle);
     if (!opened || isPlanted(*opened))
-        return Attempt::Planted;
+        return LockAttempt::Planted;
     int locked = 0;
     do
         locked = ::flock(handle.fd(), LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
     error = errno;
     if (locked != 0)
-        return error == EWOULDBLOCK ? Attempt::Busy : Attempt::Failed;
+        return error == EWOULDBLOCK ? LockAttempt::Busy : LockAttempt::Failed;
     // A holder removes the name as it lets go, and a lock on a file nobody
     // can find any more locks nothing.
-    return stillNamed(handle, lockPath) ? Attempt::Held : Attempt::Retry;
+    return stillNamed(handle, lockPath) ? LockAttempt::Held : LockAttempt::Retry;
 }
 
-// Over what a holder before wrote, never truncating: the lines come first,
-// and a reader takes only those.
-void writeHolder(const FileHandle& handle)
+Error lockNotMade(const QString& file, const QString& lockPath, LockError error)
+{
+    return cannotMake(file, lockPath, systemErrorText(int(error)));
+}
+
+Error lockWaitEnded(const FileHandle& handle, const QString& lockPath, const QString& file, LockError)
+{
+    return lockInUse(handle, lockPath, file);
+}
+
+void writeHolder(const FileHandle& handle, const QString&)
 {
     const QByteArray holder = holderLines();
     static_cast<void>(::pwrite(handle.fd(), holder.constData(), size_t(holder.size()), 0));
-}
-
-} // namespace
-
-Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file, std::chrono::milliseconds wait)
-{
-    const QDeadlineTimer deadline(wait);
-    for (;;) {
-        FileHandle handle;
-        int error = 0;
-        const Attempt attempt = tryOnce(lockPath, handle, error);
-        if (attempt == Attempt::Planted) {
-            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
-            if (facts)
-                return notALockFile(file, lockPath, *facts);
-            continue; // gone since the look
-        }
-        if (attempt == Attempt::Failed)
-            return cannotMake(file, lockPath, systemErrorText(error));
-        if (attempt == Attempt::Held) {
-            // Only for the message of a writer that has to wait; not synced.
-            writeHolder(handle);
-            return FileLock(lockPath, std::move(handle));
-        }
-        if (attempt == Attempt::Retry)
-            continue;
-        if (deadline.hasExpired())
-            return lockInUse(handle, lockPath, file);
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
-    }
 }
 
 void FileLock::release()

@@ -5,8 +5,12 @@
 #include "core/exchange/FileLockShared.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSysInfo>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -15,8 +19,38 @@ namespace quill {
 namespace {
 
 constexpr qint64 kMaxHolderBytes = 4096;
+// Short steps, so that of several waiting writers none sleeps through the
+// moment the file is free.
+constexpr std::chrono::milliseconds kRetryPause{20};
 
 } // namespace
+
+Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file, std::chrono::milliseconds wait)
+{
+    const QDeadlineTimer deadline(wait);
+    for (;;) {
+        FileHandle handle;
+        LockError error = 0;
+        const LockAttempt attempt = tryLockOnce(lockPath, handle, error);
+        if (attempt == LockAttempt::Planted) {
+            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
+            if (facts)
+                return notALockFile(file, lockPath, *facts);
+            continue; // gone since the look
+        }
+        if (attempt == LockAttempt::Failed)
+            return lockNotMade(file, lockPath, error);
+        if (attempt == LockAttempt::Held) {
+            writeHolder(handle, lockPath);
+            return FileLock(lockPath, std::move(handle));
+        }
+        if (attempt == LockAttempt::Retry)
+            continue;
+        if (deadline.hasExpired())
+            return lockWaitEnded(handle, lockPath, file, error);
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
+    }
+}
 
 Error lockInUse(const FileHandle& held, const QString& lockPath, const QString& file)
 {

@@ -35,4 +35,22 @@ Error notALockFile(const QString& file, const QString& lockPath, const FileFacts
 // crash of theirs, and the message says how to clear it.
 Error cannotMake(const QString& file, const QString& lockPath, const QString& why, bool mayBeAnothers = true);
 
+// What one try at the lock, without waiting, came to.
+enum class LockAttempt { Held, Busy, Retry, Failed, Planted };
+// The system's code (errno, GetLastError) for why a try did not hold the lock.
+using LockError = qint64;
+
+// Each system's half of taking the lock (FileLock.cpp, FileLockWindows.cpp):
+// one try, with `error` telling why it Failed, or what the last Busy one met.
+LockAttempt tryLockOnce(const QString& lockPath, FileHandle& handle, LockError& error);
+// What a Failed try says.
+Error lockNotMade(const QString& file, const QString& lockPath, LockError error);
+// What the wait's end says: the file is in use, unless the last try met
+// something else.
+Error lockWaitEnded(const FileHandle& handle, const QString& lockPath, const QString& file, LockError error);
+// The holder's lines, over what a holder before wrote and never truncating:
+// they come first, and a reader takes only those. Only for the message of a
+// writer that has to wait, so not synced.
+void writeHolder(const FileHandle& handle, const QString& lockPath);
+
 } // namespace quill

@@ -7,9 +7,6 @@
 #include "core/pix/FileTrust.h"
 #include "core/pix/WindowsFiles.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <cerrno>
 
 namespace quill {
@@ -18,17 +15,16 @@ using namespace windows;
 
 namespace {
 
-constexpr std::chrono::milliseconds kRetryPause{20};
 // Windows locks are binding on every reader: the lock covers one byte far
 // past the end, so a waiting writer can still read who holds the file.
 constexpr DWORD kLockedByteHigh = 0x7fffffff;
 
-enum class Attempt { Held, Busy, Retry, Failed, Planted };
+} // namespace
 
-Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
+LockAttempt tryLockOnce(const QString& path, FileHandle& handle, LockError& error)
 {
     if (plantedAt(path))
-        return Attempt::Planted; // a device name among them, never opened
+        return LockAttempt::Planted; // a device name among them, never opened
     // Never through a link; deletable while open, so the holder can remove
     // the name as it lets go while others wait on it.
     const HANDLE opened = ::CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
@@ -36,65 +32,47 @@ Attempt tryOnce(const QString& path, FileHandle& handle, DWORD& error)
     if (opened == INVALID_HANDLE_VALUE) {
         error = ::GetLastError();
         if (plantedAt(path))
-            return Attempt::Planted;
+            return LockAttempt::Planted;
         // A lock file its holder has just deleted keeps its name until the
         // last handle on it closes; opening it meanwhile is refused.
-        return error == ERROR_ACCESS_DENIED ? Attempt::Busy : Attempt::Failed;
+        return error == ERROR_ACCESS_DENIED ? LockAttempt::Busy : LockAttempt::Failed;
     }
     Result<FileHandle> adopted = adopt(opened, path);
     if (!adopted) {
         error = ERROR_TOO_MANY_OPEN_FILES;
-        return Attempt::Failed;
+        return LockAttempt::Failed;
     }
     handle = std::move(adopted).value();
     const HANDLE held = handleOf(handle);
     const std::optional<FileFacts> facts = factsOf(handle);
     if (!facts || isPlanted(*facts))
-        return Attempt::Planted;
+        return LockAttempt::Planted;
     OVERLAPPED at{};
     at.OffsetHigh = kLockedByteHigh;
     if (!::LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         error = ::GetLastError();
-        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Attempt::Busy : Attempt::Failed;
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockAttempt::Busy : LockAttempt::Failed;
     }
-    return stillNamed(handle, path) ? Attempt::Held : Attempt::Retry;
+    return stillNamed(handle, path) ? LockAttempt::Held : LockAttempt::Retry;
 }
 
-} // namespace
-
-Result<FileLock> FileLock::acquire(const QString& lockPath, const QString& file, std::chrono::milliseconds wait)
+Error lockNotMade(const QString& file, const QString& lockPath, LockError error)
 {
-    const QDeadlineTimer deadline(wait);
-    for (;;) {
-        FileHandle handle;
-        DWORD error = ERROR_SUCCESS;
-        const Attempt attempt = tryOnce(lockPath, handle, error);
-        if (attempt == Attempt::Planted) {
-            const std::optional<FileFacts> facts = handle.fd() >= 0 ? factsOf(handle) : factsAt(lockPath);
-            if (facts)
-                return notALockFile(file, lockPath, *facts);
-            continue; // gone since the look
-        }
-        if (attempt == Attempt::Failed)
-            // One there already that cannot be shared is held, not another user's.
-            return cannotMake(file, lockPath, errorText(error), error != ERROR_SHARING_VIOLATION);
-        if (attempt == Attempt::Held) {
-            // Over what a holder before wrote, never truncating: the lines
-            // come first, and a reader takes only those.
-            const HANDLE held = handleOf(handle);
-            if (::SetFilePointer(held, 0, nullptr, FILE_BEGIN) == 0)
-                static_cast<void>(writeAll(handle, lockPath, holderLines()));
-            return FileLock(lockPath, std::move(handle));
-        }
-        if (attempt == Attempt::Retry)
-            continue;
-        if (deadline.hasExpired()) {
-            if (error == ERROR_ACCESS_DENIED)
-                return cannotMake(file, lockPath, errorText(error));
-            return lockInUse(handle, lockPath, file);
-        }
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPause.count(), deadline.remainingTime())));
-    }
+    // One there already that cannot be shared is held, not another user's.
+    return cannotMake(file, lockPath, errorText(DWORD(error)), DWORD(error) != ERROR_SHARING_VIOLATION);
+}
+
+Error lockWaitEnded(const FileHandle& handle, const QString& lockPath, const QString& file, LockError error)
+{
+    if (DWORD(error) == ERROR_ACCESS_DENIED)
+        return cannotMake(file, lockPath, errorText(DWORD(error)));
+    return lockInUse(handle, lockPath, file);
+}
+
+void writeHolder(const FileHandle& handle, const QString& lockPath)
+{
+    if (::SetFilePointer(handleOf(handle), 0, nullptr, FILE_BEGIN) == 0)
+        static_cast<void>(writeAll(handle, lockPath, holderLines()));
 }
 
 void FileLock::release()

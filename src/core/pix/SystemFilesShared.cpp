@@ -3,6 +3,7 @@
 
 #include "core/pix/SystemFiles.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -171,6 +172,15 @@ int FileHandle::release()
     const int fd = m_fd;
     m_fd = -1;
     return fd;
+}
+
+QString resolvedLink(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
 }
 
 } // namespace quill

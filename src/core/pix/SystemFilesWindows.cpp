@@ -283,13 +283,4 @@ bool sameFile(const QString& a, const QString& b)
     return same;
 }
 
-QString resolvedLink(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? path : target;
-}
-
 } // namespace quill

@@ -1,69 +1,16 @@
+#include "AuthorWorkspace.h"
 #include "CliProcess.h"
-#include "core/pix/BmpWriter.h"
-#include "core/pix/Palette.h"
 #include "core/pix/PixEdit.h"
-#include "core/pix/PixPack.h"
 #include "core/pix/PixLayout.h"
-#include "core/pix/PixWriter.h"
-#include "images/PngExchange.h"
-#include "support/Fixtures.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quill;
-using quill::test::patternFrame;
-using quill::test::patternImage;
-using quill::test::readFileOrFail;
-using quill::test::Run;
-using quill::test::runCli;
-using quill::test::writeFileOrFail;
+using namespace quill::test;
 
 Q_DECLARE_METATYPE(quill::PixFrame)
 
 namespace {
-
-const QList<PixFrame> kFrames = {patternFrame("A.PIX", 8, 4), patternFrame("B.PIX", 5, 3, 1), patternFrame("C.PIX", 3, 2, 2)};
-const IndexedImage kBricks = patternImage(9, 6, 5); // bricks.bmp
-const IndexedImage kWall = patternImage(4, 7, 6);   // wall.png
-
-QByteArray greyTable()
-{
-    return Palette::fromPaletteFile({}, PaletteKind::Default).colourTable();
-}
-
-// The files every case starts from: FILE.PIX of kFrames and two pictures in
-// the grey colours of "no game known", whose indices are taken as they are.
-struct Workspace {
-    QTemporaryDir dir;
-    QString pix = dir.filePath(QStringLiteral("FILE.PIX"));
-    QString out = dir.filePath(QStringLiteral("NEW.PIX"));
-
-    Workspace()
-    {
-        writeFileOrFail(pix, encodePix(kFrames));
-        writeFileOrFail(dir.filePath(QStringLiteral("bricks.bmp")), encodeBmp(kBricks, greyTable()));
-        writeFileOrFail(dir.filePath(QStringLiteral("wall.png")), encodeIndexedPng(kWall, greyTable()).value());
-    }
-
-    QStringList resolve(QStringList args) const
-    {
-        for (QString& arg : args) {
-            if (arg == QLatin1String("@pix"))
-                arg = pix;
-            else if (arg == QLatin1String("@out"))
-                arg = out;
-            else if (arg == QLatin1String("@pic"))
-                arg = dir.filePath(QStringLiteral("bricks.bmp"));
-            else if (arg == QLatin1String("@pic2"))
-                arg = dir.filePath(QStringLiteral("wall.png"));
-        }
-        return args;
-    }
-
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
-};
 
 QList<PixFrame> with(QList<PixFrame> frames, const std::function<void(QList<PixFrame>&)>& change)
 {
@@ -82,7 +29,8 @@ QByteArray listing(const QList<PixFrame>& frames)
 
 } // namespace
 
-// The authoring commands: add, remove, rename, pack and import --resize.
+// The authoring commands: add, remove, rename, import --resize, and pack
+// where it refuses or changes nothing like them (its writing: tst_clipack).
 class TestCliAuthor : public QObject {
     Q_OBJECT
 
@@ -96,9 +44,6 @@ private slots:
     void nothingToChangeWritesNothing();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
-    void packForceKeepsTheOldFileAsBackup();
-    void packWritesWhatItsFramesMake_data();
-    void packWritesWhatItsFramesMake();
     void picturesAreJudgedAsImportJudgesThem();
 };
 
@@ -306,61 +251,6 @@ void TestCliAuthor::refusalsChangeNothing()
     QCOMPARE(readFileOrFail(work.pix), encodePix(kFrames));
     QCOMPARE(work.files(), before);
     // Nor is a half-written file left beside it.
-    QCOMPARE(QDir(work.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
-}
-
-// Forced, pack replaces a file as every change does: the old one stays as its backup.
-void TestCliAuthor::packForceKeepsTheOldFileAsBackup()
-{
-    const Workspace work;
-    const Run run = runCli(work.resolve({"pack", "@pix", "@pic2", "--force"}));
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(readFileOrFail(work.pix), encodePix({{"WALL.PIX", kWall}}));
-    QCOMPARE(readFileOrFail(work.dir.filePath(QStringLiteral("FILE.BAK"))), encodePix(kFrames));
-}
-
-// The file pack writes a frame at a time is, byte for byte, the one the
-// frames make as a whole (packFrames), new or forced over an old one, with
-// frames large enough to take many writes.
-void TestCliAuthor::packWritesWhatItsFramesMake_data()
-{
-    QTest::addColumn<QList<PixFrame>>("frames"); // written as PNG and BMP pictures in turn
-    QTest::addColumn<bool>("force");
-    QTest::newRow("one small frame, a new file") << QList<PixFrame>{patternFrame("ONE.PIX", 3, 2, 1)} << false;
-    QTest::newRow("frames of mixed sizes, a new file")
-        << QList<PixFrame>{patternFrame("A.PIX", 64, 64, 2), patternFrame("B.PIX", 1, 1, 3), patternFrame("C.PIX", 17, 5, 4)}
-        << false;
-    QTest::newRow("a large frame between small ones, a new file")
-        << QList<PixFrame>{patternFrame("S1.PIX", 8, 8, 5), patternFrame("BIG.PIX", 1536, 1024, 6), patternFrame("S2.PIX", 2, 9, 7)}
-        << false;
-    QTest::newRow("frames of mixed sizes over the old file")
-        << QList<PixFrame>{patternFrame("X.PIX", 31, 7, 8), patternFrame("Y.PIX", 640, 480, 9)} << true;
-}
-
-void TestCliAuthor::packWritesWhatItsFramesMake()
-{
-    QFETCH(QList<PixFrame>, frames);
-    QFETCH(bool, force);
-    const Workspace work;
-    const QString target = force ? work.pix : work.out;
-    QStringList args{QStringLiteral("pack"), target};
-    for (const PixFrame& frame : frames) {
-        const QString base = QString::fromLatin1(frame.name).chopped(4).toLower();
-        const bool png = args.size() % 2 == 0;
-        const QString picture = work.dir.filePath(base + (png ? QStringLiteral(".png") : QStringLiteral(".bmp")));
-        writeFileOrFail(picture, png ? encodeIndexedPng(frame.image, greyTable()).value() : encodeBmp(frame.image, greyTable()));
-        args.append(picture);
-    }
-    if (force)
-        args.append(QStringLiteral("--force"));
-    const Run run = runCli(args);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    const Result<QByteArray> whole = packFrames(frames);
-    QVERIFY2(whole, qPrintable(whole.error()));
-    QCOMPARE(readFileOrFail(target), whole.value());
-    QCOMPARE(readFileOrFail(target), encodePix(frames));
-    if (force)
-        QCOMPARE(readFileOrFail(work.dir.filePath(QStringLiteral("FILE.BAK"))), encodePix(kFrames));
     QCOMPARE(QDir(work.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -39,14 +39,22 @@ Status FileReplacement::open()
         return named;
     // Before anything is made: a link another user planted in a shared
     // folder on the way leads nowhere this program writes.
-    if (Status followed = m_folders ? checkLinkMayBeFollowed(m_target, *m_folders) : checkLinkMayBeFollowed(m_target); !followed)
+    FolderVerdicts once;
+    FolderVerdicts& folders = m_folders ? *m_folders : once;
+    if (Status followed = checkFolderLinksMayBeFollowed(m_target, folders); !followed)
         return followed;
-    // The common case costs one open: a name not taken yet.
+    // The common case costs one open: a name not taken yet, made afresh.
+    // Whatever is under the name (a link among them) makes that open fail,
+    // so the name itself is judged only when it is taken.
     m_file.setFileName(m_target);
     if (m_file.open(kNewFile)) {
         m_written = m_target;
         m_kind = Kind::New;
         return {};
+    }
+    if (Status followed = checkLinkMayBeFollowed(m_target, folders); !followed) {
+        m_file.setFileName(QString());
+        return followed;
     }
     const QString why = m_file.errorString();
     m_file.setFileName(QString());

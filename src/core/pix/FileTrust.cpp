@@ -30,4 +30,19 @@ bool stillNamed(const FileHandle& file, const QString& path)
     return open && named && named->isFile() && open->sameFileAs(*named);
 }
 
+std::optional<FolderVerdicts::Place> FolderVerdicts::find(const QString& folder)
+{
+    const std::lock_guard<std::mutex> hold(m_guard);
+    const auto known = m_places.find(folder);
+    if (known == m_places.end())
+        return std::nullopt;
+    return known->second;
+}
+
+void FolderVerdicts::remember(const QString& folder, const Place& place)
+{
+    const std::lock_guard<std::mutex> hold(m_guard);
+    m_places.emplace(folder, place);
+}
+
 } // namespace quill

@@ -72,14 +72,26 @@ Status checkLinkMayBeFollowed(const QString& path);
 // and where it leads is remembered. Only for the length of one command: a
 // folder changed meanwhile is not seen again. Safe to share between threads.
 class FolderVerdicts {
+public:
+    // Where a folder as written really lies, and the links on the way there.
+    struct Place {
+        QString real;
+        int links = 0;
+    };
+    std::optional<Place> find(const QString& folder);
+    void remember(const QString& folder, const Place& place);
+
 private:
-    friend Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders);
     std::mutex m_guard;
-    std::map<QString, std::pair<QString, int>> m_places; // a folder as written: the real place it names, links on the way
+    std::map<QString, Place> m_places;
 };
 
 // checkLinkMayBeFollowed, with the folder's chain judged once in `folders`;
 // the file's own name is judged on every call.
 Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders);
+// The same for the folders on the way alone: for a name about to be made
+// afresh, where an open that makes it fails on anything already under it,
+// so no link can stand in for it. Taken, the name is judged as above.
+Status checkFolderLinksMayBeFollowed(const QString& path, FolderVerdicts& folders);
 
 } // namespace quill

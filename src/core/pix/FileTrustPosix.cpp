@@ -162,31 +162,44 @@ Status checkLinkMayBeFollowed(const QString& path)
     return walked ? Status{} : Status{walked.failure()};
 }
 
+namespace {
+
+// Where the folder of `path` really lies, its links judged once per folder;
+// nothing when it is not there (nothing to follow, and nothing to remember).
+Result<std::optional<FolderVerdicts::Place>> judgedFolder(const QString& path, FolderVerdicts& folders)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (std::optional<FolderVerdicts::Place> known = folders.find(folder))
+        return known;
+    FolderVerdicts::Place place;
+    const Result<std::optional<QString>> walked = walkJudged(path, QStringLiteral("/"), componentsOf(folder), place.links);
+    if (!walked)
+        return walked.failure();
+    if (!walked.value())
+        return std::optional<FolderVerdicts::Place>();
+    place.real = *walked.value();
+    folders.remember(folder, place);
+    return std::optional<FolderVerdicts::Place>(place);
+}
+
+} // namespace
+
+Status checkFolderLinksMayBeFollowed(const QString& path, FolderVerdicts& folders)
+{
+    const Result<std::optional<FolderVerdicts::Place>> folder = judgedFolder(path, folders);
+    return folder ? Status{} : Status{folder.failure()};
+}
+
 Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts& folders)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    std::optional<QString> place;
-    int links = 0;
-    {
-        const std::lock_guard<std::mutex> hold(folders.m_guard);
-        if (const auto known = folders.m_places.find(folder); known != folders.m_places.end()) {
-            place = known->second.first;
-            links = known->second.second;
-        }
-    }
-    if (!place) {
-        const Result<std::optional<QString>> walked = walkJudged(path, QStringLiteral("/"), componentsOf(folder), links);
-        if (!walked)
-            return walked.failure();
-        if (!walked.value())
-            return {}; // no such folder: nothing to follow, and nothing to remember
-        place = walked.value();
-        const std::lock_guard<std::mutex> hold(folders.m_guard);
-        folders.m_places.emplace(folder, std::make_pair(*place, links));
-    }
+    const Result<std::optional<FolderVerdicts::Place>> folder = judgedFolder(path, folders);
+    if (!folder)
+        return folder.failure();
+    if (!folder.value())
+        return {};
     // The file's own name is judged every time, from where its folder lies.
-    const Result<std::optional<QString>> walked = walkJudged(path, *place, {info.fileName()}, links);
+    int links = folder.value()->links;
+    const Result<std::optional<QString>> walked = walkJudged(path, folder.value()->real, {QFileInfo(path).fileName()}, links);
     return walked ? Status{} : Status{walked.failure()};
 }
 

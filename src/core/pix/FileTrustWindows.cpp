@@ -109,4 +109,9 @@ Status checkLinkMayBeFollowed(const QString& path, FolderVerdicts&)
     return checkLinkMayBeFollowed(path);
 }
 
+Status checkFolderLinksMayBeFollowed(const QString&, FolderVerdicts&)
+{
+    return {};
+}
+
 } // namespace quill

@@ -9,6 +9,7 @@
 #include "core/pix/SystemFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,17 +47,41 @@ bool sharesBackup(const QString& other, const RewriteNames& names)
            isPixFile(other);
 }
 
+// The names in the folder that may be twins of `name`, whose backup is
+// `backup`: the same name in other letter case, or a name whose backup would
+// be `backup` too (the same name but for its extension, or that name with
+// none). Told by their names, in one unsorted listing, since a game's folder
+// holds hundreds of files; then in order, so a message always names the same.
+QStringList twinCandidates(const QDir& folder, const QString& name, const QString& backup)
+{
+    const QStringView stem = QStringView(backup).chopped(4); // without ".BAK"
+    QStringList candidates;
+    QDirIterator entries(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString other = entries.fileName();
+        if (other == name)
+            continue;
+        const QStringView spelt(other);
+        const bool sameStem = spelt.compare(stem, Qt::CaseInsensitive) == 0 ||
+                              (spelt.size() == stem.size() + 4 && spelt.first(stem.size()).compare(stem, Qt::CaseInsensitive) == 0);
+        if (sameStem || other.compare(name, Qt::CaseInsensitive) == 0)
+            candidates.append(other);
+    }
+    candidates.sort();
+    return candidates;
+}
+
 // Compared without regard to case, as Windows names files.
 Status checkNoBackupTwin(const QString& pix, const RewriteNames& names)
 {
     const QFileInfo info(pix);
     const QDir folder = info.absoluteDir();
     const QString name = info.fileName();
-    const QStringList others = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& other : others) {
+    for (const QString& other : twinCandidates(folder, name, QFileInfo(names.backup).fileName())) {
         const QString path = folder.filePath(other);
         const bool caseTwin = other.compare(name, Qt::CaseInsensitive) == 0;
-        if (other == name || (!caseTwin && !sharesBackup(path, names)))
+        if (!caseTwin && !sharesBackup(path, names))
             continue;
         // A folder that ignores case shows the one file under the other spelling.
         if (sameFile(pix, path))

@@ -242,11 +242,6 @@ void mapInForWriting(QByteArrayView bytes)
     advisePages(bytes, MADV_POPULATE_WRITE);
 }
 
-void preferLargePages(QByteArrayView bytes)
-{
-    advisePages(bytes, MADV_HUGEPAGE);
-}
-
 void releaseMappedPages(QByteArrayView bytes)
 {
     advisePages(bytes, MADV_DONTNEED); // the pages come back from the file on use

@@ -130,11 +130,6 @@ void mapInForReading(QByteArrayView bytes);
 // The same for memory about to be written: a large new buffer is otherwise
 // given its pages one fault at a time as the read fills it.
 void mapInForWriting(QByteArrayView bytes);
-// Asks for the memory under `bytes`, about to be filled, in the system's
-// large pages (2 MiB) where it gives them only when asked: a buffer of many
-// megabytes then takes its pages in a few faults, not one per 4 KiB, and a
-// large file is read into it at several times the pace. Only a hint.
-void preferLargePages(QByteArrayView bytes);
 // Hands the pages under `bytes` back to the system. Only for a shared mapping
 // of a file, whose pages come back from the file on use; memory of its own
 // would be lost.

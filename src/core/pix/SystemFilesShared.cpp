@@ -117,8 +117,6 @@ Result<QByteArray> readAtMost(const FileHandle& file, const QString& path, qint6
     bytes.reserve(qsizetype(told + std::min(kChunk, limit - told)));
     qint64 held = 0;
     const int pieces = told >= kPiecesAtLeast ? std::min(kMostPieces, QThread::idealThreadCount()) : 1;
-    if (told >= kPiecesAtLeast)
-        preferLargePages(QByteArrayView(bytes.constData(), bytes.capacity()));
     if (pieces > 1) {
         const Result<qint64> first = readInPieces(file, path, bytes, told, pieces);
         if (!first)

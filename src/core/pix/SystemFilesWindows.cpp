@@ -221,7 +221,6 @@ Result<FileHandle> openSpecialForWriting(const QString& path)
 // there are no pages to ask for or to give back.
 void mapInForReading(QByteArrayView) {}
 void mapInForWriting(QByteArrayView) {}
-void preferLargePages(QByteArrayView) {}
 void releaseMappedPages(QByteArrayView) {}
 
 // Left to the system: NTFS claims room for a growing file in large runs of

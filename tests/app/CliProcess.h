@@ -29,11 +29,20 @@ inline Run runCli(const QStringList& args, const QByteArray* input, const QStrin
         process.closeWriteChannel();
     }
     Run run;
-    if (!process.waitForFinished(60000))
+    // A run that did not end normally says why in its error text, which
+    // every test shows when the exit code is not the one it wants.
+    if (!process.waitForFinished(60000)) {
+        run.err = "quillmark-cli did not finish: " + process.errorString().toUtf8();
         return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    } else {
+        run.exitCode = -2;
+        run.err.prepend("quillmark-cli crashed (" + QByteArray::number(process.exitCode()) + "): " + process.errorString().toUtf8() + "\n");
+    }
     return run;
 }
 

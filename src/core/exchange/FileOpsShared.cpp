@@ -54,7 +54,7 @@ Result<TempFile> FileOps::createTemp(const QString& target)
 
 Status FileOps::writeSynced(const TempFile& temp, const FilePieces& pieces, const WrittenPiece& written)
 {
-    const Status wrote = written ? writeAllPieces(temp.handle.fd(), temp.path, pieces, written) : writeAllPieces(temp.handle, temp.path, pieces);
+    const Status wrote = writeAllPieces(temp.handle.fd(), temp.path, pieces, written);
     if (!wrote)
         return wrote;
     return syncToDisk(temp.handle, temp.path);

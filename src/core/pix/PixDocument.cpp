@@ -54,8 +54,8 @@ PixDocument PixDocument::lockedFile(const QString& path, const FileBytes& file)
     qint64 handedBack = 0;
     document.m_index.error = walkFrames(bytes, [&](const FrameLocation& frame) {
         document.m_index.frames.append(frame);
-        const char* reached = bytes.data() + frame.offset;
-        const qint64 stretchStart = frame.offset - (kWriteStretch - bytesToStretchEnd(reached));
+        const auto reached = reinterpret_cast<quintptr>(bytes.data() + frame.offset);
+        const qint64 stretchStart = frame.offset - qint64(reached % kWriteStretch);
         if (stretchStart > handedBack) {
             file.handBack(bytes.sliced(handedBack, stretchStart - handedBack));
             handedBack = stretchStart;

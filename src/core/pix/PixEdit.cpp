@@ -78,11 +78,6 @@ void putBigEndian(QByteArray& out, qint64 at, quint32 value, int size)
         out[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
 }
 
-QString printable(QByteArrayView name)
-{
-    return frameNameText(name);
-}
-
 Status checkImage(const IndexedImage& image)
 {
     return pixparts::checkImage(image.width, image.height, image.pixels.size());
@@ -98,7 +93,7 @@ Result<QList<FrameLocation>> wholeFrames(QByteArrayView pix, const FrameIndex& i
     const FrameLocation& last = index.frames.last();
     if (frameEnd(last) > pix.size())
         return Error{QStringLiteral("The file cannot be changed: it is cut short inside its last frame \"%1\".")
-                         .arg(printable(last.name))};
+                         .arg(frameNameText(last.name))};
     return index.frames;
 }
 
@@ -192,7 +187,7 @@ Result<PixSplice> checkedSplice(QByteArrayView pix, PixSplice splice, const PixF
         return splice;
     }
     return Error{QStringLiteral("The new frame \"%1\" would not read back as intended%2; nothing was changed.")
-                     .arg(printable(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
+                     .arg(frameNameText(intended.name), index.ok() ? QString() : QStringLiteral(" (%1)").arg(index.error))};
 }
 
 } // namespace
@@ -251,7 +246,7 @@ Result<PixSplice> removeFrameSplice(QByteArrayView pix, const FrameIndex& index,
         return frames.failure();
     if (frames->size() == 1)
         return Error{QStringLiteral("\"%1\" is the file's only frame; a PIX file without frames cannot be read.")
-                         .arg(printable(frames->first().name))};
+                         .arg(frameNameText(frames->first().name))};
     const FrameLocation& frame = frames.value()[k];
     return PixSplice{frameStart(frame), frameEnd(frame), {}};
 }

@@ -16,7 +16,7 @@ namespace quill {
 Result<QByteArray> packFrames(const QList<PixFrame>& frames);
 
 // The same file made a frame at a time, for a writer that holds one frame
-// only: packHeader(), then each frame's packFrame(...).bytes(), in order,
+// only: packHeader(), then each frame's packFrame(...).pieces(), in order,
 // give exactly what packFrames gives, and refuse what it refuses.
 QByteArray packHeader();
 

@@ -298,6 +298,8 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
 
 Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written)
 {
+    if (!written)
+        return writeAllPieces(fd, path, pieces);
     reserveRoom(fd, totalSize(pieces));
     FilePieces stretch;
     qsizetype held = 0;

@@ -162,7 +162,7 @@ inline qsizetype bytesToStretchEnd(const char* at)
 // writeAllPieces a stretch of at most kWriteStretch bytes at a time, telling
 // `written` of what each stretch held once it is written: pages of a mapping
 // that `written` hands back then never add up to more than one stretch,
-// however large the file.
+// however large the file. Without `written`, the plain writeAllPieces.
 Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written);
 // Waits until the disk holds what was written.
 Status syncToDisk(const FileHandle& file, const QString& path);

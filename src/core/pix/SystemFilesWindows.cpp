@@ -248,7 +248,7 @@ Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces)
 // out as one write and are told of after.
 Status writeAllPieces(int fd, const QString& path, const FilePieces& pieces, const WrittenPiece& written)
 {
-    if (Status done = writeAllPieces(fd, path, pieces); !done)
+    if (Status done = writeAllPieces(fd, path, pieces); !done || !written)
         return done;
     for (const QByteArrayView piece : pieces)
         written(piece);
